@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "bench/texts.h"
+
+// The few operating-system calls the measurement needs. Every file call returns 0 or the
+// Windows system error number that the failure texts know, so the codes mean the same on
+// every system.
+namespace durchsatz::os {
+
+enum class Disposition { CreateAlways, OpenExisting };
+
+std::int32_t OpenFile(const std::string& name, Disposition disposition, int& handle);
+std::int32_t WriteFile(int handle, const void* buffer, std::size_t bytes, std::size_t& written);
+std::int32_t ReadFile(int handle, void* buffer, std::size_t bytes, std::size_t& read);
+std::int32_t CloseFile(int handle);
+std::int32_t DeleteFile(const std::string& name);
+
+struct LocalDate {
+  int Year, Month, Day;
+};
+struct LocalTimeOfDay {
+  int Hour, Minute, Second, Millisecond;
+};
+LocalDate ReadLocalDate();
+LocalTimeOfDay ReadLocalTimeOfDay();
+
+LocaleTimeItems ReadLocaleTimeItems();
+
+}  // namespace durchsatz::os

@@ -1,0 +1,271 @@
+#include "bench/os_posix.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "bench/os.h"
+
+namespace durchsatz::os {
+namespace {
+
+constexpr std::int32_t kFileNotFound = 2;
+constexpr std::int32_t kPathNotFound = 3;
+constexpr std::int32_t kAccessDenied = 5;
+constexpr std::int32_t kGeneralFailure = 31;
+
+struct ErrnoRow {
+  int Errno;
+  std::int32_t Code;
+};
+
+// ENOENT is left out: it depends on whether the folder exists.
+constexpr ErrnoRow kErrnoTable[] = {
+    {ENOTDIR, kPathNotFound},  // a folder on the way is a file
+    {EMFILE, 4},
+    {ENFILE, 4},
+    {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},
+    {EISDIR, kAccessDenied},
+    {EBADF, 6},
+    {ENOMEM, 8},
+    {EROFS, 19},               // write protected
+    {ENXIO, 21},               // device not ready
+    {ENODEV, 21},
+    {EIO, 23},                 // data error on the medium
+    {EBUSY, 32},               // in use by another process
+    {ETXTBSY, 32},
+    {EEXIST, 80},
+    {EINVAL, 87},              // e.g. a transfer the file system cannot do this way
+    {EOPNOTSUPP, 50},
+    {ENOSPC, 112},             // disk full
+    {EDQUOT, 112},
+    {ENAMETOOLONG, 206},
+    {EFBIG, 223},              // beyond the file system's or the process's file size limit
+    {EOVERFLOW, 223},
+    {ELOOP, 1921},             // the name cannot be resolved
+};
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string FolderOf(const std::string& name) {
+  const auto slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::int32_t LastError(const std::string& name) {
+  const int error = errno;
+  return WindowsErrorFromErrno(error, error == ENOENT && IsFolder(FolderOf(name)));
+}
+
+// A device, FIFO or socket at the path would be written to as if it were a file; as root a
+// block device is a disk. Only regular files (new or existing) are tested.
+bool IsNonRegular(const std::string& name) {
+  struct stat status;
+  return stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+int OpenRetrying(const char* name, int flags) {
+  int fd;
+  do {
+    fd = open(name, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Closes fd and reports code, for the failures found after a successful open.
+std::int32_t Refuse(int fd, std::int32_t code) {
+  close(fd);
+  return code;
+}
+
+}  // namespace
+
+std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
+  if (error == ENOENT) return folderExists ? kFileNotFound : kPathNotFound;
+  for (const ErrnoRow& row : kErrnoTable) {
+    if (row.Errno == error) return row.Code;
+  }
+  return kGeneralFailure;
+}
+
+std::int32_t OpenFile(const std::string& name, Disposition disposition, int& handle) {
+  if (name.empty()) return kPathNotFound;
+  if (IsNonRegular(name)) return kAccessDenied;
+  // O_NONBLOCK so that a FIFO swapped in after the check cannot hang the open; no O_TRUNC,
+  // so that nothing is truncated before fstat has seen a regular file.
+  int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (disposition == Disposition::CreateAlways) flags |= O_CREAT;
+  const int fd = OpenRetrying(name.c_str(), flags);
+  if (fd < 0) return LastError(name);
+  struct stat status;
+  if (fstat(fd, &status) != 0) return Refuse(fd, LastError(name));
+  if (!S_ISREG(status.st_mode)) return Refuse(fd, kAccessDenied);
+  if (disposition == Disposition::CreateAlways && ftruncate(fd, 0) != 0) {
+    return Refuse(fd, LastError(name));
+  }
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    return Refuse(fd, LastError(name));
+  }
+  handle = fd;
+  return 0;
+}
+
+std::int32_t WriteFile(int handle, const void* buffer, std::size_t bytes, std::size_t& written) {
+  ssize_t count;
+  do {
+    count = write(handle, buffer, bytes);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return WindowsErrorFromErrno(errno, true);
+  written = static_cast<std::size_t>(count);
+  return 0;
+}
+
+std::int32_t ReadFile(int handle, void* buffer, std::size_t bytes, std::size_t& read) {
+  ssize_t count;
+  do {
+    count = ::read(handle, buffer, bytes);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return WindowsErrorFromErrno(errno, true);
+  read = static_cast<std::size_t>(count);
+  return 0;
+}
+
+std::int32_t CloseFile(int handle) {
+  // Linux releases the descriptor even when close reports EINTR; retrying could close
+  // a descriptor that another part of the process has opened meanwhile.
+  if (close(handle) != 0 && errno != EINTR) return WindowsErrorFromErrno(errno, true);
+  return 0;
+}
+
+std::int32_t DeleteFile(const std::string& name) {
+  if (name.empty()) return kPathNotFound;
+  if (unlink(name.c_str()) != 0) return LastError(name);
+  return 0;
+}
+
+namespace {
+
+struct tm LocalNow(long& nanoseconds) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  localtime_r(&now.tv_sec, &local);
+  nanoseconds = now.tv_nsec;
+  return local;
+}
+
+}  // namespace
+
+LocalDate ReadLocalDate() {
+  long nanoseconds;
+  const struct tm local = LocalNow(nanoseconds);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+LocalTimeOfDay ReadLocalTimeOfDay() {
+  long nanoseconds;
+  const struct tm local = LocalNow(nanoseconds);
+  // A leap second (tm_sec 60) would put the stamp into the next day's first second.
+  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return {local.tm_hour, local.tm_min, second, static_cast<int>(nanoseconds / 1000000)};
+}
+
+namespace {
+
+// One conversion of a strftime format: "%H", "%-I", "%p", ...
+struct Conversion {
+  std::size_t Begin, End;  // the conversion's place in the format
+  char Flag;               // '-', '_', '0', '^', '#' or 0
+  char Name;               // the conversion character
+};
+
+std::optional<Conversion> NextConversion(std::string_view format, std::size_t from) {
+  const std::size_t percent = format.find('%', from);
+  if (percent == std::string_view::npos) return std::nullopt;
+  std::size_t at = percent + 1;
+  char flag = 0;
+  if (at < format.size() && std::string_view("-_0^#").find(format[at]) != std::string_view::npos) {
+    flag = format[at++];
+  }
+  while (at < format.size() && format[at] >= '0' && format[at] <= '9') ++at;
+  if (at >= format.size()) return std::nullopt;
+  return Conversion{percent, at + 1, flag, format[at]};
+}
+
+// Replaces the compound conversions by what they stand for, so that only hour, minute,
+// second and designator remain.
+std::string ExpandTimeFormat(std::string_view format, std::string_view amPmFormat) {
+  std::string expanded;
+  std::size_t from = 0;
+  while (auto conversion = NextConversion(format, from)) {
+    expanded.append(format.substr(from, conversion->Begin - from));
+    switch (conversion->Name) {
+      case 'T': expanded += "%H:%M:%S"; break;
+      case 'R': expanded += "%H:%M"; break;
+      case 'r': expanded += amPmFormat.empty() ? "%I:%M:%S %p" : std::string(amPmFormat); break;
+      default:
+        expanded.append(format.substr(conversion->Begin, conversion->End - conversion->Begin));
+    }
+    from = conversion->End;
+  }
+  expanded.append(format.substr(from));
+  return expanded;
+}
+
+}  // namespace
+
+LocaleTimeItems LocaleTimeItemsFromLangInfo(std::string_view timeFormat,
+                                            std::string_view amPmFormat, std::string_view am,
+                                            std::string_view pm) {
+  LocaleTimeItems items;
+  items.S1159 = std::string(am);
+  items.S2359 = std::string(pm);
+  const std::string format = ExpandTimeFormat(timeFormat, amPmFormat);
+  std::optional<Conversion> hour;
+  std::optional<std::size_t> minuteBegin;
+  bool designatorFirst = false;
+  std::size_t from = 0;
+  while (const std::optional<Conversion> conversion = NextConversion(format, from)) {
+    const char name = conversion->Name;
+    if (!hour && std::string_view("HkIl").find(name) != std::string_view::npos) hour = conversion;
+    if (hour && !minuteBegin && name == 'M') minuteBegin = conversion->Begin;
+    if (!hour && (name == 'p' || name == 'P')) designatorFirst = true;
+    from = conversion->End;
+  }
+  if (!hour) return items;
+  const bool twelveHour = hour->Name == 'I' || hour->Name == 'l';
+  const bool plainDigits = hour->Name == 'k' || hour->Name == 'l';
+  const bool leadingZero = hour->Flag == '0' || (!plainDigits && hour->Flag != '-' && hour->Flag != '_');
+  items.ITime = twelveHour ? "0" : "1";
+  items.ITLZero = leadingZero ? "1" : "0";
+  items.ITimeMarkPosn = designatorFirst ? "1" : "0";
+  if (minuteBegin && *minuteBegin == hour->End + 1) items.STime = format.substr(hour->End, 1);
+  return items;
+}
+
+LocaleTimeItems ReadLocaleTimeItems() {
+  // A locale object of our own leaves the process-wide locale (and with it every number
+  // conversion elsewhere) as it was; an unknown user locale reads like the C locale.
+  locale_t locale = newlocale(LC_TIME_MASK, "", nullptr);
+  if (locale == nullptr) locale = newlocale(LC_TIME_MASK, "C", nullptr);
+  if (locale == nullptr) return {};
+  LocaleTimeItems items = LocaleTimeItemsFromLangInfo(
+      nl_langinfo_l(T_FMT, locale), nl_langinfo_l(T_FMT_AMPM, locale),
+      nl_langinfo_l(AM_STR, locale), nl_langinfo_l(PM_STR, locale));
+  freelocale(locale);
+  return items;
+}
+
+}  // namespace durchsatz::os

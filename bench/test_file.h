@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace durchsatz {
+
+enum class TestFileState { Unnamed, Closed, InOut };
+
+// The one test file of a run. Operations never throw: a failure is left behind as the
+// pending I/O code (a Windows system error number, or 100 to 103), and CheckIoError raises it.
+struct TTestFile {
+  int Handle = -1;                          // valid only while State is InOut
+  TestFileState State = TestFileState::Unnamed;
+  std::uint32_t RecordSize = 0;             // bytes per record of write and read counts
+  std::string Name;                         // used whole, never cut
+};
+
+void TestFileSetPath(TTestFile& file, std::string_view path);
+void TestFileCreate(TTestFile& file, std::uint32_t recordSize);
+void TestFileOpen(TTestFile& file, std::uint32_t recordSize);
+void TestFileWrite(TTestFile& file, const void* buffer, std::uint32_t count);
+void TestFileRead(TTestFile& file, void* buffer, std::uint32_t count);
+void TestFileClose(TTestFile& file);
+void TestFileDelete(TTestFile& file);
+
+// Raises EInOutError when an operation left a code behind, and clears it.
+void CheckIoError();
+// Reads the pending code without taking it.
+std::int32_t PendingIoCode();
+
+}  // namespace durchsatz

@@ -1,0 +1,117 @@
+#include "bench/test_run.h"
+
+#include <cstddef>
+
+#include "bench/failures.h"
+#include "bench/integer_text.h"
+#include "bench/os.h"
+#include "bench/test_file.h"
+#include "bench/texts.h"
+
+namespace durchsatz {
+namespace {
+
+// The one block buffer of the process: zero at start, written from and read into by every
+// run. Page-aligned so the kernel can move it without bouncing.
+alignas(4096) std::byte BlockBuffer[kBlockBytes];
+
+// A failure leaves the run with the file possibly still open; release the descriptor (the
+// file itself stays for the user to see), so that failed runs do not pile up open files.
+class OpenFileGuard {
+ public:
+  explicit OpenFileGuard(TTestFile& file) : file_(file) {}
+  ~OpenFileGuard() {
+    if (file_.State == TestFileState::InOut) {
+      os::CloseFile(file_.Handle);
+      file_.State = TestFileState::Closed;
+    }
+  }
+  OpenFileGuard(const OpenFileGuard&) = delete;
+  OpenFileGuard& operator=(const OpenFileGuard&) = delete;
+
+ private:
+  TTestFile& file_;
+};
+
+std::int32_t TestSize(Display& display) {
+  if (auto size = SizeFromText(display.SizeText())) return *size;
+  display.SetSizeText(IntegerText(kDefaultTestSize));
+  return kDefaultTestSize;
+}
+
+void RepaintBoth(Display& display) {
+  display.RepaintStatus(StatusLine::Write);
+  display.RepaintStatus(StatusLine::Read);
+}
+
+// Blocks per second. A phase that ends within one tick of the clock measures zero; that is
+// reported as the division's failure rather than shown as an infinite rate.
+double Rate(std::int32_t size, double elapsedDays) {
+  const double seconds = elapsedDays * 86400.0f;
+  if (seconds == 0) {
+    if (size == 0) throw EInvalidOp();
+    throw EZeroDivide();
+  }
+  return size / seconds;
+}
+
+std::string ResultText(const char* title, std::int32_t size, double elapsedDays) {
+  const double rate = Rate(size, elapsedDays);
+  return title + ElapsedTimeText(elapsedDays) + " Rate :" + RateText(rate) + "MByte/s";
+}
+
+void WritePhase(Display& display, TTestFile& file, std::int32_t size,
+                const std::function<double()>& timeStamp) {
+  TestFileCreate(file, 1);
+  CheckIoError();
+  const double start = timeStamp();
+  const std::string ofSize = " MByte von " + IntegerText(size) + " MByte";
+  for (std::int32_t block = 0; block < size; ++block) {
+    display.SetStatusText(StatusLine::Write, "Schreibe " + IntegerText(block) + ofSize);
+    RepaintBoth(display);
+    TestFileWrite(file, BlockBuffer, kBlockBytes);
+    CheckIoError();
+  }
+  const double end = timeStamp();
+  TestFileClose(file);
+  CheckIoError();
+  display.SetStatusText(StatusLine::Write, ResultText("Dauer Schreiben: ", size, end - start));
+  display.RepaintStatus(StatusLine::Write);
+}
+
+void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::int32_t size,
+               const std::function<double()>& timeStamp) {
+  TestFileSetPath(file, path);
+  TestFileOpen(file, 1);
+  CheckIoError();
+  const double start = timeStamp();
+  for (std::int32_t block = 0; block < size; ++block) {
+    display.SetStatusText(StatusLine::Read, "Lese " + IntegerText(block) + "MByte");
+    RepaintBoth(display);
+    TestFileRead(file, BlockBuffer, kBlockBytes);
+    CheckIoError();
+  }
+  const double end = timeStamp();
+  TestFileClose(file);
+  CheckIoError();
+  TestFileDelete(file);
+  CheckIoError();
+  // Shown at the window's next ordinary paint, after the run has returned.
+  display.SetStatusText(StatusLine::Read, ResultText("Dauer Lesen: ", size, end - start));
+}
+
+}  // namespace
+
+std::optional<std::int32_t> SizeFromText(std::string_view text) { return IntegerFromText(text); }
+
+void RunTest(Display& display, const std::function<double()>& timeStamp) {
+  const std::string path = display.PathText();
+  const std::int32_t size = TestSize(display);
+  TTestFile file;
+  const OpenFileGuard guard(file);
+  TestFileSetPath(file, path);
+  WritePhase(display, file, size, timeStamp);
+  ReadPhase(display, file, path, size, timeStamp);
+}
+
+}  // namespace durchsatz

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bench/clock.h"
+
+namespace durchsatz {
+
+inline constexpr std::uint32_t kBlockBytes = 1048576;  // one "MByte" in every text
+
+// The size rule: the test size in blocks, or std::nullopt for a text that runs the default.
+std::optional<std::int32_t> SizeFromText(std::string_view text);
+inline constexpr std::int32_t kDefaultTestSize = 200;
+
+enum class StatusLine { Write, Read };  // Label1, Label2
+
+// What a run needs of the window; the command line implements it too.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual std::string PathText() = 0;
+  virtual std::string SizeText() = 0;
+  virtual void SetSizeText(const std::string& text) = 0;
+  virtual void SetStatusText(StatusLine line, const std::string& text) = 0;
+  // Must draw the line's current text before it returns, without serving other events.
+  virtual void RepaintStatus(StatusLine line) = 0;
+};
+
+// One whole test: write the file, read it back, delete it. A failure leaves as an exception
+// (EInOutError, EZeroDivide, EInvalidOp) with the test file left where the run stopped.
+void RunTest(Display& display, const std::function<double()>& timeStamp = LocalTimeStamp);
+
+}  // namespace durchsatz

@@ -1,0 +1,62 @@
+#include "cli/console_display.h"
+
+#include <utility>
+
+namespace durchsatz {
+namespace {
+
+constexpr const char* kClearLine = "\r\033[K";
+constexpr const char* kLineUp = "\033[A\r";
+
+}  // namespace
+
+ConsoleDisplay::ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live)
+    : path_(std::move(path)), size_(std::move(size)), out_(out), live_(live) {}
+
+std::string ConsoleDisplay::PathText() { return path_; }
+
+std::string ConsoleDisplay::SizeText() { return size_; }
+
+void ConsoleDisplay::SetSizeText(const std::string& text) {
+  std::fprintf(stderr, "Ungültige Größe „%s“: es werden %s MByte getestet.\n", size_.c_str(),
+               text.c_str());
+  size_ = text;
+}
+
+void ConsoleDisplay::SetStatusText(StatusLine line, const std::string& text) { Text(line) = text; }
+
+// The cursor rests at the start of the write line between repaints.
+void ConsoleDisplay::RepaintStatus(StatusLine line) {
+  if (!live_) return;
+  ReserveLines();
+  if (line == StatusLine::Write) {
+    std::fprintf(out_, "%s%s\r", kClearLine, writeText_.c_str());
+  } else {
+    std::fprintf(out_, "\n%s%s%s", kClearLine, readText_.c_str(), kLineUp);
+  }
+  std::fflush(out_);
+}
+
+void ConsoleDisplay::Finish() {
+  if (live_) {
+    ReserveLines();
+    std::fprintf(out_, "%s%s\n%s%s\n", kClearLine, writeText_.c_str(), kClearLine,
+                 readText_.c_str());
+  } else {
+    std::fprintf(out_, "%s\n%s\n", writeText_.c_str(), readText_.c_str());
+  }
+  std::fflush(out_);
+}
+
+std::string& ConsoleDisplay::Text(StatusLine line) {
+  return line == StatusLine::Write ? writeText_ : readText_;
+}
+
+// Makes room for the second line once, so that drawing it cannot scroll the first away.
+void ConsoleDisplay::ReserveLines() {
+  if (linesShown_) return;
+  std::fputs("\n\033[A", out_);
+  linesShown_ = true;
+}
+
+}  // namespace durchsatz

@@ -1,0 +1,42 @@
+#include "bench/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace durchsatz {
+namespace {
+
+TEST(TimeStamp, CountsDaysSinceTheEndOf1899) {
+  struct Case {
+    int year, month, day, hour, minute, second, millisecond;
+    double days;
+  };
+  const Case cases[] = {
+      {1899, 12, 30, 0, 0, 0, 0, 0.0},
+      {1900, 1, 1, 0, 0, 0, 0, 2.0},
+      {1900, 3, 1, 0, 0, 0, 0, 61.0},  // 1900 was no leap year
+      {1970, 1, 1, 0, 0, 0, 0, 25569.0},
+      {2000, 1, 1, 12, 0, 0, 0, 36526.5},
+      {2000, 3, 1, 6, 0, 0, 0, 36586.25},  // 2000 was one
+      {2026, 12, 15, 0, 0, 8, 0, 46371.0 + 8.0 / 86400},
+      {2026, 12, 15, 23, 59, 59, 999, 46371.0 + 86399.999 / 86400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    EXPECT_DOUBLE_EQ(
+        TimeStamp(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond), c.days);
+  }
+}
+
+TEST(LocalTimeStamp, ReadsTheLocalClock) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  const double expected = TimeStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                    local.tm_hour, local.tm_min, local.tm_sec, 0);
+  EXPECT_NEAR(LocalTimeStamp(), expected, 2.0 / 86400);
+}
+
+}  // namespace
+}  // namespace durchsatz

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace durchsatz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Contents(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+// Starts the program as a user would, output not on a terminal.
+class Cli : public ::testing::Test {
+ protected:
+  Outcome Run(const std::vector<std::string>& arguments) {
+    std::string command = Quoted(DURCHSATZ_CLI);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    const std::string out = folder_ / "stdout";
+    const std::string err = folder_ / "stderr";
+    command += " </dev/null >" + Quoted(out) + " 2>" + Quoted(err);
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out), Contents(err)};
+  }
+
+  testing::TempFolder folder_;
+  const std::string path_ = folder_ / "test.dat";
+};
+
+const std::regex kResultLines(
+    "Dauer Schreiben: [^\n]+ Rate :[ -]?[0-9]+\\.[0-9]{3}MByte/s\n"
+    "Dauer Lesen: [^\n]+ Rate :[ -]?[0-9]+\\.[0-9]{3}MByte/s\n");
+
+TEST_F(Cli, PrintsBothResultLinesAndLeavesNoFile) {
+  const Outcome outcome = Run({path_, "64"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(Cli, InvalidSizeRunsTheDefaultAndSaysSo) {
+  const Outcome outcome = Run({path_, "10MB"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "Ungültige Größe „10MB“: es werden 200 MByte getestet.\n");
+  EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
+}
+
+TEST_F(Cli, FailureShowsTheErrorBoxText) {
+  const Outcome outcome = Run({folder_ / "fehlt/test.dat", "1"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err, "Ungültiger Dateiname.\n");
+  EXPECT_EQ(outcome.out, "");
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{}, 2},
+      {{"a", "1", "zu viel"}, 2},
+      {{"--schnell", "a"}, 2},
+      {{"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.size());
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    const std::string& usage = c.exitCode == 0 ? outcome.out : outcome.err;
+    EXPECT_NE(usage.find("Aufruf: durchsatz-cli"), std::string::npos) << usage;
+  }
+}
+
+TEST_F(Cli, DoubleDashLetsAPathBeginWithDashes) {
+  const std::string dashed = "--test.dat";
+  fs::current_path(folder_.Path());
+  const Outcome outcome = Run({"--", dashed, "64"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_FALSE(fs::exists(folder_ / dashed));
+}
+
+}  // namespace
+}  // namespace durchsatz
