@@ -20,8 +20,7 @@ constexpr long kDays1899To1970 = 25569;  // 30 December 1899 to 1 January 1970
 
 }  // namespace
 
-double TimeStamp(int year, int month, int day, int hour, int minute, int second,
-                 int millisecond) {
+double TimeStamp(int year, int month, int day, int hour, int minute, int second, int millisecond) {
   const long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
                     kDays1899To1970;
   const double ms = hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond;

@@ -36,21 +36,21 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EISDIR, kAccessDenied},
     {EBADF, 6},
     {ENOMEM, 8},
-    {EROFS, 19},               // write protected
-    {ENXIO, 21},               // device not ready
+    {EROFS, 19},  // write protected
+    {ENXIO, 21},  // device not ready
     {ENODEV, 21},
-    {EIO, 23},                 // data error on the medium
-    {EBUSY, 32},               // in use by another process
+    {EIO, 23},    // data error on the medium
+    {EBUSY, 32},  // in use by another process
     {ETXTBSY, 32},
     {EEXIST, 80},
-    {EINVAL, 87},              // e.g. a transfer the file system cannot do this way
+    {EINVAL, 87},  // e.g. a transfer the file system cannot do this way
     {EOPNOTSUPP, 50},
-    {ENOSPC, 112},             // disk full
+    {ENOSPC, 112},  // disk full
     {EDQUOT, 112},
     {ENAMETOOLONG, 206},
-    {EFBIG, 223},              // beyond the file system's or the process's file size limit
+    {EFBIG, 223},  // beyond the file system's or the process's file size limit
     {EOVERFLOW, 223},
-    {ELOOP, 1921},             // the name cannot be resolved
+    {ELOOP, 1921},  // the name cannot be resolved
 };
 
 bool IsFolder(const std::string& path) {
@@ -212,9 +212,15 @@ std::string ExpandTimeFormat(std::string_view format, std::string_view amPmForma
   while (auto conversion = NextConversion(format, from)) {
     expanded.append(format.substr(from, conversion->Begin - from));
     switch (conversion->Name) {
-      case 'T': expanded += "%H:%M:%S"; break;
-      case 'R': expanded += "%H:%M"; break;
-      case 'r': expanded += amPmFormat.empty() ? "%I:%M:%S %p" : std::string(amPmFormat); break;
+      case 'T':
+        expanded += "%H:%M:%S";
+        break;
+      case 'R':
+        expanded += "%H:%M";
+        break;
+      case 'r':
+        expanded += amPmFormat.empty() ? "%I:%M:%S %p" : std::string(amPmFormat);
+        break;
       default:
         expanded.append(format.substr(conversion->Begin, conversion->End - conversion->Begin));
     }
@@ -247,7 +253,8 @@ LocaleTimeItems LocaleTimeItemsFromLangInfo(std::string_view timeFormat,
   if (!hour) return items;
   const bool twelveHour = hour->Name == 'I' || hour->Name == 'l';
   const bool plainDigits = hour->Name == 'k' || hour->Name == 'l';
-  const bool leadingZero = hour->Flag == '0' || (!plainDigits && hour->Flag != '-' && hour->Flag != '_');
+  const bool leadingZero =
+      hour->Flag == '0' || (!plainDigits && hour->Flag != '-' && hour->Flag != '_');
   items.ITime = twelveHour ? "0" : "1";
   items.ITLZero = leadingZero ? "1" : "0";
   items.ITimeMarkPosn = designatorFirst ? "1" : "0";
@@ -261,9 +268,9 @@ LocaleTimeItems ReadLocaleTimeItems() {
   locale_t locale = newlocale(LC_TIME_MASK, "", nullptr);
   if (locale == nullptr) locale = newlocale(LC_TIME_MASK, "C", nullptr);
   if (locale == nullptr) return {};
-  LocaleTimeItems items = LocaleTimeItemsFromLangInfo(
-      nl_langinfo_l(T_FMT, locale), nl_langinfo_l(T_FMT_AMPM, locale),
-      nl_langinfo_l(AM_STR, locale), nl_langinfo_l(PM_STR, locale));
+  LocaleTimeItems items =
+      LocaleTimeItemsFromLangInfo(nl_langinfo_l(T_FMT, locale), nl_langinfo_l(T_FMT_AMPM, locale),
+                                  nl_langinfo_l(AM_STR, locale), nl_langinfo_l(PM_STR, locale));
   freelocale(locale);
   return items;
 }

@@ -11,10 +11,10 @@ enum class TestFileState { Unnamed, Closed, InOut };
 // The one test file of a run. Operations never throw: a failure is left behind as the
 // pending I/O code (a Windows system error number, or 100 to 103), and CheckIoError raises it.
 struct TTestFile {
-  int Handle = -1;                          // valid only while State is InOut
+  int Handle = -1;  // valid only while State is InOut
   TestFileState State = TestFileState::Unnamed;
-  std::uint32_t RecordSize = 0;             // bytes per record of write and read counts
-  std::string Name;                         // used whole, never cut
+  std::uint32_t RecordSize = 0;  // bytes per record of write and read counts
+  std::string Name;              // used whole, never cut
 };
 
 void TestFileSetPath(TTestFile& file, std::string_view path);

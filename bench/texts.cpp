@@ -174,7 +174,9 @@ std::string ElapsedTimeText(double days) {
   return ElapsedTimeText(days, CurrentRegionalTimeSettings());
 }
 
-void LoadRegionalTimeSettings() { ProcessTimeSettings() = TimeSettingsFromItems(os::ReadLocaleTimeItems()); }
+void LoadRegionalTimeSettings() {
+  ProcessTimeSettings() = TimeSettingsFromItems(os::ReadLocaleTimeItems());
+}
 
 const RegionalTimeSettings& CurrentRegionalTimeSettings() { return ProcessTimeSettings(); }
 

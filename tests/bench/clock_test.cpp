@@ -24,8 +24,8 @@ TEST(TimeStamp, CountsDaysSinceTheEndOf1899) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.days);
-    EXPECT_DOUBLE_EQ(
-        TimeStamp(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond), c.days);
+    EXPECT_DOUBLE_EQ(TimeStamp(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond),
+                     c.days);
   }
 }
 

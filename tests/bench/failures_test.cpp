@@ -11,12 +11,17 @@ TEST(IoErrorText, NamesKnownCodesAndNumbersTheRest) {
     const char* text;
   };
   const Case cases[] = {
-      {2, "Datei nicht gefunden"},       {3, "Ungültiger Dateiname"},
-      {4, "Zu viele geöffnete Dateien"}, {5, "Dateizugriff verweigert"},
+      {2, "Datei nicht gefunden"},
+      {3, "Ungültiger Dateiname"},
+      {4, "Zu viele geöffnete Dateien"},
+      {5, "Dateizugriff verweigert"},
       {100, "Versuch hinter dem Dateiende zu lesen"},
-      {101, "Zu wenig Speicherplatz"},   {106, "Ungültige numerische Eingabe"},
-      {6, "E/A-Fehler 6"},               {32, "E/A-Fehler 32"},
-      {112, "E/A-Fehler 112"},           {-7, "E/A-Fehler -7"},
+      {101, "Zu wenig Speicherplatz"},
+      {106, "Ungültige numerische Eingabe"},
+      {6, "E/A-Fehler 6"},
+      {32, "E/A-Fehler 32"},
+      {112, "E/A-Fehler 112"},
+      {-7, "E/A-Fehler -7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -43,7 +48,7 @@ TEST(ErrorBoxText, AppendsAPeriodAfterCharactersAboveIt) {
       {"Strich-", "Strich-"},
       {"Pfad/", "Pfad/."},  // "/" sorts just above "."
       {"Größe", "Größe."},
-      {"Fuß", "Fuß."},      // the last byte of a UTF-8 letter sorts above "."
+      {"Fuß", "Fuß."},  // the last byte of a UTF-8 letter sorts above "."
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -21,14 +21,12 @@ TEST(WindowsErrorFromErrno, GivesTheNumbersTheTextsKnow) {
     std::int32_t code;
   };
   const Case cases[] = {
-      {ENOENT, true, 2},       {ENOENT, false, 3},   {ENOTDIR, true, 3},
-      {EMFILE, true, 4},       {ENFILE, true, 4},    {EACCES, true, 5},
-      {EPERM, true, 5},        {EISDIR, true, 5},    {EBADF, true, 6},
-      {ENOMEM, true, 8},       {EROFS, true, 19},    {ENXIO, true, 21},
-      {EIO, true, 23},         {EBUSY, true, 32},    {ETXTBSY, true, 32},
-      {EEXIST, true, 80},      {EINVAL, true, 87},   {ENOSPC, true, 112},
-      {EDQUOT, true, 112},     {ENAMETOOLONG, true, 206},
-      {EFBIG, true, 223},      {ELOOP, true, 1921},  {EPROTO, true, 31},
+      {ENOENT, true, 2},  {ENOENT, false, 3},  {ENOTDIR, true, 3},  {EMFILE, true, 4},
+      {ENFILE, true, 4},  {EACCES, true, 5},   {EPERM, true, 5},    {EISDIR, true, 5},
+      {EBADF, true, 6},   {ENOMEM, true, 8},   {EROFS, true, 19},   {ENXIO, true, 21},
+      {EIO, true, 23},    {EBUSY, true, 32},   {ETXTBSY, true, 32}, {EEXIST, true, 80},
+      {EINVAL, true, 87}, {ENOSPC, true, 112}, {EDQUOT, true, 112}, {ENAMETOOLONG, true, 206},
+      {EFBIG, true, 223}, {ELOOP, true, 1921}, {EPROTO, true, 31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -44,9 +42,9 @@ TEST(LocaleTimeItemsFromLangInfo, ReadsClockLeadingZeroPositionAndSeparator) {
     char separator;
   };
   const Case cases[] = {
-      {"%H:%M:%S", "%I:%M:%S %p", "hh:mm:ss", ':'},      // C
-      {"%T", "", "hh:mm:ss", ':'},                        // de_DE
-      {"%r", "%I:%M:%S %p", "hh:mm:ss AMPM", ':'},        // en_US
+      {"%H:%M:%S", "%I:%M:%S %p", "hh:mm:ss", ':'},  // C
+      {"%T", "", "hh:mm:ss", ':'},                   // de_DE
+      {"%r", "%I:%M:%S %p", "hh:mm:ss AMPM", ':'},   // en_US
       {"%r", "", "hh:mm:ss AMPM", ':'},
       {"%l:%M:%S %p", "", "h:mm:ss AMPM", ':'},
       {"%-I.%M.%S %p", "", "h:mm:ss AMPM", '.'},

@@ -38,9 +38,7 @@ class TestFile : public ::testing::Test {
     return code;
   }
 
-  void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-  }
+  void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
   testing::TempFolder folder_;
   std::vector<char> block_ = std::vector<char>(kBlock);

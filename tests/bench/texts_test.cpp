@@ -15,8 +15,12 @@ TEST(IntegerText, WritesPlainDecimal) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0"}, {-15, "-15"}, {7, "7"}, {1234567, "1234567"},
-      {2147483647, "2147483647"}, {std::numeric_limits<std::int32_t>::min(), "-2147483648"},
+      {0, "0"},
+      {-15, "-15"},
+      {7, "7"},
+      {1234567, "1234567"},
+      {2147483647, "2147483647"},
+      {std::numeric_limits<std::int32_t>::min(), "-2147483648"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -38,7 +42,7 @@ TEST(RateText, WritesThreeDecimalsAtLeastFiveWide) {
       {1234.5678, "1234.568"},
       {0.0625, "0.063"},  // an exact half at the fourth decimal goes up
       {-0.0625, "-0.063"},
-      {1.2345, "1.234"},  // the nearest double lies just below
+      {1.2345, "1.234"},                       // the nearest double lies just below
       {std::nextafter(0.0005, 0.0), "0.001"},  // its 17-digit expansion already reads 0.0005
       {0.0004, "0.000"},
       {-0.0004, "-0.000"},
