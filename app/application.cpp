@@ -1,0 +1,41 @@
+#include "app/application.h"
+
+#include <QIcon>
+#include <QMessageBox>
+
+#include "app/application_title.h"
+#include "bench/failures.h"
+#include "bench/texts.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationDisplayName(ApplicationTitle(applicationFilePath()));
+  setWindowIcon(QIcon(QStringLiteral(":/mainicon.xpm")));
+}
+
+QString TApplication::Title() { return applicationDisplayName(); }
+
+// The one place where failures are caught: around the dispatch of each event, so that a
+// failed run ends in its box and the window goes on.
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& failure) {
+    ShowException(failure);
+    return true;
+  }
+}
+
+bool TApplication::event(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) durchsatz::LoadRegionalTimeSettings();
+  return QApplication::event(event);
+}
+
+void TApplication::ShowException(const std::exception& failure) {
+  const auto* own = dynamic_cast<const durchsatz::Exception*>(&failure);
+  const std::string message = own != nullptr ? own->Message() : failure.what();
+  QMessageBox box(QMessageBox::Critical, Title(),
+                  QString::fromStdString(durchsatz::ErrorBoxText(message)), QMessageBox::Ok,
+                  activeWindow());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}

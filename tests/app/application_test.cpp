@@ -1,0 +1,111 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "bench/texts.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/temp_folder.h"
+#include "ui/main_window.h"
+#include "ui/status_label.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the error box showed while it was open.
+struct BoxSeen {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon;
+  int buttons;
+  bool modal;
+};
+
+class Application : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  }
+
+  // Clicks the start button as a user would (through the application's event dispatch) and
+  // dismisses the error box that the run ends in, if any.
+  std::optional<BoxSeen> ClickStart() {
+    std::optional<BoxSeen> seen;
+    QTimer::singleShot(0, [&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen = BoxSeen{box->windowTitle(), box->text(), box->icon(),
+                     static_cast<int>(box->buttons().size()),
+                     box->windowModality() == Qt::ApplicationModal};
+      box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(form_.Button1, Qt::LeftButton);
+    QTest::qWait(1);
+    return seen;
+  }
+
+  durchsatz::testing::TempFolder folder_;
+  TForm1 form_;
+};
+
+TEST_F(Application, FailedRunEndsInTheErrorBoxAndTheWindowGoesOn) {
+  struct Case {
+    const char* why;
+    std::string path;
+    const char* size;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"the folder does not exist", folder_ / "fehlt/test.dat", "1", "Ungültiger Dateiname."},
+      // Both stamps of a phase without blocks fall into one tick of the clock.
+      {"no blocks and no time", folder_ / "leer.dat", "0", "Ungültige Gleitkommaoperation."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    form_.Edit1->setText(QString::fromStdString(c.path));
+    form_.Edit2->setText(c.size);
+    std::optional<BoxSeen> seen;
+    // A phase without blocks may, rarely, see the clock tick over; it then simply succeeds.
+    for (int attempt = 0; attempt < 5 && !seen; ++attempt) seen = ClickStart();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->caption, TApplication::Title());
+    EXPECT_EQ(seen->text, QString::fromUtf8(c.text));
+    EXPECT_EQ(seen->icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->buttons, 1);
+    EXPECT_TRUE(seen->modal);
+    EXPECT_EQ(form_.Label1->text(), "Label1");  // nothing was written before the failure
+  }
+  form_.Edit1->setText(QString::fromStdString(folder_ / "gut.dat"));
+  form_.Edit2->setText("200");
+  EXPECT_FALSE(ClickStart().has_value());
+  EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "));
+  EXPECT_FALSE(fs::exists(folder_ / "gut.dat"));
+}
+
+TEST_F(Application, TitleComesFromTheProgramFile) {
+  EXPECT_EQ(TApplication::Title(), "application_test");
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  EXPECT_EQ(QApplication::windowIcon().availableSizes().value(0), QSize(32, 32));
+}
+
+TEST_F(Application, LocaleChangeReadsTheTimeSettingsAgain) {
+  // Until then the process runs on the settings of an unreadable locale.
+  ASSERT_EQ(durchsatz::CurrentRegionalTimeSettings().TimePattern, "h:mm:ss AMPM");
+  setenv("LC_ALL", "C", 1);
+  QEvent change(QEvent::LocaleChange);
+  QApplication::sendEvent(qApp, &change);
+  EXPECT_EQ(durchsatz::CurrentRegionalTimeSettings().TimePattern, "hh:mm:ss");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Starts durchsatz in a real X server with a window manager, as a user would: finds its
+# window, checks where and how large the window manager framed it, runs a test with the
+# mouse and keyboard, watches the test file come and go, closes the window and checks the
+# exit code. Leaves a screenshot in the artefact folder.
+set -euo pipefail
+# Without an X server of its own from the caller, the test brings one.
+if [[ -z "${DURCHSATZ_TEST_DISPLAY:-}" ]]; then
+  exec "$(dirname "$0")/../../scripts/with-x-session" "$0" "$@"
+fi
+program=$1
+artefacts=$2
+mkdir -p "$artefacts"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1; shift
+  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+export DISPLAY=$DURCHSATZ_TEST_DISPLAY
+unset QT_QPA_PLATFORM
+
+"$program" >"$work/program.log" 2>&1 &
+app=$!
+pids+=("$app")
+wait_for 100 xdotool search --name '^durchsatz$' || fail "kein Fenster"
+window=$(xdotool search --onlyvisible --name '^durchsatz$' | head -n 1)
+[[ -n "$window" ]] || fail "kein sichtbares Fenster"
+
+# The client's place and size plus the frame's extents give the outer geometry.
+wait_for 50 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q =" || fail "kein Rahmen"
+sleep 0.5
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+info=$(xwininfo -id "$window")
+field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+x=$(field "Absolute upper-left X") y=$(field "Absolute upper-left Y")
+width=$(field Width) height=$(field Height)
+outer="$((x - left)),$((y - top)) $((width + left + right))x$((height + top + bottom))"
+[[ "$outer" == "204,106 336x188" ]] || fail "äußere Geometrie $outer statt 204,106 336x188"
+
+testfile="$work/messung.dat"
+inotifywait -m -q -e create -e delete --format '%e %f' "$work" >"$work/events.log" &
+pids+=($!)
+sleep 0.5
+# Path field at 64,48 (249 x 21), size field at 64,72 (121 x 21), start button at 8,16.
+xdotool mousemove --window "$window" 150 58 click 1 key ctrl+a type "$testfile"
+xdotool mousemove --window "$window" 100 82 click 1 key ctrl+a type "50"
+xdotool mousemove --window "$window" 80 28 click 1
+wait_for 300 grep -q "DELETE messung.dat" "$work/events.log" ||
+  fail "die Testdatei wurde nicht angelegt und gelöscht: $(cat "$work/events.log")"
+grep -q "CREATE messung.dat" "$work/events.log" || fail "die Testdatei wurde nicht angelegt"
+[[ ! -e "$testfile" ]] || fail "die Testdatei ist noch da"
+sleep 0.5
+import -window root "$artefacts/real_window.png" 2>/dev/null || true
+
+xdotool windowactivate --sync "$window" key alt+F4 || true
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "das Programm endet nicht nach dem Schließen"
+set +e
+wait "$app"
+code=$?
+set -e
+[[ $code -eq 0 ]] || fail "Exitcode $code statt 0: $(cat "$work/program.log")"

@@ -1,0 +1,249 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "tests/support/qt_print.h"
+#include "tests/support/temp_folder.h"
+#include "ui/link_label.h"
+#include "ui/status_label.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_.show();
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  }
+
+  QString Path(const char* name) const { return QString::fromStdString(folder_ / name); }
+
+  durchsatz::testing::TempFolder folder_;
+  TForm1 form_;
+};
+
+TEST_F(MainWindow, StartsWithTheStoredTexts) {
+  EXPECT_EQ(form_.Edit1->text(), "F:\\Temp.dat");
+  EXPECT_EQ(form_.Edit2->text(), "200");
+  EXPECT_EQ(form_.Label1->text(), "Label1");
+  EXPECT_EQ(form_.Label2->text(), "Label2");
+  EXPECT_EQ(form_.Button1->text(), "Test starten");
+  EXPECT_EQ(form_.Button2->text(), "Temporäre Datei auswählen");
+  EXPECT_EQ(form_.Label3->text(), "Datei");
+  EXPECT_EQ(form_.Label4->text(), "Größe");
+  EXPECT_EQ(form_.Label5->text(), "MByte");
+  EXPECT_EQ(form_.Label6->text(), DURCHSATZ_WEB_ADDRESS);
+  EXPECT_EQ(form_.Label7->text(), "Mehr auf meiner Website :");
+  EXPECT_EQ(form_.windowTitle(), QApplication::applicationDisplayName());
+}
+
+TEST_F(MainWindow, PlacesEveryControlAsStored) {
+  struct Case {
+    QWidget* control;
+    QRect geometry;
+  };
+  const Case fixed[] = {
+      {form_.Label1, {8, 104, 305, 13}},   {form_.Label2, {8, 120, 305, 13}},
+      {form_.Button1, {8, 16, 145, 25}},   {form_.Edit1, {64, 48, 249, 21}},
+      {form_.Button2, {168, 16, 145, 25}}, {form_.Edit2, {64, 72, 121, 21}},
+  };
+  for (const Case& c : fixed) {
+    SCOPED_TRACE(c.control->metaObject()->className());
+    EXPECT_EQ(c.control->geometry(), c.geometry);
+  }
+  // Labels sized to their text: placed as stored, never cut, never into their neighbour.
+  struct Sized {
+    QLabel* label;
+    QPoint place;
+    int rightLimit;
+  };
+  const Sized sized[] = {
+      {form_.Label3, {8, 53}, 64},    {form_.Label4, {8, 77}, 64},
+      {form_.Label5, {200, 77}, 313}, {form_.Label6, {152, 144}, 313},
+      {form_.Label7, {8, 144}, 152},
+  };
+  for (const Sized& s : sized) {
+    SCOPED_TRACE(s.label->text().toStdString());
+    EXPECT_EQ(s.label->pos(), s.place);
+    EXPECT_GE(s.label->width(), s.label->fontMetrics().horizontalAdvance(s.label->text()));
+    EXPECT_LE(s.label->x() + s.label->width(), s.rightLimit);
+  }
+  for (QPushButton* button : {form_.Button1, form_.Button2}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_LE(button->sizeHint().width(), button->width());  // the caption is not cut
+  }
+  EXPECT_EQ(form_.pos(), QPoint(204, 106));
+  EXPECT_EQ(form_.frameGeometry().size(), QSize(336, 188));
+  EXPECT_EQ(form_.Label1->fontInfo().pixelSize(), 11);
+}
+
+TEST_F(MainWindow, ScrollsWhenSmallerAndMovesNothingWhenLarger) {
+  form_.resize(200, 100);
+  QTest::qWait(10);
+  EXPECT_TRUE(form_.horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(form_.verticalScrollBar()->isVisible());
+  form_.resize(600, 400);
+  QTest::qWait(10);
+  EXPECT_FALSE(form_.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(form_.Button2->geometry(), QRect(168, 16, 145, 25));
+}
+
+TEST_F(MainWindow, TabGoesThroughButtonsAndFieldsFromTheStartButton) {
+  EXPECT_EQ(QApplication::focusWidget(), form_.Button1);
+  const QWidget* expected[] = {form_.Edit1, form_.Button2, form_.Edit2, form_.Button1};
+  for (const QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+}
+
+// Counts the paints a widget gets, to see that repaints really draw during the run.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+TEST_F(MainWindow, SpaceOnTheStartButtonRunsATestIntoTheStatusLines) {
+  const QString path = Path("test.dat");
+  form_.Edit1->setText(path);
+  form_.Edit2->setText("200");
+  PaintCounter label1(form_.Label1);
+  PaintCounter label2(form_.Label2);
+  QTest::keyClick(form_.Button1, Qt::Key_Space);
+  EXPECT_TRUE(form_.Label1->text().startsWith("Dauer Schreiben: "))
+      << form_.Label1->text().toStdString();
+  EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "))
+      << form_.Label2->text().toStdString();
+  EXPECT_TRUE(form_.Label2->text().endsWith("MByte/s"));
+  // Both lines are drawn before every block of both phases.
+  EXPECT_GE(label1.paints, 400);
+  EXPECT_GE(label2.paints, 400);
+  EXPECT_FALSE(fs::exists(path.toStdString()));
+}
+
+TEST_F(MainWindow, InvalidSizeTextIsReplacedBy200) {
+  form_.Edit1->setText(Path("test.dat"));
+  form_.Edit2->setText("10MB");
+  form_.Button1Click();
+  EXPECT_EQ(form_.Edit2->text(), "200");
+  EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "));
+}
+
+// Answers the modal file dialog once it is open.
+void WhenDialogOpens(const std::function<void(QFileDialog*)>& answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no file dialog open";
+    answer(dialog);
+  });
+}
+
+// Types into the dialog's name field as a user would, and presses Enter.
+void TypeAndConfirm(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  edit->setFocus();
+  edit->selectAll();
+  edit->insert(name);  // keyClicks knows no umlauts
+  QTest::keyClick(edit, Qt::Key_Return);
+  if (dialog->isVisible()) {
+    ADD_FAILURE() << "the dialog did not take " << name.toStdString();
+    dialog->reject();
+  }
+}
+
+TEST_F(MainWindow, DialogPutsTheConfirmedPathIntoThePathField) {
+  const QString existing = Path("vorhanden.dat");
+  std::ofstream(existing.toStdString()) << "x";
+  const QString fresh = Path("neu.dat");
+  struct Case {
+    const char* what;
+    QString typed;
+    QString pathField;
+  };
+  const Case cases[] = {
+      {"an existing file", existing, existing},
+      {"a file that does not exist yet", fresh, fresh},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WhenDialogOpens([&](QFileDialog* dialog) { TypeAndConfirm(dialog, c.typed); });
+    form_.Button2Click();
+    EXPECT_EQ(form_.Edit1->text(), c.pathField);
+  }
+}
+
+TEST_F(MainWindow, DialogOpensWithTheLastConfirmedPathAndCancelKeepsTheField) {
+  const QString chosen = Path("gewählt.dat");
+  WhenDialogOpens([&](QFileDialog* dialog) { TypeAndConfirm(dialog, chosen); });
+  form_.Button2Click();
+  form_.Edit1->setText("/von/hand/getippt.dat");
+  QStringList offered;
+  QPoint place;
+  QPoint expectedPlace;
+  WhenDialogOpens([&](QFileDialog* dialog) {
+    offered = dialog->selectedFiles();
+    // Centred across the screen, a third of the free height above it.
+    const QRect screen = form_.screen()->geometry();
+    const QSize size = dialog->frameGeometry().size();
+    expectedPlace = {(screen.width() - size.width()) / 2, (screen.height() - size.height()) / 3};
+    place = dialog->frameGeometry().topLeft();
+    dialog->reject();
+  });
+  form_.Button2Click();
+  EXPECT_EQ(offered, QStringList{chosen});
+  EXPECT_EQ(place, expectedPlace);
+  EXPECT_EQ(form_.Edit1->text(), "/von/hand/getippt.dat");
+}
+
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void open(const QUrl& url) { urls.append(url); }
+
+ public:
+  QList<QUrl> urls;
+};
+
+TEST_F(MainWindow, ClickOnTheAddressTurnsItNavyAndOpensIt) {
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler("https", &catcher, "open");
+  const QColor before = form_.Label6->palette().color(QPalette::WindowText);
+  for (int click = 0; click < 2; ++click) {
+    QTest::mouseClick(form_.Label6, Qt::LeftButton);
+    EXPECT_EQ(form_.Label6->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+  }
+  QDesktopServices::unsetUrlHandler("https");
+  EXPECT_EQ(before, QColor(Qt::blue));
+  EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl(DURCHSATZ_WEB_ADDRESS), QUrl(DURCHSATZ_WEB_ADDRESS)}));
+}
+
+}  // namespace
+
+#include "main_window_test.moc"

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QScrollArea>
+#include <string>
+
+#include "bench/test_run.h"
+#include "ui/open_dialog.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TLinkLabel;
+class TStatusLabel;
+
+// The program's one window. It is the display of every test run: the run reads the two
+// fields and writes the two status lines through it.
+class TForm1 : public QScrollArea, public durchsatz::Display {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // The controls, in the order of the stored form.
+  QPushButton* Button1;
+  TStatusLabel* Label1;
+  TStatusLabel* Label2;
+  QLineEdit* Edit1;
+  TOpenDialog OpenDialog1;
+  QPushButton* Button2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLineEdit* Edit2;
+  QLabel* Label5;
+  TLinkLabel* Label6;
+  QLabel* Label7;
+
+  void Button1Click();
+  void Button2Click();
+  void Label6Click();
+
+  std::string PathText() override;
+  std::string SizeText() override;
+  void SetSizeText(const std::string& text) override;
+  void SetStatusText(durchsatz::StatusLine line, const std::string& text) override;
+  void RepaintStatus(durchsatz::StatusLine line) override;
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void createControls();
+  void placeControls();
+  void connectHandlers();
+  void placeWindow();
+  void fitOuterSize();
+  TStatusLabel* statusLabel(durchsatz::StatusLine line) const;
+
+  QWidget* content_;
+  bool outerSizeFitted_ = false;
+};
