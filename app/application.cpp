@@ -10,6 +10,8 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationDisplayName(ApplicationTitle(applicationFilePath()));
   setWindowIcon(QIcon(QStringLiteral(":/mainicon.xpm")));
+  // Lets the desktop match the window to its menu entry and icon.
+  setDesktopFileName(QStringLiteral(DURCHSATZ_APP_ID));
 }
 
 QString TApplication::Title() { return applicationDisplayName(); }

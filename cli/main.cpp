@@ -23,11 +23,13 @@ constexpr const char* kUsage =
     "liest sie zurück, löscht sie und zeigt für beide Phasen Dauer und Rate.\n"
     "Eine vorhandene Datei DATEI wird überschrieben und gelöscht.\n"
     "\n"
-    "  --help   diese Hilfe zeigen\n";
+    "  --help      diese Hilfe zeigen\n"
+    "  --version   die Version zeigen\n";
 
 struct Arguments {
   std::vector<std::string> Positional;
   bool Help = false;
+  bool Version = false;
   bool Bad = false;
 };
 
@@ -43,12 +45,15 @@ Arguments ParseArguments(int argc, char** argv) {
       optionsEnded = true;
     } else if (word == "--help") {
       arguments.Help = true;
+    } else if (word == "--version") {
+      arguments.Version = true;
     } else {
       std::fprintf(stderr, "durchsatz-cli: unbekannte Option „%s“\n", word.c_str());
       arguments.Bad = true;
     }
   }
-  if (!arguments.Help && (arguments.Positional.empty() || arguments.Positional.size() > 2)) {
+  if (!arguments.Help && !arguments.Version &&
+      (arguments.Positional.empty() || arguments.Positional.size() > 2)) {
     arguments.Bad = true;
   }
   return arguments;
@@ -76,6 +81,10 @@ int main(int argc, char** argv) {
   const Arguments arguments = ParseArguments(argc, argv);
   if (arguments.Help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arguments.Version) {
+    std::printf("durchsatz-cli %s\n", DURCHSATZ_VERSION);
     return 0;
   }
   if (arguments.Bad) {

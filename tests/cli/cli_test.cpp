@@ -95,6 +95,12 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
   }
 }
 
+TEST_F(Cli, VersionIsTheProjectsVersion) {
+  const Outcome outcome = Run({"--version"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, std::string("durchsatz-cli ") + DURCHSATZ_VERSION + "\n");
+}
+
 TEST_F(Cli, DoubleDashLetsAPathBeginWithDashes) {
   const std::string dashed = "--test.dat";
   fs::current_path(folder_.Path());

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+set -euo pipefail
+build=$1 id=$2 version=$3
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/durchsatz bin/durchsatz-cli \
+            "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+            "share/icons/hicolor/32x32/apps/$id.png" "share/icons/hicolor/scalable/apps/$id.svg" \
+            share/man/man1/durchsatz.1.gz share/man/man1/durchsatz-cli.1.gz; do
+  [[ -s "$prefix/$file" ]] || fail "$file fehlt"
+done
+[[ -x "$prefix/bin/durchsatz" && -x "$prefix/bin/durchsatz-cli" ]] || fail "nicht ausführbar"
+
+desktop-file-validate "$prefix/share/applications/$id.desktop"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
+grep -q "^Icon=$id$" "$prefix/share/applications/$id.desktop" || fail "Icon passt nicht"
+grep -q "^Name\[de\]=\|^Comment\[de\]=" "$prefix/share/applications/$id.desktop" ||
+  fail "kein deutscher Kommentar"
+
+# The menu icon is the window's: 32 x 32 in at most 16 colours.
+read -r geometry colours < <(identify -format '%wx%h %k\n' "$prefix/share/icons/hicolor/32x32/apps/$id.png")
+[[ "$geometry" == 32x32 ]] || fail "Icon ist $geometry"
+(( colours <= 17 )) || fail "Icon hat $colours Farben"
+
+[[ "$("$prefix/bin/durchsatz-cli" --version)" == "durchsatz-cli $version" ]] || fail "falsche Version"
+zgrep -q "Durchsatz $version" "$prefix/share/man/man1/durchsatz-cli.1.gz" || fail "Handbuch ohne Version"
