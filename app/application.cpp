@@ -6,6 +6,7 @@
 #include "app/application_title.h"
 #include "bench/failures.h"
 #include "bench/texts.h"
+#include "ui/handler_failure.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationDisplayName(ApplicationTitle(applicationFilePath()));
@@ -20,7 +21,9 @@ QString TApplication::Title() { return applicationDisplayName(); }
 // failed run ends in its box and the window goes on.
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
-    return QApplication::notify(receiver, event);
+    const bool handled = QApplication::notify(receiver, event);
+    if (std::exception_ptr failure = TakeHandlerFailure()) std::rethrow_exception(failure);
+    return handled;
   } catch (const std::exception& failure) {
     ShowException(failure);
     return true;

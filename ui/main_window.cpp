@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "ui/handler_failure.h"
 #include "ui/link_label.h"
 #include "ui/status_label.h"
 #include "ui/window_font.h"
@@ -89,9 +90,9 @@ void TForm1::placeControls() {
 }
 
 void TForm1::connectHandlers() {
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-  connect(Label6, &TLinkLabel::clicked, this, &TForm1::Label6Click);
+  connect(Button1, &QPushButton::clicked, this, Handler([this] { Button1Click(); }));
+  connect(Button2, &QPushButton::clicked, this, Handler([this] { Button2Click(); }));
+  connect(Label6, &TLinkLabel::clicked, this, Handler([this] { Label6Click(); }));
 }
 
 // The caption is the application title, which is what the desktop's task list shows.

@@ -15,6 +15,7 @@
 #include "bench/texts.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
 
@@ -91,6 +92,23 @@ TEST_F(Application, FailedRunEndsInTheErrorBoxAndTheWindowGoesOn) {
   EXPECT_FALSE(ClickStart().has_value());
   EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "));
   EXPECT_FALSE(fs::exists(folder_ / "gut.dat"));
+}
+
+TEST_F(Application, FullDiskShowsTheBoxAndTheNextRunGoesThrough) {
+  durchsatz::testing::Tmpfs disk("100m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  form_.Edit1->setText(QString::fromStdString(disk / "test.dat"));
+  form_.Edit2->setText("200");
+  const std::optional<BoxSeen> seen = ClickStart();
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->text, "E/A-Fehler 112.");
+  EXPECT_EQ(form_.Label1->text(), "Schreibe 100 MByte von 200 MByte");
+  fs::remove(disk / "test.dat");
+  // Large enough that neither phase ends within one tick of the clock.
+  form_.Edit2->setText("90");
+  EXPECT_FALSE(ClickStart().has_value());
+  EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "));
+  EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 
 TEST_F(Application, TitleComesFromTheProgramFile) {

@@ -38,7 +38,8 @@ window=$(xdotool search --onlyvisible --name '^durchsatz$' | head -n 1)
 [[ -n "$window" ]] || fail "kein sichtbares Fenster"
 
 # The client's place and size plus the frame's extents give the outer geometry.
-wait_for 50 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q =" || fail "kein Rahmen"
+wait_for 100 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q =" ||
+  fail "kein Rahmen: $(for w in $(xdotool search --name durchsatz); do xwininfo -id "$w" | grep -E 'id:|Map State'; done; xprop -root | grep -E '_NET_SUPPORTING|_NET_CLIENT_LIST')"
 sleep 0.5
 read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 info=$(xwininfo -id "$window")

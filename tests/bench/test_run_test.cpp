@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,63 +13,16 @@
 #include <vector>
 
 #include "bench/failures.h"
+#include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"
 
 namespace durchsatz {
 namespace {
 
+using testing::Clock;
+using testing::RecordingDisplay;
+
 namespace fs = std::filesystem;
-
-constexpr double kSecond = 1.0 / 86400;
-constexpr double kDay = 46371.0;  // 15 December 2026
-
-// Records every call of the run in order; a hook may act on the file when a text is set.
-class RecordingDisplay : public Display {
- public:
-  RecordingDisplay(std::string path, std::string size)
-      : path_(std::move(path)), size_(std::move(size)) {}
-
-  std::string PathText() override {
-    calls.push_back("path?");
-    return path_;
-  }
-  std::string SizeText() override {
-    calls.push_back("size?");
-    return size_;
-  }
-  void SetSizeText(const std::string& text) override {
-    calls.push_back("size=" + text);
-    size_ = text;
-  }
-  void SetStatusText(StatusLine line, const std::string& text) override {
-    calls.push_back(Name(line) + "=" + text);
-    (line == StatusLine::Write ? label1 : label2) = text;
-    if (onText) onText(text);
-  }
-  void RepaintStatus(StatusLine line) override { calls.push_back("repaint " + Name(line)); }
-
-  std::vector<std::string> calls;
-  std::string label1 = "Label1";
-  std::string label2 = "Label2";
-  std::function<void(const std::string&)> onText;
-  std::string path_;
-  std::string size_;
-
- private:
-  static std::string Name(StatusLine line) {
-    return line == StatusLine::Write ? "Label1" : "Label2";
-  }
-};
-
-// Hands out the given stamps in turn: write start, write end, read start, read end.
-std::function<double()> Clock(std::vector<double> seconds) {
-  auto stamps = std::make_shared<std::deque<double>>(seconds.begin(), seconds.end());
-  return [stamps] {
-    const double stamp = kDay + stamps->front() * kSecond;
-    stamps->pop_front();
-    return stamp;
-  };
-}
 
 std::size_t OpenDescriptors() {
   return static_cast<std::size_t>(

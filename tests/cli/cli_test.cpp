@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
 
 namespace durchsatz {
 namespace {
@@ -35,8 +36,8 @@ std::string Contents(const std::string& path) {
 // Starts the program as a user would, output not on a terminal.
 class Cli : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(DURCHSATZ_CLI);
+  Outcome Run(const std::vector<std::string>& arguments, const std::string& prefix = "") {
+    std::string command = prefix + Quoted(DURCHSATZ_CLI);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     const std::string out = folder_ / "stdout";
     const std::string err = folder_ / "stderr";
@@ -93,6 +94,28 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
     const std::string& usage = c.exitCode == 0 ? outcome.out : outcome.err;
     EXPECT_NE(usage.find("Aufruf: durchsatz-cli"), std::string::npos) << usage;
   }
+}
+
+TEST_F(Cli, FullDiskAndLockedFolderEndInTheirGermanErrors) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("2560k");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  Outcome outcome = Run({disk / "test.dat", "5"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err, "Zu wenig Speicherplatz.\n");
+  EXPECT_EQ(fs::file_size(disk / "test.dat"), 2560u * 1024);
+
+  // A folder the running user may not write to (root may write anywhere, so run as nobody).
+  fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+  fs::create_directory(folder_ / "gesperrt");
+  fs::permissions(folder_ / "gesperrt", fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+  outcome = Run({folder_ / "gesperrt/test.dat", "1"},
+                "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err, "Dateizugriff verweigert.\n");
 }
 
 TEST_F(Cli, VersionIsTheProjectsVersion) {
