@@ -3,13 +3,19 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/os.h"
 
@@ -20,6 +26,7 @@ constexpr std::int32_t kFileNotFound = 2;
 constexpr std::int32_t kPathNotFound = 3;
 constexpr std::int32_t kAccessDenied = 5;
 constexpr std::int32_t kGeneralFailure = 31;
+constexpr std::int32_t kNotSupported = 50;
 
 struct ErrnoRow {
   int Errno;
@@ -69,11 +76,23 @@ std::int32_t LastError(const std::string& name) {
   return WindowsErrorFromErrno(error, error == ENOENT && IsFolder(FolderOf(name)));
 }
 
+enum class PathKind { Missing, Regular, Other };
+
 // A device, FIFO or socket at the path would be written to as if it were a file; as root a
 // block device is a disk. Only regular files (new or existing) are tested.
-bool IsNonRegular(const std::string& name) {
+PathKind KindOf(const std::string& name) {
   struct stat status;
-  return stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+  if (stat(name.c_str(), &status) != 0) return PathKind::Missing;
+  return S_ISREG(status.st_mode) ? PathKind::Regular : PathKind::Other;
+}
+
+// Linux creates the file before it finds that the file system cannot bypass its cache, so a
+// file that this open made is removed again.
+std::int32_t DirectRefused(const std::string& name, PathKind before, Disposition disposition) {
+  if (before == PathKind::Missing && disposition == Disposition::CreateAlways) {
+    unlink(name.c_str());
+  }
+  return kNotSupported;
 }
 
 int OpenRetrying(const char* name, int flags) {
@@ -100,14 +119,17 @@ std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
   return kGeneralFailure;
 }
 
-std::int32_t OpenFile(const std::string& name, Disposition disposition, int& handle) {
+std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct, int& handle) {
   if (name.empty()) return kPathNotFound;
-  if (IsNonRegular(name)) return kAccessDenied;
+  const PathKind before = KindOf(name);
+  if (before == PathKind::Other) return kAccessDenied;
   // O_NONBLOCK so that a FIFO swapped in after the check cannot hang the open; no O_TRUNC,
   // so that nothing is truncated before fstat has seen a regular file.
   int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (disposition == Disposition::CreateAlways) flags |= O_CREAT;
+  if (direct) flags |= O_DIRECT;
   const int fd = OpenRetrying(name.c_str(), flags);
+  if (fd < 0 && direct && errno == EINVAL) return DirectRefused(name, before, disposition);
   if (fd < 0) return LastError(name);
   struct stat status;
   if (fstat(fd, &status) != 0) return Refuse(fd, LastError(name));
@@ -140,6 +162,14 @@ std::int32_t ReadFile(int handle, void* buffer, std::size_t bytes, std::size_t& 
   if (count < 0) return WindowsErrorFromErrno(errno, true);
   read = static_cast<std::size_t>(count);
   return 0;
+}
+
+std::int32_t SyncFile(int handle) {
+  int result;
+  do {
+    result = fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : WindowsErrorFromErrno(errno, true);
 }
 
 std::int32_t CloseFile(int handle) {
@@ -273,6 +303,67 @@ LocaleTimeItems ReadLocaleTimeItems() {
                                   nl_langinfo_l(AM_STR, locale), nl_langinfo_l(PM_STR, locale));
   freelocale(locale);
   return items;
+}
+
+namespace {
+
+struct FileSystemName {
+  unsigned long Magic;
+  const char* Name;
+};
+
+constexpr FileSystemName kFileSystems[] = {
+    {0xEF53, "ext4"},      {0x01021994, "tmpfs"}, {0x858458F6, "ramfs"}, {0x58465342, "xfs"},
+    {0x9123683E, "btrfs"}, {0xF2F52010, "f2fs"},  {0x2FC12FC1, "zfs"},   {0x4D44, "vfat"},
+    {0x2011BAB0, "exfat"}, {0x5346544E, "ntfs"},  {0x7366746E, "ntfs3"}, {0x6969, "nfs"},
+    {0xFE534D42, "smb2"},  {0xFF534D42, "cifs"},  {0x65735546, "fuse"},  {0x794C7630, "overlayfs"},
+    {0x9660, "iso9660"},   {0x15013346, "udf"},
+};
+
+}  // namespace
+
+double CachedFraction(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  struct stat status;
+  double fraction = 0;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    const auto length = static_cast<std::size_t>(status.st_size);
+    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+      const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+      std::vector<unsigned char> resident((length + page - 1) / page);
+      if (mincore(map, length, resident.data()) == 0) {
+        std::size_t cached = 0;
+        for (unsigned char flags : resident) cached += flags & 1;
+        fraction = static_cast<double>(cached) / static_cast<double>(resident.size());
+      }
+      munmap(map, length);
+    }
+  }
+  close(fd);
+  return fraction;
+}
+
+std::string FileSystemType(const std::string& name) {
+  struct statfs info;
+  if (statfs(FolderOf(name).c_str(), &info) != 0) return "";
+  for (const FileSystemName& known : kFileSystems) {
+    if (known.Magic == static_cast<unsigned long>(info.f_type)) return known.Name;
+  }
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(info.f_type));
+  return hex;
+}
+
+std::string DeviceName(const std::string& name) {
+  struct stat status;
+  if (stat(FolderOf(name).c_str(), &status) != 0) return "";
+  const std::string link = "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
+                           std::to_string(minor(status.st_dev));
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+  return error ? "" : "/dev/" + target.filename().string();
 }
 
 }  // namespace durchsatz::os

@@ -26,7 +26,7 @@ void OpenAs(TTestFile& file, std::uint32_t recordSize, os::Disposition dispositi
   if (file.State == TestFileState::Unnamed) return Fail(kNotNamed);
   file.RecordSize = recordSize;
   int handle = -1;
-  const std::int32_t code = os::OpenFile(file.Name, disposition, handle);
+  const std::int32_t code = os::OpenFile(file.Name, disposition, file.Direct, handle);
   if (code != 0) {
     file.State = TestFileState::Closed;
     return Fail(code);
@@ -69,6 +69,11 @@ void TestFileRead(TTestFile& file, void* buffer, std::uint32_t count) {
   }
   // The file got shorter since it was written: say so rather than time a block never read.
   if (Records(read, file.RecordSize, count) != count) Fail(kEndOfFile);
+}
+
+void TestFileSync(TTestFile& file) {
+  if (file.State != TestFileState::InOut) return Fail(kNotOpen);
+  Fail(os::SyncFile(file.Handle));
 }
 
 void TestFileClose(TTestFile& file) {

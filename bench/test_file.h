@@ -15,6 +15,7 @@ struct TTestFile {
   TestFileState State = TestFileState::Unnamed;
   std::uint32_t RecordSize = 0;  // bytes per record of write and read counts
   std::string Name;              // used whole, never cut
+  bool Direct = false;           // create and open bypass the page cache
 };
 
 void TestFileSetPath(TTestFile& file, std::string_view path);
@@ -22,6 +23,8 @@ void TestFileCreate(TTestFile& file, std::uint32_t recordSize);
 void TestFileOpen(TTestFile& file, std::uint32_t recordSize);
 void TestFileWrite(TTestFile& file, const void* buffer, std::uint32_t count);
 void TestFileRead(TTestFile& file, void* buffer, std::uint32_t count);
+// Asks the system to put the file's data on the device (the command line's --sync).
+void TestFileSync(TTestFile& file);
 void TestFileClose(TTestFile& file);
 void TestFileDelete(TTestFile& file);
 

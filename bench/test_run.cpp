@@ -55,12 +55,19 @@ double Rate(std::int32_t size, double elapsedDays) {
   return size / seconds;
 }
 
-std::string ResultText(const char* title, std::int32_t size, double elapsedDays) {
-  const double rate = Rate(size, elapsedDays);
-  return title + ElapsedTimeText(elapsedDays) + " Rate :" + RateText(rate) + "MByte/s";
+std::string ResultText(const char* title, const PhaseResult& result) {
+  return title + ElapsedTimeText(result.ElapsedDays) + " Rate :" + RateText(result.Rate) +
+         "MByte/s";
 }
 
-void WritePhase(Display& display, TTestFile& file, std::int32_t size,
+PhaseResult Measure(StatusLine phase, std::int32_t size, double start, double end,
+                    const RunOptions& options) {
+  const PhaseResult result{phase, end - start, Rate(size, end - start)};
+  if (options.Measured) options.Measured(result);
+  return result;
+}
+
+void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunOptions& options,
                 const std::function<double()>& timeStamp) {
   TestFileCreate(file, 1);
   CheckIoError();
@@ -72,18 +79,24 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size,
     TestFileWrite(file, BlockBuffer, kBlockBytes);
     CheckIoError();
   }
+  if (options.Sync) {
+    TestFileSync(file);
+    CheckIoError();
+  }
   const double end = timeStamp();
   TestFileClose(file);
   CheckIoError();
-  display.SetStatusText(StatusLine::Write, ResultText("Dauer Schreiben: ", size, end - start));
+  const PhaseResult result = Measure(StatusLine::Write, size, start, end, options);
+  display.SetStatusText(StatusLine::Write, ResultText("Dauer Schreiben: ", result));
   display.RepaintStatus(StatusLine::Write);
 }
 
 void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::int32_t size,
-               const std::function<double()>& timeStamp) {
+               const RunOptions& options, const std::function<double()>& timeStamp) {
   TestFileSetPath(file, path);
   TestFileOpen(file, 1);
   CheckIoError();
+  if (options.BeforeRead) options.BeforeRead(path);
   const double start = timeStamp();
   for (std::int32_t block = 0; block < size; ++block) {
     display.SetStatusText(StatusLine::Read, "Lese " + IntegerText(block) + "MByte");
@@ -96,8 +109,9 @@ void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   CheckIoError();
   TestFileDelete(file);
   CheckIoError();
+  const PhaseResult result = Measure(StatusLine::Read, size, start, end, options);
   // Shown at the window's next ordinary paint, after the run has returned.
-  display.SetStatusText(StatusLine::Read, ResultText("Dauer Lesen: ", size, end - start));
+  display.SetStatusText(StatusLine::Read, ResultText("Dauer Lesen: ", result));
 }
 
 }  // namespace
@@ -105,13 +119,19 @@ void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
 std::optional<std::int32_t> SizeFromText(std::string_view text) { return IntegerFromText(text); }
 
 void RunTest(Display& display, const std::function<double()>& timeStamp) {
+  RunTest(display, RunOptions{}, timeStamp);
+}
+
+void RunTest(Display& display, const RunOptions& options,
+             const std::function<double()>& timeStamp) {
   const std::string path = display.PathText();
   const std::int32_t size = TestSize(display);
   TTestFile file;
+  file.Direct = options.Direct;
   const OpenFileGuard guard(file);
   TestFileSetPath(file, path);
-  WritePhase(display, file, size, timeStamp);
-  ReadPhase(display, file, path, size, timeStamp);
+  WritePhase(display, file, size, options, timeStamp);
+  ReadPhase(display, file, path, size, options, timeStamp);
 }
 
 }  // namespace durchsatz

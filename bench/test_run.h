@@ -34,4 +34,23 @@ class Display {
 // (EInOutError, EZeroDivide, EInvalidOp) with the test file left where the run stopped.
 void RunTest(Display& display, const std::function<double()>& timeStamp = LocalTimeStamp);
 
+// The measured values of one phase.
+struct PhaseResult {
+  StatusLine Phase;
+  double ElapsedDays;
+  double Rate;  // blocks per second
+};
+
+// What the command line may ask beyond the window's run; the defaults are the window's.
+struct RunOptions {
+  bool Sync = false;    // fdatasync after the last block, inside the write phase's timing
+  bool Direct = false;  // both phases bypass the page cache
+  // After the file is opened for reading, before the read phase's clock starts.
+  std::function<void(const std::string& path)> BeforeRead;
+  std::function<void(const PhaseResult& result)> Measured;
+};
+
+void RunTest(Display& display, const RunOptions& options,
+             const std::function<double()>& timeStamp = LocalTimeStamp);
+
 }  // namespace durchsatz

@@ -42,6 +42,7 @@ void ConsoleDisplay::Finish() {
     ReserveLines();
     std::fprintf(out_, "%s%s\n%s%s\n", kClearLine, writeText_.c_str(), kClearLine,
                  readText_.c_str());
+    linesShown_ = false;
   } else {
     std::fprintf(out_, "%s\n%s\n", writeText_.c_str(), readText_.c_str());
   }

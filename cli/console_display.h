@@ -19,11 +19,12 @@ class ConsoleDisplay : public Display {
   void SetStatusText(StatusLine line, const std::string& text) override;
   void RepaintStatus(StatusLine line) override;
 
-  // Leaves both lines on the output, the cursor below them.
+  // Leaves both lines on the output, the cursor below them; the next run draws below.
   void Finish();
 
- private:
   std::string& Text(StatusLine line);
+
+ private:
   void ReserveLines();
 
   std::string path_;

@@ -153,6 +153,7 @@ TEST_F(TestFile, OperationsOutOfTurnMakeNoSystemCall) {
       {"write closed", [&](TTestFile& f) { TestFileWrite(f, block_.data(), 1); }, true, 103},
       {"read closed", [&](TTestFile& f) { TestFileRead(f, block_.data(), 1); }, true, 103},
       {"close closed", [](TTestFile& f) { TestFileClose(f); }, true, 103},
+      {"sync closed", [](TTestFile& f) { TestFileSync(f); }, true, 103},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -58,14 +58,15 @@ TEST_F(Cli, PrintsBothResultLinesAndLeavesNoFile) {
   const Outcome outcome = Run({path_, "64"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(outcome.err.empty() || outcome.err.starts_with("Hinweis: ")) << outcome.err;
   EXPECT_FALSE(fs::exists(path_));
 }
 
 TEST_F(Cli, InvalidSizeRunsTheDefaultAndSaysSo) {
   const Outcome outcome = Run({path_, "10MB"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(outcome.err, "Ungültige Größe „10MB“: es werden 200 MByte getestet.\n");
+  EXPECT_TRUE(outcome.err.starts_with("Ungültige Größe „10MB“: es werden 200 MByte getestet.\n"))
+      << outcome.err;
   EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
 }
 
@@ -85,6 +86,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
       {{}, 2},
       {{"a", "1", "zu viel"}, 2},
       {{"--schnell", "a"}, 2},
+      {{"--runs", "0", "a"}, 2},
+      {{"--runs=x", "a"}, 2},
       {{"--help"}, 0},
   };
   for (const Case& c : cases) {
@@ -116,6 +119,64 @@ TEST_F(Cli, FullDiskAndLockedFolderEndInTheirGermanErrors) {
                 "setpriv --reuid=65534 --regid=65534 --clear-groups ");
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.err, "Dateizugriff verweigert.\n");
+}
+
+TEST_F(Cli, RunsRepeatAndSummarise) {
+  const Outcome outcome = Run({"--runs", "3", path_, "64"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::regex shape(
+      "(Dauer Schreiben: [^\n]+\nDauer Lesen: [^\n]+\n){3}"
+      "Schreiben: min ([0-9.]+), Median ([0-9.]+), max ([0-9.]+) MByte/s\n"
+      "Lesen: min ([0-9.]+), Median ([0-9.]+), max ([0-9.]+) MByte/s\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(outcome.out, match, shape)) << outcome.out;
+  for (int phase : {2, 5}) {
+    EXPECT_LE(std::stod(match[phase]), std::stod(match[phase + 1]));
+    EXPECT_LE(std::stod(match[phase + 1]), std::stod(match[phase + 2]));
+  }
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(Cli, JsonDescribesModeRunsAndPlace) {
+  const Outcome outcome = Run({"--json", "--sync", "--runs=2", path_, "64"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string phase = "\\{\"seconds\": [-0-9.e]+, \"mib_per_s\": [-0-9.e]+\\}";
+  const std::string run =
+      "\\{\"write\": " + phase + ", \"read\": " + phase + ", \"cached_before_read\": [0-9.e-]+\\}";
+  const std::string spread = "\\{\"min\": [-0-9.e]+, \"median\": [-0-9.e]+, \"max\": [-0-9.e]+\\}";
+  const std::regex shape(
+      "\\{\"mode\": \\{\"sync\": true, \"direct\": false\\}, \"size_mib\": 64, "
+      "\"file_system\": \"[a-z0-9x]+\", \"device\": \"[^\"]*\", "
+      "\"runs\": \\[" +
+      run + ", " + run + "\\], \"write\": " + spread + ", \"read\": " + spread + "\\}\n");
+  EXPECT_TRUE(std::regex_match(outcome.out, shape)) << outcome.out;
+  EXPECT_EQ(outcome.err, "");  // no cache note: the figures carry it
+}
+
+// Reading right after writing finds the file in the page cache; --direct reads past it.
+TEST_F(Cli, CacheNoteOnlyWhereTheCacheAnswered) {
+  Outcome outcome = Run({path_, "64"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_NE(outcome.err.find("Hinweis: Beim Lesen lagen 100 % der Testdatei im Seitencache"),
+            std::string::npos)
+      << outcome.err;
+  outcome = Run({"--direct", path_, "64"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
+}
+
+TEST_F(Cli, DirectRefusedByTheFileSystemIsAClearError) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  // ramfs keeps files only in the page cache and so cannot bypass it.
+  ASSERT_EQ(std::system(("mount -t ramfs ramfs " + Quoted(folder_.Path())).c_str()), 0);
+  const Outcome outcome = Run({"--direct", folder_ / "test.dat", "4"});
+  const bool fileLeft = fs::exists(folder_ / "test.dat");
+  std::system(("umount " + Quoted(folder_.Path())).c_str());
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err,
+            "Dieses Dateisystem erlaubt keinen Zugriff am Seitencache vorbei (--direct).\n");
+  EXPECT_FALSE(fileLeft);
 }
 
 TEST_F(Cli, VersionIsTheProjectsVersion) {
