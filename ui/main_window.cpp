@@ -146,7 +146,7 @@ void TForm1::SetStatusText(durchsatz::StatusLine line, const std::string& text) 
   statusLabel(line)->setText(QString::fromStdString(text));
 }
 
-void TForm1::RepaintStatus(durchsatz::StatusLine line) { statusLabel(line)->repaint(); }
+void TForm1::RepaintStatus(durchsatz::StatusLine line) { statusLabel(line)->paintNow(); }
 
 TStatusLabel* TForm1::statusLabel(durchsatz::StatusLine line) const {
   return line == durchsatz::StatusLine::Write ? Label1 : Label2;

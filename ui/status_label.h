@@ -1,24 +1,51 @@
 #pragma once
 
+#include <QGlyphRun>
+#include <QImage>
+#include <QRawFont>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+class TX11Blit;
 
 // A status line: one left-aligned line of text, cut at the right edge, never wrapped. Each
 // paint fills the whole rectangle with the window colour first, so a new text wholly
-// replaces the old one; repaint() draws it at once, without the event loop.
+// replaces the old one.
+//
+// The run repaints both lines before every block, so drawing must cost little next to a
+// cached block transfer (some 40 µs): the text is set as a plain glyph run (no line
+// breaking, no shaping; the status texts are plain Latin), and on X11 the line goes
+// straight to the window.
 class TStatusLabel : public QWidget {
   Q_OBJECT
 
  public:
   TStatusLabel(const QString& text, QWidget* parent);
+  ~TStatusLabel() override;
 
   const QString& text() const { return text_; }
-  // Shown at the next ordinary paint, unless repaint() draws it at once.
+  // Shown at the next ordinary paint, unless paintNow() draws it at once.
   void setText(const QString& text);
+
+  // Draws the current text on the screen before it returns, without the event loop. On X11
+  // the line goes straight to the window; elsewhere through Qt's repaint().
+  void paintNow();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void render(QPaintDevice* device);
+  QGlyphRun glyphRun();
+  bool fullyVisible() const;
+
   QString text_;
+  QRawFont rawFont_;                // the font's glyphs, looked up once per font
+  QImage line_;                     // the line as last drawn straight to the window
+  QString lineText_;                // the text line_ shows
+  std::unique_ptr<TX11Blit> blit_;  // made at the first paintNow() on a shown window
+  bool blitTried_ = false;
 };

@@ -1,0 +1,104 @@
+// Measures the window's share of a run on a real display (run by perf/compare under Xvfb):
+//   display N        per-block display work (progress text, two repaints): median and p90 in µs
+//   run PATH SIZE    a whole run through Button1Click; prints the write and read rate
+//   startup          exits once the main window has painted its first status line
+//   startup-bare     the same for a bare Qt window with one label, as the yardstick
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "bench/texts.h"
+#include "ui/main_window.h"
+#include "ui/status_label.h"
+
+namespace {
+
+// Quits the application at the first paint of the watched widget.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return false;
+  }
+};
+
+int DisplayCost(int iterations) {
+  TForm1 form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  std::vector<double> micros;
+  const std::string ofSize = " MByte von " + durchsatz::IntegerText(iterations) + " MByte";
+  for (int block = 0; block < iterations; ++block) {
+    const auto start = std::chrono::steady_clock::now();
+    form.SetStatusText(durchsatz::StatusLine::Write,
+                       "Schreibe " + durchsatz::IntegerText(block) + ofSize);
+    form.RepaintStatus(durchsatz::StatusLine::Write);
+    form.RepaintStatus(durchsatz::StatusLine::Read);
+    const auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  std::printf("%.1f %.1f\n", micros[micros.size() / 2], micros[micros.size() * 9 / 10]);
+  return 0;
+}
+
+double RateOf(const QString& line) {
+  static const std::regex rate("Rate : *(-?[0-9.]+)MByte/s");
+  std::smatch match;
+  const std::string text = line.toStdString();
+  return std::regex_search(text, match, rate) ? std::stod(match[1]) : -1;
+}
+
+int Run(const char* path, const char* size) {
+  TForm1 form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  form.Edit1->setText(QString::fromLocal8Bit(path));
+  form.Edit2->setText(size);
+  form.Button1Click();
+  std::printf("%.3f %.3f\n", RateOf(form.Label1->text()), RateOf(form.Label2->text()));
+  return 0;
+}
+
+int Startup() {
+  TForm1 form;
+  FirstPaint watch(form.Label1);
+  form.show();
+  return QApplication::exec();
+}
+
+int StartupBare() {
+  QLabel label(QStringLiteral("Label1"));
+  FirstPaint watch(&label);
+  label.show();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "startup-bare") {
+    QApplication application(argc, argv);
+    return StartupBare();
+  }
+  durchsatz::LoadRegionalTimeSettings();
+  TApplication application(argc, argv);
+  if (mode == "display" && argc == 3) return DisplayCost(std::atoi(argv[2]));
+  if (mode == "run" && argc == 4) return Run(argv[2], argv[3]);
+  if (mode == "startup") return Startup();
+  std::fprintf(stderr, "Aufruf: %s display N | run DATEI GRÖSSE | startup | startup-bare\n",
+               argv[0]);
+  return 2;
+}
