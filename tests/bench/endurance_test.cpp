@@ -8,6 +8,7 @@
 
 #include "bench/failures.h"
 #include "bench/test_run.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
@@ -16,11 +17,6 @@ namespace durchsatz {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::size_t OpenDescriptors() {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
 
 std::size_t ResidentBytes() {
   std::size_t pages = 0, resident = 0;
@@ -49,13 +45,13 @@ TEST(Endurance, ThousandsOfRunsLeaveDescriptorsAndMemoryAsTheyWere) {
     FailOnFullDisk(disk);
     Succeed(folder);
   }
-  const std::size_t descriptors = OpenDescriptors();
+  const std::size_t descriptors = testing::OpenDescriptors();
   const std::size_t resident = ResidentBytes();
   for (int run = 0; run < 1000; ++run) {
     FailOnFullDisk(disk);
     Succeed(folder);
   }
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(testing::OpenDescriptors(), descriptors);
 #ifndef __SANITIZE_ADDRESS__  // its quarantine holds freed memory back on purpose
   EXPECT_LT(ResidentBytes(), resident + 256 * 1024);
 #else

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/failures.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"
 
@@ -23,11 +24,6 @@ using testing::Clock;
 using testing::RecordingDisplay;
 
 namespace fs = std::filesystem;
-
-std::size_t OpenDescriptors() {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
 
 class TestRun : public ::testing::Test {
  protected:
@@ -217,7 +213,7 @@ TEST_F(TestRun, FailuresLeaveTheFileWhereTheRunStopped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::size_t descriptors = OpenDescriptors();
+    const std::size_t descriptors = testing::OpenDescriptors();
     RecordingDisplay display(c.path, "3");
     display.onText = [&](const std::string& text) {
       if (c.fault) c.fault(text, c.path);
@@ -231,7 +227,7 @@ TEST_F(TestRun, FailuresLeaveTheFileWhereTheRunStopped) {
     EXPECT_EQ(fs::exists(c.path), c.fileStays);
     EXPECT_EQ(display.label1, c.label1);
     EXPECT_EQ(display.label2, c.label2);
-    EXPECT_EQ(OpenDescriptors(), descriptors);  // the run released what it had open
+    EXPECT_EQ(testing::OpenDescriptors(), descriptors);  // the run released what it had open
     fs::remove(c.path);
   }
 }

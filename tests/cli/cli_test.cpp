@@ -36,8 +36,9 @@ std::string Contents(const std::string& path) {
 // Starts the program as a user would, output not on a terminal.
 class Cli : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments, const std::string& prefix = "") {
-    std::string command = prefix + Quoted(DURCHSATZ_CLI);
+  Outcome Run(const std::vector<std::string>& arguments, const std::string& prefix = "",
+              const std::string& program = DURCHSATZ_CLI) {
+    std::string command = prefix + Quoted(program);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     const std::string out = folder_ / "stdout";
     const std::string err = folder_ / "stderr";
@@ -115,8 +116,11 @@ TEST_F(Cli, FullDiskAndLockedFolderEndInTheirGermanErrors) {
   fs::create_directory(folder_ / "gesperrt");
   fs::permissions(folder_ / "gesperrt", fs::perms::owner_read | fs::perms::owner_exec |
                                             fs::perms::others_read | fs::perms::others_exec);
+  // A copy of the program where nobody may run it, wherever the build folder lies.
+  const std::string program = folder_ / "durchsatz-cli";
+  fs::copy_file(DURCHSATZ_CLI, program);
   outcome = Run({folder_ / "gesperrt/test.dat", "1"},
-                "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+                "setpriv --reuid=65534 --regid=65534 --clear-groups ", program);
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.err, "Dateizugriff verweigert.\n");
 }
