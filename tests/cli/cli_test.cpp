@@ -63,6 +63,22 @@ TEST_F(Cli, PrintsBothResultLinesAndLeavesNoFile) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
+// script(1) gives the program a terminal, as a user at a console would.
+TEST_F(Cli, OnATerminalTheLinesCountInPlace) {
+  const std::string screenFile = folder_ / "screen";
+  const std::string command = "script -qec " +
+                              Quoted(Quoted(DURCHSATZ_CLI) + " " + Quoted(path_) + " 64") +
+                              " /dev/null </dev/null >" + Quoted(screenFile);
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string screen = Contents(screenFile);
+  EXPECT_NE(screen.find("\r\033[KSchreibe 0 MByte von 64 MByte\r"), std::string::npos);
+  EXPECT_NE(screen.find("\r\033[KSchreibe 63 MByte von 64 MByte\r"), std::string::npos);
+  EXPECT_NE(screen.find("\033[KLese 63MByte\033[A\r"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(screen, std::regex("\r\033\\[KDauer Schreiben: [^\r\n]+\r?\n"
+                                                   "\r\033\\[KDauer Lesen: [^\r\n]+\r?\n")))
+      << screen;
+}
+
 TEST_F(Cli, InvalidSizeRunsTheDefaultAndSaysSo) {
   const Outcome outcome = Run({path_, "10MB"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
