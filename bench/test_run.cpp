@@ -12,7 +12,7 @@ namespace durchsatz {
 namespace {
 
 // The one block buffer of the process: zero at start, written from and read into by every
-// run. Page-aligned so the kernel can move it without bouncing.
+// run. Page-aligned, as the command line's --direct needs it for transfers past the cache.
 alignas(4096) std::byte BlockBuffer[kBlockBytes];
 
 // A failure leaves the run with the file possibly still open; release the descriptor (the
