@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,24 @@ TEST(Faults, PathsThatNameNoPlainFileAreRefusedBeforeAnyBlock) {
   struct stat status;
   ASSERT_EQ(stat("/dev/zero", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST(Faults, NoDescriptorLeftIsTooManyOpenFiles) {
+  testing::TempFolder folder;
+  rlimit saved;
+  getrlimit(RLIMIT_NOFILE, &saved);
+  // Descriptors are handed out lowest first: below the lowest free one all are taken, so
+  // with that as the limit the create cannot get one.
+  const int lowestFree = dup(0);
+  close(lowestFree);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  RecordingDisplay display(folder / "test.dat", "1");
+  const std::int32_t code = RunFails(display);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(ErrorBoxText(IoErrorText(code)), "Zu viele geöffnete Dateien.");
 }
 
 TEST(Faults, AFifoSwappedInBetweenThePhasesIsRefusedWithoutHanging) {
