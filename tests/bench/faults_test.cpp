@@ -101,6 +101,9 @@ TEST(Faults, PathsThatNameNoPlainFileAreRefusedBeforeAnyBlock) {
 }
 
 TEST(Faults, NoDescriptorLeftIsTooManyOpenFiles) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors, so they fail here first";
+#endif
   testing::TempFolder folder;
   rlimit saved;
   getrlimit(RLIMIT_NOFILE, &saved);
