@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts durchsatz in a real X server with a window manager, as a user would: finds its
-# window, checks where and how large the window manager framed it, runs a test with the
-# mouse and keyboard, watches the test file come and go, closes the window and checks the
-# exit code. Leaves a screenshot in the artefact folder.
+# window, checks where and how large the window manager framed it, starts two tests with
+# the mouse and keyboard (the second click while the first test runs), watches the test file
+# come and go twice without overlap, closes the window and checks the exit code. Leaves a screenshot in the artefact folder.
 set -euo pipefail
 # Without an X server of its own from the caller, the test brings one.
 if [[ -z "${DURCHSATZ_TEST_DISPLAY:-}" ]]; then
@@ -55,11 +55,14 @@ pids+=($!)
 sleep 0.5
 # Path field at 64,48 (249 x 21), size field at 64,72 (121 x 21), start button at 8,16.
 xdotool mousemove --window "$window" 150 58 click 1 key ctrl+a type "$testfile"
-xdotool mousemove --window "$window" 100 82 click 1 key ctrl+a type "50"
-xdotool mousemove --window "$window" 80 28 click 1
-wait_for 300 grep -q "DELETE messung.dat" "$work/events.log" ||
-  fail "die Testdatei wurde nicht angelegt und gelöscht: $(cat "$work/events.log")"
-grep -q "CREATE messung.dat" "$work/events.log" || fail "die Testdatei wurde nicht angelegt"
+xdotool mousemove --window "$window" 100 82 click 1 key ctrl+a type "300"
+# The second click comes while the first run is going; it must wait for it, not overlap it.
+xdotool mousemove --window "$window" 80 28 click --repeat 2 --delay 60 1
+wait_for 600 sh -c "[ \$(grep -c 'DELETE messung.dat' '$work/events.log') -ge 2 ]" ||
+  fail "die Testdatei wurde nicht zweimal angelegt und gelöscht: $(cat "$work/events.log")"
+events=$(tr '\n' ' ' <"$work/events.log")
+[[ "$events" == "CREATE messung.dat DELETE messung.dat CREATE messung.dat DELETE messung.dat " ]] ||
+  fail "die Läufe überlappen oder fehlen: $events"
 [[ ! -e "$testfile" ]] || fail "die Testdatei ist noch da"
 sleep 0.5
 import -window root "$artefacts/real_window.png" 2>/dev/null || true

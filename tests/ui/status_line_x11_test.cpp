@@ -43,7 +43,8 @@ TEST(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QTest::qWait(200);  // let the window manager frame it and Qt paint it once
   const char* texts[] = {"Schreibe 0 MByte von 200 MByte", "Schreibe 199 MByte von 200 MByte",
-                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s", "x"};
+                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s", "x",
+                         "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     form.SetStatusText(durchsatz::StatusLine::Write, text);
