@@ -2,8 +2,11 @@
 # Starts durchsatz in a real X server with a window manager, as a user would: finds its
 # window, checks where and how large the window manager framed it, starts two tests with
 # the mouse and keyboard (the second click while the first test runs), watches the test file
-# come and go twice without overlap, closes the window and checks the exit code. Leaves a screenshot in the artefact folder.
+# come and go twice without overlap, closes the window and checks the exit code. Leaves a
+# screenshot in the artefact folder.
 set -euo pipefail
+
+
 # Without an X server of its own from the caller, the test brings one.
 if [[ -z "${DURCHSATZ_TEST_DISPLAY:-}" ]]; then
   exec "$(dirname "$0")/../../scripts/with-x-session" "$0" "$@"
