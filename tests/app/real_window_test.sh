@@ -6,7 +6,6 @@
 # screenshot in the artefact folder.
 set -euo pipefail
 
-
 # Without an X server of its own from the caller, the test brings one.
 if [[ -z "${DURCHSATZ_TEST_DISPLAY:-}" ]]; then
   exec "$(dirname "$0")/../../scripts/with-x-session" "$0" "$@"
