@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/os.h"
+#include "bench/test_file.h"
 
 namespace durchsatz::os {
 namespace {
@@ -26,7 +27,6 @@ constexpr std::int32_t kFileNotFound = 2;
 constexpr std::int32_t kPathNotFound = 3;
 constexpr std::int32_t kAccessDenied = 5;
 constexpr std::int32_t kGeneralFailure = 31;
-constexpr std::int32_t kNotSupported = 50;
 
 struct ErrnoRow {
   int Errno;
@@ -51,7 +51,7 @@ constexpr ErrnoRow kErrnoTable[] = {
     {ETXTBSY, 32},
     {EEXIST, 80},
     {EINVAL, 87},  // e.g. a transfer the file system cannot do this way
-    {EOPNOTSUPP, 50},
+    {EOPNOTSUPP, kIoNotSupported},
     {ENOSPC, 112},  // disk full
     {EDQUOT, 112},
     {ENAMETOOLONG, 206},
@@ -92,7 +92,7 @@ std::int32_t DirectRefused(const std::string& name, PathKind before, Disposition
   if (before == PathKind::Missing && disposition == Disposition::CreateAlways) {
     unlink(name.c_str());
   }
-  return kNotSupported;
+  return kIoNotSupported;
 }
 
 int OpenRetrying(const char* name, int flags) {

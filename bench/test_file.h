@@ -8,6 +8,9 @@ namespace durchsatz {
 
 enum class TestFileState { Unnamed, Closed, InOut };
 
+// The code create and open leave when the file system cannot bypass its cache (Direct).
+inline constexpr std::int32_t kIoNotSupported = 50;
+
 // The one test file of a run. Operations never throw: a failure is left behind as the
 // pending I/O code (a Windows system error number, or 100 to 103), and CheckIoError raises it.
 struct TTestFile {

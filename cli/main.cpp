@@ -8,6 +8,7 @@
 
 #include "bench/failures.h"
 #include "bench/os.h"
+#include "bench/test_file.h"
 #include "bench/test_run.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 constexpr double kMostlyCached = 0.5;
-constexpr std::int32_t kNotSupported = 50;
 
 // Runs one test and keeps its figures; the lines are those the window's status lines show.
 RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options) {
@@ -44,7 +44,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options) {
 
 std::string FailureText(const Exception& failure, const CliOptions& options) {
   const auto* io = dynamic_cast<const EInOutError*>(&failure);
-  if (options.Direct && io != nullptr && io->IoCode == kNotSupported) {
+  if (options.Direct && io != nullptr && io->IoCode == kIoNotSupported) {
     return "Dieses Dateisystem erlaubt keinen Zugriff am Seitencache vorbei (--direct).";
   }
   return ErrorBoxText(failure.Message());
