@@ -2,23 +2,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-
-#include "bench/texts.h"
 
 // The few operating-system calls the measurement needs. Every file call returns 0 or the
 // Windows system error number that the failure texts know, so the codes mean the same on
 // every system.
 namespace durchsatz::os {
 
+#ifdef _WIN32
+using FileHandle = void*;  // a Windows HANDLE
+#else
+using FileHandle = int;  // a file descriptor
+#endif
+
+// The code create and open leave when the file system cannot bypass its cache (direct).
+inline constexpr std::int32_t kIoNotSupported = 50;
+
 enum class Disposition { CreateAlways, OpenExisting };
 
 // direct bypasses the page cache; a file system that cannot do that gives 50 (not supported).
-std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct, int& handle);
-std::int32_t WriteFile(int handle, const void* buffer, std::size_t bytes, std::size_t& written);
-std::int32_t ReadFile(int handle, void* buffer, std::size_t bytes, std::size_t& read);
-std::int32_t SyncFile(int handle);  // the file's data down to the device
-std::int32_t CloseFile(int handle);
+std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
+                      FileHandle& handle);
+std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                       std::size_t& written);
+std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read);
+std::int32_t SyncFile(FileHandle handle);  // the file's data down to the device
+std::int32_t CloseFile(FileHandle handle);
 std::int32_t DeleteFile(const std::string& name);
 
 struct LocalDate {
@@ -30,6 +40,10 @@ struct LocalTimeOfDay {
 LocalDate ReadLocalDate();
 LocalTimeOfDay ReadLocalTimeOfDay();
 
+// The raw regional time items; std::nullopt = the item is unreadable.
+struct LocaleTimeItems {
+  std::optional<std::string> STime, S1159, S2359, ITLZero, ITime, ITimeMarkPosn;
+};
 LocaleTimeItems ReadLocaleTimeItems();
 
 // What the command line reports about where it measured.

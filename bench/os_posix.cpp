@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "bench/os.h"
-#include "bench/test_file.h"
 
 namespace durchsatz::os {
 namespace {
@@ -119,7 +118,8 @@ std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
   return kGeneralFailure;
 }
 
-std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct, int& handle) {
+std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
+                      FileHandle& handle) {
   if (name.empty()) return kPathNotFound;
   const PathKind before = KindOf(name);
   if (before == PathKind::Other) return kAccessDenied;
@@ -144,7 +144,8 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
   return 0;
 }
 
-std::int32_t WriteFile(int handle, const void* buffer, std::size_t bytes, std::size_t& written) {
+std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                       std::size_t& written) {
   ssize_t count;
   do {
     count = write(handle, buffer, bytes);
@@ -154,7 +155,7 @@ std::int32_t WriteFile(int handle, const void* buffer, std::size_t bytes, std::s
   return 0;
 }
 
-std::int32_t ReadFile(int handle, void* buffer, std::size_t bytes, std::size_t& read) {
+std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
   ssize_t count;
   do {
     count = ::read(handle, buffer, bytes);
@@ -164,7 +165,7 @@ std::int32_t ReadFile(int handle, void* buffer, std::size_t bytes, std::size_t& 
   return 0;
 }
 
-std::int32_t SyncFile(int handle) {
+std::int32_t SyncFile(FileHandle handle) {
   int result;
   do {
     result = fdatasync(handle);
@@ -172,7 +173,7 @@ std::int32_t SyncFile(int handle) {
   return result == 0 ? 0 : WindowsErrorFromErrno(errno, true);
 }
 
-std::int32_t CloseFile(int handle) {
+std::int32_t CloseFile(FileHandle handle) {
   // Linux releases the descriptor even when close reports EINTR; retrying could close
   // a descriptor that another part of the process has opened meanwhile.
   if (close(handle) != 0 && errno != EINTR) return WindowsErrorFromErrno(errno, true);

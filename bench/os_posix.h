@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bench/texts.h"
+#include "bench/os.h"
 
 // The POSIX side of the system layer, exposed for its tests.
 namespace durchsatz::os {

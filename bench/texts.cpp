@@ -120,7 +120,7 @@ RegionalTimeSettings& ProcessTimeSettings() {
 
 }  // namespace
 
-RegionalTimeSettings TimeSettingsFromItems(const LocaleTimeItems& items) {
+RegionalTimeSettings TimeSettingsFromItems(const os::LocaleTimeItems& items) {
   RegionalTimeSettings settings;
   // The item is read into room for one character, so a longer (or empty) one reads as ":".
   settings.Separator = items.STime && items.STime->size() == 1 ? (*items.STime)[0] : ':';

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "bench/os.h"
 
 namespace durchsatz {
 
@@ -19,12 +20,7 @@ struct RegionalTimeSettings {
   std::string PmText;       // hours 12 to 23
 };
 
-// The raw locale items the settings are made from; std::nullopt = the item is unreadable.
-struct LocaleTimeItems {
-  std::optional<std::string> STime, S1159, S2359, ITLZero, ITime, ITimeMarkPosn;
-};
-
-RegionalTimeSettings TimeSettingsFromItems(const LocaleTimeItems& items);
+RegionalTimeSettings TimeSettingsFromItems(const os::LocaleTimeItems& items);
 
 // The time of day that an elapsed time in days denotes (whole days and the sign are dropped).
 std::string ElapsedTimeText(double days, const RegionalTimeSettings& settings);

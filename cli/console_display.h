@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/test_run.h"
+#include "bench/run.h"
 
 namespace durchsatz {
 

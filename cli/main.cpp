@@ -8,8 +8,8 @@
 
 #include "bench/failures.h"
 #include "bench/os.h"
-#include "bench/test_file.h"
-#include "bench/test_run.h"
+#include "bench/run.h"
+#include "bench/scratch_file.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
 #include "cli/options.h"
@@ -44,7 +44,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options) {
 
 std::string FailureText(const Exception& failure, const CliOptions& options) {
   const auto* io = dynamic_cast<const EInOutError*>(&failure);
-  if (options.Direct && io != nullptr && io->IoCode == kIoNotSupported) {
+  if (options.Direct && io != nullptr && io->IoCode == os::kIoNotSupported) {
     return "Dieses Dateisystem erlaubt keinen Zugriff am Seitencache vorbei (--direct).";
   }
   return ErrorBoxText(failure.Message());

@@ -3,7 +3,7 @@
 #include <QScrollArea>
 #include <string>
 
-#include "bench/test_run.h"
+#include "bench/run.h"
 #include "ui/open_dialog.h"
 
 class QLabel;

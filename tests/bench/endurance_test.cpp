@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/failures.h"
-#include "bench/test_run.h"
+#include "bench/run.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"

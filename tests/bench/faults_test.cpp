@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/failures.h"
-#include "bench/test_run.h"
+#include "bench/run.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "bench/test_run.h"
+#include "bench/run.h"
 
 namespace durchsatz {
 namespace {

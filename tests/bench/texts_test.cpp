@@ -103,7 +103,7 @@ TEST(ElapsedTimeText, RendersTheTimeOfDayOfTheElapsedTime) {
 TEST(TimeSettingsFromItems, FollowsTheLocaleItems) {
   const std::string tooLong(256, 'x');
   struct Case {
-    LocaleTimeItems items;
+    os::LocaleTimeItems items;
     const char* pattern;
     char separator;
     const char* am;

@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "bench/test_run.h"
+#include "bench/run.h"
 
 namespace {
 

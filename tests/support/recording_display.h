@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/test_run.h"
+#include "bench/run.h"
 
 namespace durchsatz::testing {
 

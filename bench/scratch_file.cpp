@@ -1,4 +1,4 @@
-#include "bench/test_file.h"
+#include "bench/scratch_file.h"
 
 #include "bench/failures.h"
 #include "bench/os.h"
@@ -25,7 +25,7 @@ std::size_t Records(std::size_t bytes, std::uint32_t recordSize, std::uint32_t a
 void OpenAs(TTestFile& file, std::uint32_t recordSize, os::Disposition disposition) {
   if (file.State == TestFileState::Unnamed) return Fail(kNotNamed);
   file.RecordSize = recordSize;
-  int handle = -1;
+  os::FileHandle handle{};
   const std::int32_t code = os::OpenFile(file.Name, disposition, file.Direct, handle);
   if (code != 0) {
     file.State = TestFileState::Closed;
@@ -80,7 +80,7 @@ void TestFileClose(TTestFile& file) {
   if (file.State != TestFileState::InOut) return Fail(kNotOpen);
   file.State = TestFileState::Closed;
   Fail(os::CloseFile(file.Handle));
-  file.Handle = -1;
+  file.Handle = {};
 }
 
 void TestFileDelete(TTestFile& file) {

@@ -4,17 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "bench/os.h"
+
 namespace durchsatz {
 
 enum class TestFileState { Unnamed, Closed, InOut };
 
-// The code create and open leave when the file system cannot bypass its cache (Direct).
-inline constexpr std::int32_t kIoNotSupported = 50;
-
 // The one test file of a run. Operations never throw: a failure is left behind as the
 // pending I/O code (a Windows system error number, or 100 to 103), and CheckIoError raises it.
 struct TTestFile {
-  int Handle = -1;  // valid only while State is InOut
+  os::FileHandle Handle{};  // valid only while State is InOut
   TestFileState State = TestFileState::Unnamed;
   std::uint32_t RecordSize = 0;  // bytes per record of write and read counts
   std::string Name;              // used whole, never cut

@@ -1,11 +1,11 @@
-#include "bench/test_run.h"
+#include "bench/run.h"
 
 #include <cstddef>
 
 #include "bench/failures.h"
 #include "bench/integer_text.h"
 #include "bench/os.h"
-#include "bench/test_file.h"
+#include "bench/scratch_file.h"
 #include "bench/texts.h"
 
 namespace durchsatz {

@@ -1,4 +1,4 @@
-#include "bench/test_file.h"
+#include "bench/scratch_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

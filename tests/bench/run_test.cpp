@@ -1,4 +1,4 @@
-#include "bench/test_run.h"
+#include "bench/run.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
