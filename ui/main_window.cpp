@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ui/handler_failure.h"
 #include "ui/link_label.h"
@@ -15,24 +18,46 @@
 
 namespace {
 
-// The stored form, in pixels for a screen of 96 dots per inch.
-constexpr QPoint kOuterPlace(204, 106);
-constexpr QSize kOuterSize(336, 188);
-constexpr QRect kLabel1(8, 104, 305, 13);
-constexpr QRect kLabel2(8, 120, 305, 13);
-constexpr QPoint kLabel3(8, 53);
-constexpr QPoint kLabel4(8, 77);
-constexpr QPoint kLabel5(200, 77);
-constexpr QPoint kLabel6(152, 144);
-constexpr QPoint kLabel7(8, 144);
-constexpr QRect kButton1(8, 16, 145, 25);
-constexpr QRect kEdit1(64, 48, 249, 21);
-constexpr QRect kButton2(168, 16, 145, 25);
-constexpr QRect kEdit2(64, 72, 121, 21);
+using durchsatz::form::Control;
+using durchsatz::form::ControlKind;
+
 constexpr QColor kNavy(0, 0, 128);
 
-// Below this the window shows scroll bars instead of cutting its controls.
-constexpr QSize kContentSize(kEdit1.right() + 1, kLabel6.y() + 13);
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString TextOf(const Control& control) { return FromUtf8(control.Text); }
+
+QPoint OuterPlace() { return {durchsatz::form::kWindow.Left, durchsatz::form::kWindow.Top}; }
+
+QSize OuterSize() { return {durchsatz::form::kWindow.Width, durchsatz::form::kWindow.Height}; }
+
+QWidget* CreateControl(const Control& control, QWidget* parent) {
+  switch (control.Kind) {
+    case ControlKind::Button:
+      return new QPushButton(TextOf(control), parent);
+    case ControlKind::Edit:
+      return new QLineEdit(TextOf(control), parent);
+    case ControlKind::Label:
+      return new QLabel(TextOf(control), parent);
+    case ControlKind::StatusLine:
+      return new TStatusLabel(TextOf(control), parent);
+    case ControlKind::Link:
+      return new TLinkLabel(TextOf(control), parent);
+  }
+  return nullptr;
+}
+
+// Labels sized to their text keep their corner; every other control has its stored size.
+void PlaceControl(const Control& control, QWidget* widget) {
+  if (control.Kind == ControlKind::Label || control.Kind == ControlKind::Link) {
+    widget->move(control.Left, control.Top);
+    widget->adjustSize();
+  } else {
+    widget->setGeometry(control.Left, control.Top, control.Width, control.Height);
+  }
+}
 
 }  // namespace
 
@@ -46,42 +71,39 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 void TForm1::createControls() {
   content_ = new QWidget;
   content_->setFont(WindowFont());
-  Button1 = new QPushButton(QStringLiteral("Test starten"), content_);
-  Label1 = new TStatusLabel(QStringLiteral("Label1"), content_);
-  Label2 = new TStatusLabel(QStringLiteral("Label2"), content_);
-  Edit1 = new QLineEdit(QStringLiteral("F:\\Temp.dat"), content_);
-  Button2 = new QPushButton(QStringLiteral("Temporäre Datei auswählen"), content_);
-  Label3 = new QLabel(QStringLiteral("Datei"), content_);
-  Label4 = new QLabel(QStringLiteral("Größe"), content_);
-  Edit2 = new QLineEdit(QStringLiteral("200"), content_);
-  Label5 = new QLabel(QStringLiteral("MByte"), content_);
-  Label6 = new TLinkLabel(QStringLiteral(DURCHSATZ_WEB_ADDRESS), content_);
-  Label7 = new QLabel(QStringLiteral("Mehr auf meiner Website :"), content_);
+  for (const Control& control : durchsatz::form::Controls()) {
+    QWidget* widget = CreateControl(control, content_);
+    widget->setObjectName(FromUtf8(control.Name));
+    controls_.push_back({&control, widget});
+  }
+  Button1 = control<QPushButton>("Button1");
+  Label1 = control<TStatusLabel>("Label1");
+  Label2 = control<TStatusLabel>("Label2");
+  Edit1 = control<QLineEdit>("Edit1");
+  Button2 = control<QPushButton>("Button2");
+  Label3 = control<QLabel>("Label3");
+  Label4 = control<QLabel>("Label4");
+  Edit2 = control<QLineEdit>("Edit2");
+  Label5 = control<QLabel>("Label5");
+  Label6 = control<TLinkLabel>("Label6");
+  Label7 = control<QLabel>("Label7");
   QPalette blue = Label6->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   Label6->setPalette(blue);
 }
 
 void TForm1::placeControls() {
-  Label1->setGeometry(kLabel1);
-  Label2->setGeometry(kLabel2);
-  for (auto [label, place] : {std::pair{Label3, kLabel3},
-                              {Label4, kLabel4},
-                              {Label5, kLabel5},
-                              {static_cast<QLabel*>(Label6), kLabel6},
-                              {Label7, kLabel7}}) {
-    label->move(place);
-    label->adjustSize();
+  std::vector<std::pair<int, QWidget*>> tabOrder;
+  for (const auto& [control, widget] : controls_) {
+    PlaceControl(*control, widget);
+    if (control->TabOrder >= 0) tabOrder.emplace_back(control->TabOrder, widget);
   }
-  Button1->setGeometry(kButton1);
-  Edit1->setGeometry(kEdit1);
-  Button2->setGeometry(kButton2);
-  Edit2->setGeometry(kEdit2);
-  setTabOrder(Button1, Edit1);
-  setTabOrder(Edit1, Button2);
-  setTabOrder(Button2, Edit2);
-  Button1->setFocus();
-  content_->setMinimumSize(kContentSize);
+  std::sort(tabOrder.begin(), tabOrder.end());
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+    setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+  }
+  if (!tabOrder.empty()) tabOrder.front().second->setFocus();
+  content_->setMinimumSize(durchsatz::form::ContentWidth(), durchsatz::form::ContentHeight());
   setWidget(content_);
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
@@ -98,8 +120,8 @@ void TForm1::connectHandlers() {
 // The caption is the application title, which is what the desktop's task list shows.
 void TForm1::placeWindow() {
   setWindowTitle(QGuiApplication::applicationDisplayName());
-  move(kOuterPlace);
-  resize(kOuterSize);
+  move(OuterPlace());
+  resize(OuterSize());
 }
 
 // The frame's size is known only once the window manager has framed the window; until then
@@ -116,8 +138,8 @@ void TForm1::fitOuterSize() {
                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
   if (frame.isNull()) return;
   outerSizeFitted_ = true;
-  resize(kOuterSize.shrunkBy(frame));
-  move(kOuterPlace);
+  resize(OuterSize().shrunkBy(frame));
+  move(OuterPlace());
 }
 
 void TForm1::Button1Click() { durchsatz::RunTest(*this); }
@@ -133,7 +155,7 @@ void TForm1::Label6Click() {
   QPalette navy = Label6->palette();
   navy.setColor(QPalette::WindowText, kNavy);
   Label6->setPalette(navy);
-  QDesktopServices::openUrl(QUrl(QStringLiteral(DURCHSATZ_WEB_ADDRESS)));
+  QDesktopServices::openUrl(QUrl(FromUtf8(durchsatz::form::WebAddress())));
 }
 
 std::string TForm1::PathText() { return QFile::encodeName(Edit1->text()).toStdString(); }

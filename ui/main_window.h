@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QScrollArea>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/run.h"
+#include "form/stored_form.h"
 #include "ui/open_dialog.h"
 
 class QLabel;
@@ -54,7 +58,15 @@ class TForm1 : public QScrollArea, public durchsatz::Display {
   void placeWindow();
   void fitOuterSize();
   TStatusLabel* statusLabel(durchsatz::StatusLine line) const;
+  template <typename T>
+  T* control(const char* name) const {
+    if (T* found = content_->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) {
+      return found;
+    }
+    throw std::logic_error(std::string("Steuerelement fehlt im Formular: ") + name);
+  }
 
   QWidget* content_;
+  std::vector<std::pair<const durchsatz::form::Control*, QWidget*>> controls_;
   bool outerSizeFitted_ = false;
 };

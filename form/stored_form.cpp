@@ -1,0 +1,42 @@
+#include "form/stored_form.h"
+
+#include <algorithm>
+#include <array>
+
+namespace durchsatz::form {
+namespace {
+
+constexpr std::array kControls{
+    Control{"Label1", ControlKind::StatusLine, 8, 104, 305, 13, "Label1", -1},
+    Control{"Label2", ControlKind::StatusLine, 8, 120, 305, 13, "Label2", -1},
+    Control{"Label3", ControlKind::Label, 8, 53, 25, 13, "Datei", -1},
+    Control{"Label4", ControlKind::Label, 8, 77, 29, 13, "Größe", -1},
+    Control{"Label5", ControlKind::Label, 200, 77, 30, 13, "MByte", -1},
+    Control{"Label6", ControlKind::Link, 152, 144, 97, 13, DURCHSATZ_WEB_ADDRESS, -1},
+    Control{"Label7", ControlKind::Label, 8, 144, 124, 13, "Mehr auf meiner Website :", -1},
+    Control{"Button1", ControlKind::Button, 8, 16, 145, 25, "Test starten", 0},
+    Control{"Edit1", ControlKind::Edit, 64, 48, 249, 21, "F:\\Temp.dat", 1},
+    Control{"Button2", ControlKind::Button, 168, 16, 145, 25, "Temporäre Datei auswählen", 2},
+    Control{"Edit2", ControlKind::Edit, 64, 72, 121, 21, "200", 3},
+};
+
+}  // namespace
+
+std::span<const Control> Controls() { return kControls; }
+
+std::string_view WebAddress() { return DURCHSATZ_WEB_ADDRESS; }
+
+// The edit fields reach furthest right; the address line lies lowest, one text line high.
+int ContentWidth() {
+  int right = 0;
+  for (const Control& control : kControls) right = std::max(right, control.Left + control.Width);
+  return right;
+}
+
+int ContentHeight() {
+  int bottom = 0;
+  for (const Control& control : kControls) bottom = std::max(bottom, control.Top + control.Height);
+  return bottom;
+}
+
+}  // namespace durchsatz::form
