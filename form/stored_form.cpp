@@ -26,6 +26,24 @@ std::span<const Control> Controls() { return kControls; }
 
 std::string_view WebAddress() { return DURCHSATZ_WEB_ADDRESS; }
 
+std::vector<TextRoom> TextRooms() {
+  constexpr int kButtonPadding = 14;  // frame and the space inside it, both sides
+  constexpr int kLabelGap = 4;        // at least this much between a label and what follows
+  std::vector<TextRoom> rooms;
+  for (const Control& control : kControls) {
+    if (control.Kind == ControlKind::Button) {
+      rooms.push_back({control.Text, control.Width - kButtonPadding});
+    } else if (control.Kind == ControlKind::Label) {
+      for (const Control& next : kControls) {
+        if (next.Top == control.Top && next.Left > control.Left) {
+          rooms.push_back({control.Text, next.Left - control.Left - kLabelGap});
+        }
+      }
+    }
+  }
+  return rooms;
+}
+
 // The edit fields reach furthest right; the address line lies lowest, one text line high.
 int ContentWidth() {
   int right = 0;

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 // The main window's stored form: every control with its place, size, text and tab order, in
 // pixels for a screen of 96 dots per inch. Written once, without a toolkit, so that the Qt
@@ -36,6 +37,15 @@ std::span<const Control> Controls();
 
 // The author's web address (a build setting), shown by Label6 and opened by its click.
 std::string_view WebAddress();
+
+// The room a text has where the window's font is wider than the one the form was drawn with:
+// a button's caption inside its frame and padding; a label's up to the next control on its
+// line. A window narrows its font until every text fits its room.
+struct TextRoom {
+  std::string_view Text;
+  int Pixels;
+};
+std::vector<TextRoom> TextRooms();
 
 // Right and bottom edge of the controls: below this the window scrolls instead of cutting.
 int ContentWidth();

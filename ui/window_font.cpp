@@ -4,26 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "form/stored_form.h"
+
 namespace {
 
 constexpr int kPixelHeight = 11;  // 8 points at 96 dots per inch
 
-// The widest texts for the room they have: a 145-pixel button (less its frame and padding)
-// and the caption before the web address, which must end before the address begins.
-struct Room {
-  const char* text;
-  int pixels;
-};
-constexpr Room kRooms[] = {
-    {"Temporäre Datei auswählen", 145 - 14},
-    {"Test starten", 145 - 14},
-    {"Mehr auf meiner Website :", 152 - 8 - 4},
-};
-
 bool Fits(const QFont& font) {
   const QFontMetrics metrics(font);
-  for (const Room& room : kRooms) {
-    if (metrics.horizontalAdvance(QString::fromUtf8(room.text)) > room.pixels) return false;
+  for (const durchsatz::form::TextRoom& room : durchsatz::form::TextRooms()) {
+    const QString text =
+        QString::fromUtf8(room.Text.data(), static_cast<qsizetype>(room.Text.size()));
+    if (metrics.horizontalAdvance(text) > room.Pixels) return false;
   }
   return true;
 }
