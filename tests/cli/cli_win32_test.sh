@@ -4,7 +4,10 @@
 set -euo pipefail
 wine_run=$1
 program=$2
-folder=$(mktemp -d)
+# On tmpfs where there is one, so that the disk's speed plays no part.
+base=/dev/shm
+[[ -d $base && -w $base ]] || base=${TMPDIR:-/tmp}
+folder=$(mktemp -d -p "$base")
 trap 'rm -rf "$folder"' EXIT
 windows_folder="Z:${folder//\//\\}"
 
@@ -31,6 +34,14 @@ grep -Eqx 'Dauer Lesen: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$fold
   || fail "keine Lesezeile: $(cat "$folder/out.txt")"
 [[ $(wc -l <"$folder/out.txt") -eq 2 ]] || fail "mehr als zwei Zeilen: $(cat "$folder/out.txt")"
 [[ -z $(ls -A "$folder" | grep -v -e '^out' -e '^err') ]] || fail "Testdatei blieb liegen"
+
+# Flushed, past the system's cache, twice: FlushFileBuffers and unbuffered handles take our
+# page-aligned block, and the spread of the two runs follows.
+run --sync --direct --runs 2 "$windows_folder\\test.dat" 100
+[[ $status -eq 0 ]] || fail "--sync --direct endete mit $status: $(cat "$folder/err.txt")"
+grep -Eq '^Schreiben: min [0-9.]+, Median [0-9.]+, max [0-9.]+ MByte/s$' "$folder/out.txt" \
+  || fail "keine Spanne: $(cat "$folder/out.txt")"
+[[ ! -e "$folder/test.dat" ]] || fail "Testdatei blieb liegen"
 
 # A folder that does not exist: the German text and exit code 1.
 run "$windows_folder\\fehlt\\test.dat" 1
