@@ -60,9 +60,11 @@ run 'NUL' 1
 [[ $status -eq 1 && $(cat "$folder/err.txt") == "Dateizugriff verweigert." ]] \
   || fail "NUL: $status $(cat "$folder/err.txt")"
 
-# --json parses, names the file system and knows nothing of a page cache.
+# --json parses, names the volume and knows nothing of a page cache. (Wine tells the file
+# system of its drives only, not of a tmpfs mounted below one.)
 run --json "$windows_folder\\test.dat" 100
 [[ $status -eq 0 ]] || fail "--json endete mit $status: $(cat "$folder/err.txt")"
-jq -e '.size_mib == 100 and (.file_system | length > 0) and .runs[0].cached_before_read == null
-       and .runs[0].write.mib_per_s > 0 and .read.median > 0' "$folder/out.txt" >/dev/null \
+jq -e '.size_mib == 100 and (.file_system | type == "string")
+       and (.device | startswith("Z:") or startswith("\\\\?\\Volume"))
+       and .runs[0].cached_before_read == null and .runs[0].write.mib_per_s > 0 and .read.median > 0' "$folder/out.txt" >/dev/null \
   || fail "JSON: $(cat "$folder/out.txt")"
