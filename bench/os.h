@@ -54,7 +54,8 @@ std::string DeviceName(const std::string& name);      // the device or volume ho
 
 // Makes the console, if standard output is one, show the UTF-8 texts as such.
 void UseUtf8Console();
-// True when standard output is a terminal that can redraw the live status lines.
+// True when standard output is a terminal that can redraw the live status lines; a Windows
+// console is told to obey the escape sequences that redraw them.
 bool OutputIsLiveTerminal();
 
 }  // namespace durchsatz::os
