@@ -47,8 +47,15 @@ struct LocaleTimeItems {
 LocaleTimeItems ReadLocaleTimeItems();
 
 // What the command line reports about where it measured.
-double CachedFraction(const std::string& name);       // of the file's pages in the page cache
+// The share of the file's pages in the page cache; std::nullopt where the system won't say.
+std::optional<double> CachedFraction(const std::string& name);
 std::string FileSystemType(const std::string& name);  // of the file system holding the path
-std::string DeviceName(const std::string& name);      // the block device holding it, or ""
+std::string DeviceName(const std::string& name);      // the device or volume holding it, or ""
+
+// Makes the console, if standard output is one, show the UTF-8 texts as such.
+void UseUtf8Console();
+// True when standard output is a terminal that can redraw the live status lines; a Windows
+// console is told to obey the escape sequences that redraw them.
+bool OutputIsLiveTerminal();
 
 }  // namespace durchsatz::os

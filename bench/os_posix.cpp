@@ -323,9 +323,9 @@ constexpr FileSystemName kFileSystems[] = {
 
 }  // namespace
 
-double CachedFraction(const std::string& name) {
+std::optional<double> CachedFraction(const std::string& name) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
+  if (fd < 0) return 0.0;
   struct stat status;
   double fraction = 0;
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
@@ -366,5 +366,11 @@ std::string DeviceName(const std::string& name) {
   const std::filesystem::path target = std::filesystem::read_symlink(link, error);
   return error ? "" : "/dev/" + target.filename().string();
 }
+
+void UseUtf8Console() {
+  // A terminal here shows what the locale says, and the texts are written as UTF-8 anyway.
+}
+
+bool OutputIsLiveTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace durchsatz::os

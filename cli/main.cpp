@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -61,7 +59,7 @@ void ReportText(const CliOptions& options, const std::vector<RunRecord>& runs) {
                 SpreadLine("Lesen", SpreadOf(reads)).c_str());
   }
   double cached = 0;
-  for (const RunRecord& run : runs) cached = std::max(cached, run.CachedBeforeRead);
+  for (const RunRecord& run : runs) cached = std::max(cached, run.CachedBeforeRead.value_or(0));
   if (!options.Direct && cached > kMostlyCached) {
     std::fprintf(stderr,
                  "Hinweis: Beim Lesen lagen %.0f %% der Testdatei im Seitencache; die Leserate "
@@ -73,7 +71,7 @@ void ReportText(const CliOptions& options, const std::vector<RunRecord>& runs) {
 
 int Run(const CliOptions& options) {
   LoadRegionalTimeSettings();
-  const bool live = !options.Json && isatty(STDOUT_FILENO) == 1;
+  const bool live = !options.Json && os::OutputIsLiveTerminal();
   ConsoleDisplay display(options.Path, options.Size, stdout, live);
   std::vector<RunRecord> runs;
   for (int i = 0; i < options.Runs; ++i) {
@@ -102,6 +100,7 @@ int Run(const CliOptions& options) {
 }  // namespace durchsatz
 
 int main(int argc, char** argv) {
+  durchsatz::os::UseUtf8Console();
   const durchsatz::CliOptions options = durchsatz::ParseOptions(argc, argv);
   if (options.Help) {
     std::fputs(durchsatz::kUsage, stdout);

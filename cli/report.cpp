@@ -20,6 +20,8 @@ std::string Number(double value) {
   return text;
 }
 
+std::string Number(const std::optional<double>& value) { return value ? Number(*value) : "null"; }
+
 std::string Quoted(const std::string& text) {
   std::string quoted = "\"";
   for (unsigned char c : text) {

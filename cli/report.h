@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct PhaseFigures {
 struct RunRecord {
   PhaseFigures Write;
   PhaseFigures Read;
-  double CachedBeforeRead = 0;  // share of the file in the page cache as reading began
+  // Share of the file in the page cache as reading began; not known on every system.
+  std::optional<double> CachedBeforeRead;
   std::string WriteLine;
   std::string ReadLine;
 };

@@ -1,7 +1,8 @@
 #include "bench/run.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "bench/failures.h"
+#ifndef _WIN32
 #include "tests/support/open_descriptors.h"
+#endif
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"
 
@@ -213,7 +216,9 @@ TEST_F(TestRun, FailuresLeaveTheFileWhereTheRunStopped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+#ifndef _WIN32
     const std::size_t descriptors = testing::OpenDescriptors();
+#endif
     RecordingDisplay display(c.path, "3");
     display.onText = [&](const std::string& text) {
       if (c.fault) c.fault(text, c.path);
@@ -227,10 +232,17 @@ TEST_F(TestRun, FailuresLeaveTheFileWhereTheRunStopped) {
     EXPECT_EQ(fs::exists(c.path), c.fileStays);
     EXPECT_EQ(display.label1, c.label1);
     EXPECT_EQ(display.label2, c.label2);
+#ifndef _WIN32
     EXPECT_EQ(testing::OpenDescriptors(), descriptors);  // the run released what it had open
-    fs::remove(c.path);
+#endif
+    // On Windows an open handle (without delete sharing) would keep the file from going.
+    std::error_code removal;
+    fs::remove(c.path, removal);
+    EXPECT_FALSE(removal) << removal.message();
   }
 }
+
+#ifndef _WIN32
 
 // The file-size limit makes the kernel refuse writes for real, the same way a full disk does.
 TEST_F(TestRun, WriteFailureKeepsTheBlocksWrittenAndTheProgressText) {
@@ -272,6 +284,7 @@ TEST_F(TestRun, WriteFailureKeepsTheBlocksWrittenAndTheProgressText) {
   RunTest(display, Clock({0, 1, 1, 2}));  // and the next run goes through
   EXPECT_FALSE(fs::exists(path_));
 }
+#endif
 
 }  // namespace
 }  // namespace durchsatz

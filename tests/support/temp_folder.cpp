@@ -1,14 +1,37 @@
 #include "tests/support/temp_folder.h"
 
-#include <cstdlib>
+#include <random>
 #include <stdexcept>
+#include <string_view>
 
 namespace durchsatz::testing {
+namespace {
+
+// Six letters or digits, as mkdtemp picks them: tests that count on path lengths see the same.
+std::string RandomName(std::mt19937& random) {
+  constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  std::string name = "durchsatz-test-";
+  for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+  return name;
+}
+
+}  // namespace
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "durchsatz-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  namespace fs = std::filesystem;
+  std::mt19937 random{std::random_device{}()};
+  const fs::path base = fs::temp_directory_path();
+  // create_directory fails on a name that exists, so the folder is ours alone.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = base / RandomName(random);
+    if (fs::create_directory(path_)) {
+      fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder");
 }
 
 TempFolder::~TempFolder() {

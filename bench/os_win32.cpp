@@ -1,0 +1,251 @@
+#include "bench/os_win32.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bench/os.h"
+
+// <windows.h> renames DeleteFile to DeleteFileA, which would give our own function another name
+// in this file than everywhere else.
+#undef DeleteFile
+
+// Every path goes to the A functions as it is: the application manifest makes UTF-8 the
+// process's code page, so they take our UTF-8 names and return UTF-8 texts.
+namespace durchsatz::os {
+namespace {
+
+constexpr std::int32_t kPathNotFound = ERROR_PATH_NOT_FOUND;
+constexpr std::int32_t kAccessDenied = ERROR_ACCESS_DENIED;
+
+std::int32_t LastError() { return static_cast<std::int32_t>(GetLastError()); }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char a = IsSeparator(text[i]) ? '\\' : Upper(text[i]);
+    if (a != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool IsDriveRoot(std::string_view text) {
+  return text.size() >= 3 && Upper(text[0]) >= 'A' && Upper(text[0]) <= 'Z' && text[1] == ':' &&
+         IsSeparator(text[2]);
+}
+
+}  // namespace
+
+bool IsDeviceNamespacePath(std::string_view name) {
+  if (StartsWithFolded(name, "\\\\.\\")) return true;
+  // "\\?\" and "\??\" pass a name to the system unparsed: a file below a drive or a share is
+  // fine, anything else there ("\\?\GLOBALROOT\...", "\\?\PhysicalDrive0", a volume) is not.
+  if (StartsWithFolded(name, "\\\\?\\") || StartsWithFolded(name, "\\??\\")) {
+    const std::string_view rest = name.substr(4);
+    return !IsDriveRoot(rest) && !StartsWithFolded(rest, "UNC\\");
+  }
+  return false;
+}
+
+bool IsReservedDeviceName(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);  // "C:nul" is NUL as well
+  const std::size_t slash = name.find_last_of("\\/");
+  std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  // The system ignores what follows the first period or colon, and blanks before it.
+  last = last.substr(0, last.find_first_of(".:"));
+  while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (last.size() == device.size() && StartsWithFolded(last, device)) return true;
+  }
+  for (std::string_view port : {"COM", "LPT"}) {
+    if (last.size() < 4 || !StartsWithFolded(last, port)) continue;
+    const std::string_view number = last.substr(3);
+    if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') return true;
+    // Superscript one, two and three in UTF-8 count as port numbers as well.
+    if (number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3") return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A disk file, not a folder: consoles, printers, pipes and serial ports report another type.
+bool IsPlainDiskFile(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
+                      FileHandle& handle) {
+  // The system would hand out the console's handles for an empty name.
+  if (name.empty()) return kPathNotFound;
+  // A device opened for writing is overwritten block by block; as administrator
+  // \\.\PhysicalDrive0 is the system disk. Refused before anything is opened.
+  if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return kAccessDenied;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (direct) flags |= FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH;
+  const HANDLE file = CreateFileA(
+      name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      disposition == Disposition::CreateAlways ? CREATE_ALWAYS : OPEN_EXISTING, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  if (!IsPlainDiskFile(file)) {
+    CloseHandle(file);
+    return kAccessDenied;
+  }
+  handle = file;
+  return 0;
+}
+
+std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                       std::size_t& written) {
+  if (bytes > MAXDWORD) return ERROR_INVALID_PARAMETER;
+  DWORD count = 0;
+  if (!::WriteFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
+  written = count;
+  return 0;
+}
+
+std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
+  if (bytes > MAXDWORD) return ERROR_INVALID_PARAMETER;
+  DWORD count = 0;
+  if (!::ReadFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
+  read = count;
+  return 0;
+}
+
+std::int32_t SyncFile(FileHandle handle) { return FlushFileBuffers(handle) ? 0 : LastError(); }
+
+std::int32_t CloseFile(FileHandle handle) { return CloseHandle(handle) ? 0 : LastError(); }
+
+std::int32_t DeleteFile(const std::string& name) {
+  if (name.empty()) return kPathNotFound;
+  return DeleteFileA(name.c_str()) ? 0 : LastError();
+}
+
+LocalDate ReadLocalDate() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay};
+}
+
+LocalTimeOfDay ReadLocalTimeOfDay() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+namespace {
+
+std::optional<std::string> LocaleItem(LCID locale, LCTYPE item, int bufferSize) {
+  std::string text(static_cast<std::size_t>(bufferSize), '\0');
+  const int length = GetLocaleInfoA(locale, item, text.data(), bufferSize);
+  if (length == 0) return std::nullopt;
+  text.resize(static_cast<std::size_t>(length - 1));  // without the terminator
+  return text;
+}
+
+}  // namespace
+
+LocaleTimeItems ReadLocaleTimeItems() {
+  const LCID locale = GetThreadLocale();
+  // Two bytes for the separator: one character and its terminator, so that a longer one is
+  // unreadable. 256 for the designators: up to 255 characters.
+  return {LocaleItem(locale, LOCALE_STIME, 2),   LocaleItem(locale, LOCALE_S1159, 256),
+          LocaleItem(locale, LOCALE_S2359, 256), LocaleItem(locale, LOCALE_ITLZERO, 256),
+          LocaleItem(locale, LOCALE_ITIME, 256), LocaleItem(locale, LOCALE_ITIMEMARKPOSN, 256)};
+}
+
+namespace {
+
+// The root of the volume that holds the path ("C:\", a mount folder or a share), or "".
+std::string VolumeRoot(const std::string& name) {
+  char root[MAX_PATH + 1];
+  if (!GetVolumePathNameA(name.c_str(), root, sizeof root)) return "";
+  return root;
+}
+
+}  // namespace
+
+std::optional<double> CachedFraction(const std::string&) {
+  // Windows tells no process which pages of a file its cache holds.
+  return std::nullopt;
+}
+
+std::string FileSystemType(const std::string& name) {
+  const std::string root = VolumeRoot(name);
+  char type[MAX_PATH + 1];
+  if (root.empty() || !GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr,
+                                             type, sizeof type)) {
+    return "";
+  }
+  return type;
+}
+
+std::string DeviceName(const std::string& name) {
+  const std::string root = VolumeRoot(name);
+  char volume[MAX_PATH + 1];
+  if (root.empty()) return "";
+  // A share has no volume name of its own; its root names it.
+  if (!GetVolumeNameForVolumeMountPointA(root.c_str(), volume, sizeof volume)) return root;
+  return volume;
+}
+
+namespace {
+
+// What we change on the console, which belongs to whoever started us: it is given back when
+// the program ends.
+struct SavedConsole {
+  UINT CodePage = 0;        // 0 while unchanged
+  HANDLE Output = nullptr;  // nullptr while the mode is unchanged
+  DWORD Mode = 0;
+};
+SavedConsole saved;
+
+void RestoreConsole() {
+  if (saved.CodePage != 0) SetConsoleOutputCP(saved.CodePage);
+  if (saved.Output != nullptr) SetConsoleMode(saved.Output, saved.Mode);
+}
+
+void RestoreConsoleAtExit() {
+  static const bool registered = std::atexit(RestoreConsole) == 0;
+  static_cast<void>(registered);
+}
+
+}  // namespace
+
+void UseUtf8Console() {
+  // The console shows bytes in its own code page, by default the old DOS one.
+  const UINT current = GetConsoleOutputCP();
+  if (current == 0 || current == CP_UTF8 || saved.CodePage != 0) return;
+  if (!SetConsoleOutputCP(CP_UTF8)) return;
+  saved.CodePage = current;
+  RestoreConsoleAtExit();
+}
+
+bool OutputIsLiveTerminal() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return false;
+  if (saved.Output != nullptr) return true;  // switched on before
+  // The live lines move the cursor with escape sequences, which a console obeys only when
+  // told to (from Windows 10 on); where it can't, the lines come once at the end.
+  const DWORD live = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  if (!SetConsoleMode(out, live)) return false;
+  saved.Output = out;
+  saved.Mode = mode;
+  RestoreConsoleAtExit();
+  return true;
+}
+
+}  // namespace durchsatz::os

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "bench/os.h"
+
+// The Windows side of the system layer, exposed for its tests.
+namespace durchsatz::os {
+
+// "\\.\PhysicalDrive0", "\\?\GLOBALROOT\Device\Null", ...: names of devices, not files.
+bool IsDeviceNamespacePath(std::string_view name);
+
+// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (also "nul.txt" or "C:\Daten\con"), which
+// the system opens as devices in every folder.
+bool IsReservedDeviceName(std::string_view name);
+
+}  // namespace durchsatz::os

@@ -1,0 +1,15 @@
+# The Windows zip: `cpack` in build-windows/ makes durchsatz-<version>-win64.zip.
+install(TARGETS durchsatz-cli RUNTIME DESTINATION .)
+configure_file(data/windows/LIESMICH.txt LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LIESMICH.txt DESTINATION .)
+if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+  configure_file(LICENSE LICENSE.txt COPYONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME durchsatz)
+set(CPACK_PACKAGE_VENDOR "Durchsatz")
+set(CPACK_PACKAGE_FILE_NAME durchsatz-${PROJECT_VERSION}-win64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes the Windows zip and checks what a user unpacks: the program, the read-me in German
+# with Windows line ends, and a program that needs no DLL beyond Windows' own.
+# Arguments: build folder, version, objdump of the cross toolchain.
+set -euo pipefail
+build=$1
+version=$2
+objdump=$3
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+
+fail() {
+  echo "FEHLER: $*" >&2
+  exit 1
+}
+
+(cd "$build" && cpack -B "$folder" >/dev/null)
+zip="$folder/durchsatz-$version-win64.zip"
+[[ -f $zip ]] || fail "kein $zip"
+unzip -q "$zip" -d "$folder/unpacked"
+top="$folder/unpacked/durchsatz-$version-win64"
+[[ -f $top/durchsatz-cli.exe ]] || fail "durchsatz-cli.exe fehlt"
+grep -q "Durchsatz $version für Windows" "$top/LIESMICH.txt" || fail "Lies-mich ohne Titel"
+grep -q $'\r$' "$top/LIESMICH.txt" || fail "Lies-mich ohne Windows-Zeilenenden"
+if [[ -f "$(dirname "$0")/../../LICENSE" ]]; then
+  [[ -f $top/LICENSE.txt ]] || fail "LICENSE.txt fehlt"
+fi
+
+# Windows' own libraries only: no libstdc++, libgcc or winpthread beside the program.
+dlls=$("$objdump" -p "$top/durchsatz-cli.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+[[ -n $dlls ]] || fail "keine DLL-Liste"
+for dll in $dlls; do
+  case $dll in
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll) ;;
+    *) fail "durchsatz-cli.exe braucht $dll" ;;
+  esac
+done
