@@ -1,5 +1,5 @@
 # The Windows zip: `cpack` in build-windows/ makes durchsatz-<version>-win64.zip.
-install(TARGETS durchsatz-cli RUNTIME DESTINATION .)
+install(TARGETS durchsatz durchsatz-cli RUNTIME DESTINATION .)
 configure_file(data/windows/LIESMICH.txt LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LIESMICH.txt DESTINATION .)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <windows.h>
+
+#include <oleacc.h>
+
+// What a screen reader learns of a control the system describes too vaguely: the system's own
+// description of the window, with the role replaced and, where given, a default action. The
+// status lines are static text rather than a bare window; the web address is a link that can
+// be opened without the mouse.
+//
+// Install() answers the control's WM_GETOBJECT with it; the action is posted to the owner as
+// the message `command`, so it runs from the message loop as a click would.
+namespace accessible_control {
+
+struct Override {
+  LONG Role;              // ROLE_SYSTEM_...
+  const wchar_t* Action;  // the default action's name, or nullptr to keep the system's
+  UINT Command;           // WM_COMMAND notification posted by the default action
+};
+
+void Install(HWND control, const Override& override);
+
+}  // namespace accessible_control

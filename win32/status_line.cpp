@@ -1,0 +1,100 @@
+#include "win32/status_line.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kClassName[] = "TStatusLine";
+
+}  // namespace
+
+void TStatusLine::Register(HINSTANCE instance) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  // A device context of its own: the font and colours stay selected, and fetching it for
+  // every block costs next to nothing.
+  windowClass.style = CS_OWNDC;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExA(&windowClass);
+}
+
+void TStatusLine::Create(HWND parent, const durchsatz::form::Control& control, int id, HFONT font) {
+  font_ = font;
+  text_ = std::string(control.Text);
+  window_ = CreateWindowExA(
+      0, kClassName, text_.c_str(), WS_CHILD | WS_VISIBLE, control.Left, control.Top, control.Width,
+      control.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), this);
+}
+
+// Kept here alone: the window answers for its text itself (WM_GETTEXT), since storing it with
+// the system on every block would cost a round trip to the window server under Wine. Screen
+// readers hear of the change; the system tells only those that listen.
+void TStatusLine::SetText(const std::string& text) {
+  text_ = text;
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void TStatusLine::Invalidate() { InvalidateRect(window_, nullptr, FALSE); }
+
+// Straight onto the screen through the line's own device context: the message queue is not
+// served, so the run's progress shows before its next block moves.
+void TStatusLine::PaintNow() {
+  HDC dc = GetDC(window_);
+  Draw(dc);
+  ReleaseDC(window_, dc);
+  GdiFlush();
+}
+
+// A text without tabs goes out in one call that fills the rectangle, draws the text and clips
+// it; tabs need the layout of DrawText.
+void TStatusLine::Draw(HDC dc) const {
+  RECT area;
+  GetClientRect(window_, &area);
+  SelectObject(dc, font_);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  if (text_.find('\t') == std::string::npos) {
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &area, text_.c_str(),
+                static_cast<UINT>(text_.size()), nullptr);
+    return;
+  }
+  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, text_.c_str(), static_cast<int>(text_.size()), &area,
+            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
+  SetBkMode(dc, OPAQUE);
+}
+
+LRESULT CALLBACK TStatusLine::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    auto* line = static_cast<TStatusLine*>(create->lpCreateParams);
+    line->window_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(line));
+  }
+  const auto* self = reinterpret_cast<TStatusLine*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self != nullptr && message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    self->Draw(dc);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  if (self != nullptr && message == WM_GETTEXT) {
+    const std::size_t room = static_cast<std::size_t>(wParam);
+    if (room == 0) return 0;
+    const std::size_t length = std::min(room - 1, self->text_.size());
+    self->text_.copy(reinterpret_cast<char*>(lParam), length);
+    reinterpret_cast<char*>(lParam)[length] = '\0';
+    return static_cast<LRESULT>(length);
+  }
+  if (self != nullptr && message == WM_GETTEXTLENGTH) {
+    return static_cast<LRESULT>(self->text_.size());
+  }
+  if (message == WM_ERASEBKGND) return 1;  // Draw fills every pixel
+  return DefWindowProcA(window, message, wParam, lParam);
+}
