@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QScrollArea>
+#include <functional>
 #include <string>
 
 #include "bench/run.h"
@@ -33,6 +34,10 @@ class TForm1 : public QScrollArea, public durchsatz::Display {
   QLabel* Label5;
   TLinkLabel* Label6;
   QLabel* Label7;
+
+  // The clock of every run. Only a test replaces it: no real clock can be held still for a
+  // phase that must measure no time.
+  std::function<double()> TimeStamp = durchsatz::LocalTimeStamp;
 
   void Button1Click();
   void Button2Click();
