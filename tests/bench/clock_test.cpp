@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace durchsatz {
 namespace {
@@ -29,13 +31,27 @@ TEST(TimeStamp, CountsDaysSinceTheEndOf1899) {
   }
 }
 
+// In a zone of its own, five and a half hours east of UTC, so that a clock read as UTC
+// shows even on a machine that runs on UTC.
 TEST(LocalTimeStamp, ReadsTheLocalClock) {
+  const char* machineZone = std::getenv("TZ");
+  const std::string saved = machineZone != nullptr ? machineZone : "";
+  setenv("TZ", "<+0530>-5:30", 1);
+  tzset();
+  const double stamp = LocalTimeStamp();
   const std::time_t now = std::time(nullptr);
-  std::tm local;
-  localtime_r(&now, &local);
-  const double expected = TimeStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                    local.tm_hour, local.tm_min, local.tm_sec, 0);
-  EXPECT_NEAR(LocalTimeStamp(), expected, 2.0 / 86400);
+  if (machineZone != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  std::tm utc;
+  gmtime_r(&now, &utc);
+  const double expected = TimeStamp(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                                    utc.tm_min, utc.tm_sec, 0) +
+                          5.5 / 24;
+  EXPECT_NEAR(stamp, expected, 2.0 / 86400);
 }
 
 }  // namespace
