@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Starts durchsatz in a real X server with a window manager, as a user would: finds its
-# window, checks where and how large the window manager framed it, starts two tests with
-# the mouse and keyboard (the second click while the first test runs), watches the test file
-# come and go twice without overlap, closes the window and checks the exit code. Leaves a
-# screenshot in the artefact folder.
+# window, checks where and how large the window manager framed it, moves it, starts two
+# tests with the mouse and keyboard (the second click while the first test runs), watches
+# the test file come and go twice without overlap, waits for the read result on screen,
+# closes the window and checks the exit code. Leaves a screenshot in the artefact folder.
 set -euo pipefail
 
 # Without an X server of its own from the caller, the test brings one.
@@ -38,9 +38,8 @@ mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 "$program" >"$work/program.log" 2>&1 &
 app=$!
 pids+=("$app")
-wait_for 100 xdotool search --name '^durchsatz$' || fail "kein Fenster"
+wait_for 100 xdotool search --onlyvisible --name '^durchsatz$' || fail "kein sichtbares Fenster"
 window=$(xdotool search --onlyvisible --name '^durchsatz$' | head -n 1)
-[[ -n "$window" ]] || fail "kein sichtbares Fenster"
 
 # The client's place and size plus the frame's extents give the outer geometry. The program
 # fits it once the window manager has framed the window, so it settles a little later.
@@ -57,6 +56,12 @@ outer_geometry() {
 }
 at_its_place() { [[ "$(outer_geometry)" == "204,106 336x188" ]]; }
 wait_for 100 at_its_place || fail "äußere Geometrie $(outer_geometry) statt 204,106 336x188"
+
+# Moved by the user, the window stays where it was put (checked again after the runs, which
+# the program handles only after this move).
+xdotool windowmove "$window" 400 300
+moved() { [[ "$(outer_geometry)" == "399,280 336x188" ]]; }
+wait_for 100 moved || fail "verschoben steht das Fenster bei $(outer_geometry) statt 399,280 336x188"
 
 testfile="$work/messung.dat"
 # Without -q, inotifywait says on stderr when its watch is set up; only then can it miss nothing.
@@ -88,6 +93,7 @@ wait_for 100 read_result_shown || {
   fail "das Leseergebnis erscheint nicht im Fenster (Bild: $artefacts/real_window.png)"
 }
 import -window root "$artefacts/real_window.png" 2>/dev/null || true
+moved || fail "das Fenster springt nach $(outer_geometry) zurück"
 
 xdotool windowactivate --sync "$window" key alt+F4 || true
 ended() { ! kill -0 "$app"; }
