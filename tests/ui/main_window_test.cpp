@@ -97,12 +97,13 @@ TEST_F(MainWindow, PlacesEveryControlAsStored) {
 
 TEST_F(MainWindow, ScrollsWhenSmallerAndMovesNothingWhenLarger) {
   form_.resize(200, 100);
-  QTest::qWait(10);
-  EXPECT_TRUE(form_.horizontalScrollBar()->isVisible());
-  EXPECT_TRUE(form_.verticalScrollBar()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return form_.horizontalScrollBar()->isVisible() && form_.verticalScrollBar()->isVisible();
+  }));
   form_.resize(600, 400);
-  QTest::qWait(10);
-  EXPECT_FALSE(form_.horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return !form_.horizontalScrollBar()->isVisible() && !form_.verticalScrollBar()->isVisible();
+  }));
   EXPECT_EQ(form_.Button2->geometry(), QRect(168, 16, 145, 25));
 }
 
