@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QScrollArea>
-#include <functional>
 #include <string>
 
 #include "bench/run.h"
