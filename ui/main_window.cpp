@@ -142,7 +142,7 @@ void TForm1::fitOuterSize() {
   move(OuterPlace());
 }
 
-void TForm1::Button1Click() { durchsatz::RunTest(*this); }
+void TForm1::Button1Click() { durchsatz::RunTest(*this, TimeStamp); }
 
 // A cancelled dialog leaves the path field as the user left it.
 void TForm1::Button2Click() {

@@ -38,6 +38,10 @@ class TForm1 : public QScrollArea, public durchsatz::Display {
   TLinkLabel* Label6;
   QLabel* Label7;
 
+  // The clock of every run. Only a test replaces it: no real clock can be held still for a
+  // phase that must measure no time.
+  std::function<double()> TimeStamp = durchsatz::LocalTimeStamp;
+
   void Button1Click();
   void Button2Click();
   void Label6Click();

@@ -65,20 +65,22 @@ TEST_F(Application, FailedRunEndsInTheErrorBoxAndTheWindowGoesOn) {
     const char* why;
     std::string path;
     const char* size;
+    bool clockStands;
     const char* text;
   };
   const Case cases[] = {
-      {"the folder does not exist", folder_ / "fehlt/test.dat", "1", "Ungültiger Dateiname."},
+      {"the folder does not exist", folder_ / "fehlt/test.dat", "1", false,
+       "Ungültiger Dateiname."},
       // Both stamps of a phase without blocks fall into one tick of the clock.
-      {"no blocks and no time", folder_ / "leer.dat", "0", "Ungültige Gleitkommaoperation."},
+      {"no blocks and no time", folder_ / "leer.dat", "0", true, "Ungültige Gleitkommaoperation."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     form_.Edit1->setText(QString::fromStdString(c.path));
     form_.Edit2->setText(c.size);
-    std::optional<BoxSeen> seen;
-    // A phase without blocks may, rarely, see the clock tick over; it then simply succeeds.
-    for (int attempt = 0; attempt < 5 && !seen; ++attempt) seen = ClickStart();
+    form_.TimeStamp = durchsatz::LocalTimeStamp;
+    if (c.clockStands) form_.TimeStamp = [] { return 46371.5; };
+    const std::optional<BoxSeen> seen = ClickStart();
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->caption, TApplication::Title());
     EXPECT_EQ(seen->text, QString::fromUtf8(c.text));
@@ -87,6 +89,7 @@ TEST_F(Application, FailedRunEndsInTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_TRUE(seen->modal);
     EXPECT_EQ(form_.Label1->text(), "Label1");  // nothing was written before the failure
   }
+  form_.TimeStamp = durchsatz::LocalTimeStamp;
   form_.Edit1->setText(QString::fromStdString(folder_ / "gut.dat"));
   form_.Edit2->setText("200");
   EXPECT_FALSE(ClickStart().has_value());

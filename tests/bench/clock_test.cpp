@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 namespace durchsatz {
 namespace {
@@ -29,13 +32,44 @@ TEST(TimeStamp, CountsDaysSinceTheEndOf1899) {
   }
 }
 
+#ifndef _WIN32
+// TZ for one test; Windows' clock follows the system's zone and knows no TZ.
+class ZoneOfItsOwn {
+ public:
+  explicit ZoneOfItsOwn(const char* zone) {
+    if (const char* machine = std::getenv("TZ")) saved_ = machine;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneOfItsOwn() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ZoneOfItsOwn(const ZoneOfItsOwn&) = delete;
+  ZoneOfItsOwn& operator=(const ZoneOfItsOwn&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+#endif
+
 TEST(LocalTimeStamp, ReadsTheLocalClock) {
+#ifndef _WIN32
+  // Five and a half hours east of UTC, so that a clock read as UTC shows even on a machine
+  // that runs on UTC.
+  const ZoneOfItsOwn zone("<+0530>-5:30");
+#endif
+  const double stamp = LocalTimeStamp();
   const std::time_t now = std::time(nullptr);
   std::tm local;
   localtime_r(&now, &local);
   const double expected = TimeStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                     local.tm_hour, local.tm_min, local.tm_sec, 0);
-  EXPECT_NEAR(LocalTimeStamp(), expected, 2.0 / 86400);
+  EXPECT_NEAR(stamp, expected, 2.0 / 86400);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/os.h"
@@ -74,11 +76,20 @@ class RegionalLocale : public ::testing::Test {
     folder_ = new testing::TempFolder;
     for (const char* name : {"de_DE", "en_US"}) {
       const std::string command = std::string("localedef -i ") + name + " -f UTF-8 '" +
-                                  (*folder_ / (std::string(name) + ".UTF-8")) + "' 2>/dev/null";
-      // localedef exits 1 for mere warnings; the compiled locale folder is what counts.
+                                  (*folder_ / (std::string(name) + ".UTF-8")) + "' 2>>'" +
+                                  (*folder_ / "localedef.log") + "'";
       std::system(command.c_str());
     }
     setenv("LOCPATH", folder_->Path().c_str(), 1);
+  }
+  // localedef exits 1 for mere warnings; the compiled time items are what counts. Without
+  // them a locale would quietly read like C, and its row would pass for the wrong reason.
+  void SetUp() override {
+    for (const char* name : {"de_DE.UTF-8", "en_US.UTF-8"}) {
+      ASSERT_TRUE(std::filesystem::exists(folder_->Path() / name / "LC_TIME"))
+          << "localedef did not build " << name << " (is the package locales installed?):\n"
+          << std::ifstream(*folder_ / "localedef.log").rdbuf();
+    }
   }
   static void TearDownTestSuite() {
     unsetenv("LOCPATH");

@@ -213,6 +213,14 @@ TEST_F(TestRun, FailuresLeaveTheFileWhereTheRunStopped) {
          if (text.starts_with("Dauer Schreiben")) fs::resize_file(path, kBlockBytes + 10);
        },
        100, true, "Dauer Schreiben: 12:00:01 am Rate :3.000MByte/s", "Lese 1MByte"},
+#ifndef _WIN32
+      // The open file reads to its end, but the delete finds no name left to remove.
+      {"the file was removed while it was read", path_,
+       [](const std::string& text, const std::string& path) {
+         if (text == "Lese 2MByte") fs::remove(path);
+       },
+       2, false, "Dauer Schreiben: 12:00:01 am Rate :3.000MByte/s", "Lese 2MByte"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

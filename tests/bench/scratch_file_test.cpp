@@ -107,9 +107,11 @@ TEST_F(TestFile, CreateRefusesWhatIsNoPlainFile) {
 }
 
 TEST_F(TestFile, UsesLongPathsWhole) {
-  // 300 characters in short folders: a Windows name buffer would cut it at 259.
+  // 300 characters in short folders: a Windows name buffer would cut it at 259. The folders
+  // end well before that, so the cut lands in the file's name and names nothing that exists.
   std::string path = folder_.Path().string();
-  while (path.size() < 290) path += "/ordner";
+  ASSERT_LT(path.size(), 240u) << "the temporary folder's path is too long for this test";
+  while (path.size() < 240) path += "/ordner";
   fs::create_directories(path);
   path += "/" + std::string(300 - path.size() - 1, 'd');
   ASSERT_EQ(path.size(), 300u);

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -173,6 +176,15 @@ TEST_F(Cli, JsonDescribesModeRunsAndPlace) {
   EXPECT_EQ(outcome.err, "");  // no cache note: the figures carry it
 }
 
+// Whether the folder's file system lets a file be opened past the page cache.
+bool AcceptsDirect(const fs::path& folder) {
+  const fs::path probe = folder / "direct-probe";
+  const int descriptor = open(probe.c_str(), O_CREAT | O_WRONLY | O_DIRECT, 0600);
+  if (descriptor >= 0) close(descriptor);
+  fs::remove(probe);
+  return descriptor >= 0;
+}
+
 // Reading right after writing finds the file in the page cache; --direct reads past it.
 TEST_F(Cli, CacheNoteOnlyWhereTheCacheAnswered) {
   Outcome outcome = Run({path_, "64"});
@@ -180,6 +192,10 @@ TEST_F(Cli, CacheNoteOnlyWhereTheCacheAnswered) {
   EXPECT_NE(outcome.err.find("Hinweis: Beim Lesen lagen 100 % der Testdatei im Seitencache"),
             std::string::npos)
       << outcome.err;
+  if (!AcceptsDirect(folder_.Path())) {
+    GTEST_SKIP() << "the file system of " << folder_.Path()
+                 << " cannot bypass the page cache; point TMPDIR at one that can for --direct";
+  }
   outcome = Run({"--direct", path_, "64"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");

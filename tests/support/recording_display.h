@@ -11,6 +11,24 @@
 
 namespace durchsatz::testing {
 
+// Hands out the given stamps in seconds, in turn (write start, write end, read start, read
+// end), and then one second more at every call.
+inline std::function<double()> Clock(std::vector<double> seconds) {
+  constexpr double kSecond = 1.0 / 86400;
+  constexpr double kDay = 46371.0;  // 15 December 2026
+  auto stamps = std::make_shared<std::deque<double>>(seconds.begin(), seconds.end());
+  auto last = std::make_shared<double>(0);
+  return [stamps, last] {
+    if (stamps->empty()) {
+      *last += 1;
+    } else {
+      *last = stamps->front();
+      stamps->pop_front();
+    }
+    return kDay + *last * kSecond;
+  };
+}
+
 // A display that records every call of the run in order; onText may act on the test file at
 // the moment a text is set, to produce a fault between two steps of the run.
 class RecordingDisplay : public Display {
@@ -37,6 +55,16 @@ class RecordingDisplay : public Display {
   }
   void RepaintStatus(StatusLine line) override { calls.push_back("repaint " + Name(line)); }
 
+  // Clock(seconds) that also notes every reading in calls, as "stamp" and what note() says
+  // then, so that a test sees what lies inside a timed span and what outside.
+  std::function<double()> StampingClock(std::vector<double> seconds,
+                                        std::function<std::string()> note = nullptr) {
+    return [this, clock = Clock(std::move(seconds)), note = std::move(note)] {
+      calls.push_back(note ? "stamp " + note() : "stamp");
+      return clock();
+    };
+  }
+
   std::vector<std::string> calls;
   std::string label1 = "Label1";
   std::string label2 = "Label2";
@@ -49,23 +77,5 @@ class RecordingDisplay : public Display {
     return line == StatusLine::Write ? "Label1" : "Label2";
   }
 };
-
-// Hands out the given stamps in seconds, in turn (write start, write end, read start, read
-// end), and then one second more at every call.
-inline std::function<double()> Clock(std::vector<double> seconds) {
-  constexpr double kSecond = 1.0 / 86400;
-  constexpr double kDay = 46371.0;  // 15 December 2026
-  auto stamps = std::make_shared<std::deque<double>>(seconds.begin(), seconds.end());
-  auto last = std::make_shared<double>(0);
-  return [stamps, last] {
-    if (stamps->empty()) {
-      *last += 1;
-    } else {
-      *last = stamps->front();
-      stamps->pop_front();
-    }
-    return kDay + *last * kSecond;
-  };
-}
 
 }  // namespace durchsatz::testing

@@ -97,12 +97,13 @@ TEST_F(MainWindow, PlacesEveryControlAsStored) {
 
 TEST_F(MainWindow, ScrollsWhenSmallerAndMovesNothingWhenLarger) {
   form_.resize(200, 100);
-  QTest::qWait(10);
-  EXPECT_TRUE(form_.horizontalScrollBar()->isVisible());
-  EXPECT_TRUE(form_.verticalScrollBar()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return form_.horizontalScrollBar()->isVisible() && form_.verticalScrollBar()->isVisible();
+  }));
   form_.resize(600, 400);
-  QTest::qWait(10);
-  EXPECT_FALSE(form_.horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return !form_.horizontalScrollBar()->isVisible() && !form_.verticalScrollBar()->isVisible();
+  }));
   EXPECT_EQ(form_.Button2->geometry(), QRect(168, 16, 145, 25));
 }
 
@@ -231,15 +232,39 @@ class UrlCatcher : public QObject {
   QList<QUrl> urls;
 };
 
-TEST_F(MainWindow, ClickOnTheAddressTurnsItNavyAndOpensIt) {
+TEST_F(MainWindow, OnlyALeftClickOnTheAddressTurnsItNavyAndOpensIt) {
   UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("https", &catcher, "open");
+  // The address is a build setting; its handler is the one for whatever scheme it has.
+  const QString scheme = QUrl(DURCHSATZ_WEB_ADDRESS).scheme();
+  QDesktopServices::setUrlHandler(scheme, &catcher, "open");
   const QColor before = form_.Label6->palette().color(QPalette::WindowText);
+  const QPoint inside(2, 2);
+  struct Case {
+    const char* why;
+    Qt::MouseButton pressed;
+    Qt::MouseButton released;
+    QPoint releasedAt;
+  };
+  const Case notClicks[] = {
+      {"the right button", Qt::RightButton, Qt::RightButton, inside},
+      {"pressed with the right button, released with the left", Qt::RightButton, Qt::LeftButton,
+       inside},
+      {"pressed with the left button, released with the right", Qt::LeftButton, Qt::RightButton,
+       inside},
+      {"released outside the address", Qt::LeftButton, Qt::LeftButton, QPoint(-3, -3)},
+  };
+  for (const Case& c : notClicks) {
+    SCOPED_TRACE(c.why);
+    QTest::mousePress(form_.Label6, c.pressed, {}, inside);
+    QTest::mouseRelease(form_.Label6, c.released, {}, c.releasedAt);
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    EXPECT_EQ(form_.Label6->palette().color(QPalette::WindowText), before);
+  }
   for (int click = 0; click < 2; ++click) {
-    QTest::mouseClick(form_.Label6, Qt::LeftButton);
+    QTest::mouseClick(form_.Label6, Qt::LeftButton, {}, inside);
     EXPECT_EQ(form_.Label6->palette().color(QPalette::WindowText), QColor(0, 0, 128));
   }
-  QDesktopServices::unsetUrlHandler("https");
+  QDesktopServices::unsetUrlHandler(scheme);
   EXPECT_EQ(before, QColor(Qt::blue));
   EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl(DURCHSATZ_WEB_ADDRESS), QUrl(DURCHSATZ_WEB_ADDRESS)}));
 }

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QString>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/xdg_folders.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
 
@@ -37,22 +40,36 @@ QImage ScreenPixels(QWidget* widget) {
   return pixels;
 }
 
+// Both pictures of a mismatch, for a human to compare.
+void KeepPictures(const QImage& onScreen, const QImage& expected, int number) {
+  const QString folder = qEnvironmentVariable("DURCHSATZ_TEST_ARTIFACTS");
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+  const QString name = folder + QStringLiteral("/status_line_%1_").arg(number);
+  onScreen.save(name + QStringLiteral("bildschirm.png"));
+  expected.save(name + QStringLiteral("qt.png"));
+}
+
 TEST(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
   TForm1 form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  QTest::qWait(200);  // let the window manager frame it and Qt paint it once
+  // Framed and fitted by the window manager, the window is not moved or resized under us.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == QRect(204, 106, 336, 188); }))
+      << "the window manager did not frame the window";
   const char* texts[] = {"Schreibe 0 MByte von 200 MByte", "Schreibe 199 MByte von 200 MByte",
                          "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s", "x",
                          "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
+  int number = 0;
   for (const char* text : texts) {
     SCOPED_TRACE(text);
+    ++number;
     form.SetStatusText(durchsatz::StatusLine::Write, text);
     form.RepaintStatus(durchsatz::StatusLine::Write);
     const QImage onScreen = ScreenPixels(form.Label1);
     const QImage expected = form.Label1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(onScreen.isNull());
     EXPECT_EQ(onScreen, expected);
+    if (onScreen != expected) KeepPictures(onScreen, expected, number);
   }
 }
 
@@ -68,6 +85,7 @@ int main(int argc, char** argv) {
   }
   qputenv("DISPLAY", display);
   qputenv("QT_QPA_PLATFORM", "xcb");
+  const durchsatz::testing::XdgFolders xdg;
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }
