@@ -87,6 +87,9 @@ void TForm1::placeControls() {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   setBackgroundRole(QPalette::Window);
+  // Qt turns the whole program right to left under a Hebrew or Arabic translation of its own
+  // texts; this window's texts are German and its layout is fixed.
+  setLayoutDirection(Qt::LeftToRight);
 }
 
 void TForm1::connectHandlers() {
