@@ -11,6 +11,7 @@
 #include "ui/handler_failure.h"
 #include "ui/link_label.h"
 #include "ui/status_label.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_font.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr QSize kContentSize(kEdit1.right() + 1, kLabel6.y() + 13);
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
+  InstallWindowAccessibility();
   createControls();
   placeControls();
   connectHandlers();
@@ -123,7 +125,20 @@ void TForm1::fitOuterSize() {
   move(kOuterPlace);
 }
 
-void TForm1::Button1Click() { durchsatz::RunTest(*this); }
+// A status line's text is announced once its phase is over: the write line when the read
+// phase begins, both when the run ends, also when it fails. The progress texts before every
+// block only rename the lines; spoken one by one they would drown the results, and nobody can
+// ask for them anyway while the run holds up the event loop.
+void TForm1::Button1Click() {
+  struct AnnounceAtEnd {
+    TForm1* window;
+    ~AnnounceAtEnd() {
+      AnnounceStatusText(window->Label1);
+      AnnounceStatusText(window->Label2);
+    }
+  } announceAtEnd{this};
+  durchsatz::RunTest(*this);
+}
 
 // A cancelled dialog leaves the path field as the user left it.
 void TForm1::Button2Click() {
@@ -146,6 +161,7 @@ std::string TForm1::SizeText() { return Edit2->text().toStdString(); }
 void TForm1::SetSizeText(const std::string& text) { Edit2->setText(QString::fromStdString(text)); }
 
 void TForm1::SetStatusText(durchsatz::StatusLine line, const std::string& text) {
+  if (line == durchsatz::StatusLine::Read) AnnounceStatusText(Label1);
   statusLabel(line)->setText(QString::fromStdString(text));
 }
 
