@@ -1,7 +1,6 @@
 """Reads durchsatz through the accessibility bus, as a screen reader would: the window, the
 status lines before and after a run started through the start button, and the web address's
-action. Runs beside a private X server (scripts/with-x-session) on a session bus of its own
-(dbus-run-session), which starts the accessibility bus on demand."""
+action. accessibility_test.sh gives it the buses and the X server."""
 import os
 import re
 import shutil
@@ -86,7 +85,9 @@ try:
     fields = {node.queryText().getText(0, -1): node for node in descendants(window, pyatspi.ROLE_TEXT)}
     testfile = os.path.join(work, "messung.dat")
     fields["F:\\Temp.dat"].queryEditableText().setTextContents(testfile)
-    fields["200"].queryEditableText().setTextContents("3")
+    # Enough blocks that neither phase ends within the clock's millisecond, which would fail
+    # the run for a rate from an elapsed time of zero.
+    fields["200"].queryEditableText().setTextContents("100")
 
     announced = []
     pyatspi.Registry.registerEventListener(
@@ -101,6 +102,10 @@ try:
     line_keys = [key(line) for line in lines]
     wait_for("beide Statuszeilen angesagt", lambda: set(line_keys) <= set(announced), 60)
     names = [line.name for line in lines]
+    boxes = [node for node in application() if node.getRole() != pyatspi.ROLE_FRAME]
+    if boxes:
+        texts = [node.name for box in boxes for node in descendants(box, pyatspi.ROLE_LABEL)]
+        fail(f"der Test endete mit einer Meldung: {texts}")
     while GLib.MainContext.default().iteration(False):
         pass
     said = [line_keys.index(k) + 1 for k in announced if k in line_keys]
