@@ -44,10 +44,6 @@ def press(node, action_name):
     action.doAction(names.index(action_name))
 
 
-def key(node):
-    return node.path
-
-
 work = tempfile.mkdtemp()
 opened = os.path.join(work, "geöffnet")
 bin_folder = os.path.join(work, "bin")
@@ -69,13 +65,13 @@ try:
                 return app
         return None
 
-    def frame():
+    def shown():
         app = application()
-        return app and next((node for node in app if node.getRole() == pyatspi.ROLE_FRAME), None)
+        return app if app is not None and app.childCount > 0 else None
 
-    window = wait_for("ein Fenster auf dem Bus", frame)
-    if window.name != "durchsatz":
-        fail(f"das Fenster heißt {window.name!r}")
+    window = wait_for("ein Fenster auf dem Bus", shown)[0]
+    if window.getRole() != pyatspi.ROLE_FRAME or window.name != "durchsatz":
+        fail(f"das Fenster ist {window.getRoleName()!r} namens {window.name!r}")
 
     labels = {node.name: node for node in descendants(window, pyatspi.ROLE_LABEL)}
     if "Label1" not in labels or "Label2" not in labels:
@@ -91,7 +87,7 @@ try:
 
     announced = []
     pyatspi.Registry.registerEventListener(
-        lambda event: announced.append(key(event.source)), NAME_CHANGED)
+        lambda event: announced.append(event.source.path), NAME_CHANGED)
     start = next(node for node in descendants(window, pyatspi.ROLE_PUSH_BUTTON)
                  if node.name == "Test starten")
     press(start, "Press")
@@ -99,7 +95,7 @@ try:
     # Qt names the changed line in the event, not its text. Reading the names waits for the
     # end of the run (the window answers nothing while it runs), and every event the run sent
     # has arrived before the answer.
-    line_keys = [key(line) for line in lines]
+    line_keys = [line.path for line in lines]
     wait_for("beide Statuszeilen angesagt", lambda: set(line_keys) <= set(announced), 60)
     names = [line.name for line in lines]
     boxes = [node for node in application() if node.getRole() != pyatspi.ROLE_FRAME]
