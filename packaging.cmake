@@ -13,5 +13,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Qt loads at run time, which no linker dependency reveals.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")  # Qt's own texts in the user's language
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "app/application_title.h"
+#include "app/qt_translation.h"
 #include "bench/failures.h"
 #include "bench/texts.h"
 #include "ui/handler_failure.h"
@@ -13,6 +14,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setWindowIcon(QIcon(QStringLiteral(":/mainicon.xpm")));
   // Lets the desktop match the window to its menu entry and icon.
   setDesktopFileName(QStringLiteral(DURCHSATZ_APP_ID));
+  LoadQtTranslation(*this);
 }
 
 QString TApplication::Title() { return applicationDisplayName(); }

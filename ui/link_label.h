@@ -9,6 +9,9 @@ class TLinkLabel : public QLabel {
  public:
   TLinkLabel(const QString& text, QWidget* parent);
 
+  // A click without the mouse, for assistive technology.
+  void click() { emit clicked(); }
+
  signals:
   void clicked();
 

@@ -14,6 +14,7 @@
 #include "ui/handler_failure.h"
 #include "ui/link_label.h"
 #include "ui/status_label.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_font.h"
 
 namespace {
@@ -62,6 +63,7 @@ void PlaceControl(const Control& control, QWidget* widget) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
+  InstallWindowAccessibility();
   createControls();
   placeControls();
   connectHandlers();
@@ -109,6 +111,9 @@ void TForm1::placeControls() {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   setBackgroundRole(QPalette::Window);
+  // Qt turns the whole program right to left under a Hebrew or Arabic translation of its own
+  // texts; this window's texts are German and its layout is fixed.
+  setLayoutDirection(Qt::LeftToRight);
 }
 
 void TForm1::connectHandlers() {
@@ -142,7 +147,20 @@ void TForm1::fitOuterSize() {
   move(OuterPlace());
 }
 
-void TForm1::Button1Click() { durchsatz::RunTest(*this, TimeStamp); }
+// A status line's text is announced once its phase is over: the write line when the read
+// phase begins, both when the run ends, also when it fails. The progress texts before every
+// block only rename the lines; spoken one by one they would drown the results, and nobody can
+// ask for them anyway while the run holds up the event loop.
+void TForm1::Button1Click() {
+  struct AnnounceAtEnd {
+    TForm1* window;
+    ~AnnounceAtEnd() {
+      AnnounceStatusText(window->Label1);
+      AnnounceStatusText(window->Label2);
+    }
+  } announceAtEnd{this};
+  durchsatz::RunTest(*this, TimeStamp);
+}
 
 // A cancelled dialog leaves the path field as the user left it.
 void TForm1::Button2Click() {
@@ -165,6 +183,7 @@ std::string TForm1::SizeText() { return Edit2->text().toStdString(); }
 void TForm1::SetSizeText(const std::string& text) { Edit2->setText(QString::fromStdString(text)); }
 
 void TForm1::SetStatusText(durchsatz::StatusLine line, const std::string& text) {
+  if (line == durchsatz::StatusLine::Read) AnnounceStatusText(Label1);
   statusLabel(line)->setText(QString::fromStdString(text));
 }
 

@@ -1,0 +1,81 @@
+#include "ui/window_accessibility.h"
+
+#include <QAccessibleWidget>
+
+#include "ui/link_label.h"
+#include "ui/main_window.h"
+#include "ui/status_label.h"
+
+namespace {
+
+// Qt would show the scroll area that is the window as a nameless pane.
+class TWindowAccessible : public QAccessibleWidget {
+ public:
+  explicit TWindowAccessible(TForm1* window) : QAccessibleWidget(window, QAccessible::Window) {}
+};
+
+// The text is read when asked for, so the name is right whichever way the line was drawn.
+class TStatusLineAccessible : public QAccessibleWidget {
+ public:
+  explicit TStatusLineAccessible(TStatusLabel* line)
+      : QAccessibleWidget(line, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+    return static_cast<const TStatusLabel*>(widget())->text();
+  }
+
+  void announce() {
+    const QString& text = static_cast<const TStatusLabel*>(widget())->text();
+    if (text == announced_) return;
+    announced_ = text;
+    QAccessibleEvent event(widget(), QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+
+ private:
+  QString announced_;
+};
+
+// A label takes no focus, so the action is the keyboard's way to the address.
+class TLinkAccessible : public QAccessibleWidget {
+ public:
+  explicit TLinkAccessible(TLinkLabel* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+    return link()->text();
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+
+  void doAction(const QString& name) override {
+    if (name == pressAction()) link()->click();
+  }
+
+ private:
+  TLinkLabel* link() const { return static_cast<TLinkLabel*>(widget()); }
+};
+
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("TForm1"))
+    return new TWindowAccessible(static_cast<TForm1*>(object));
+  if (className == QLatin1String("TStatusLabel"))
+    return new TStatusLineAccessible(static_cast<TStatusLabel*>(object));
+  if (className == QLatin1String("TLinkLabel"))
+    return new TLinkAccessible(static_cast<TLinkLabel*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallWindowAccessibility() { QAccessible::installFactory(WindowAccessible); }
+
+// Qt's accessibility stays inactive unless the desktop has assistive technology enabled;
+// then this costs one check per call.
+void AnnounceStatusText(TStatusLabel* line) {
+  if (!QAccessible::isActive()) return;
+  auto* accessible =
+      dynamic_cast<TStatusLineAccessible*>(QAccessible::queryAccessibleInterface(line));
+  if (accessible != nullptr) accessible->announce();
+}
