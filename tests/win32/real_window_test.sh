@@ -3,7 +3,8 @@
 # finds its window by its title, checks its place and size as Windows sees them, types a path
 # on a Linux folder and a size with the keyboard, starts a test and watches the test file come
 # and go, makes a run fail and reads the error box, dismisses it, closes the window with
-# Alt+F4 and checks the exit code. Leaves a screenshot in the artefact folder.
+# Alt+F4 and checks the exit code; then starts it maximised and minimised as a shortcut
+# would, and checks the window's state. Leaves a screenshot in the artefact folder.
 #   real_window_test.sh DURCHSATZ_EXE WINDOW_PROBE_EXE ARTEFACT_FOLDER
 set -euo pipefail
 
@@ -62,7 +63,7 @@ wait_for 300 grep -q 'DELETE messung.dat' "$work/events.log" ||
   fail "die Testdatei wurde nicht angelegt und gelöscht: $(cat "$work/events.log")"
 [[ "$(tr '\n' ' ' <"$work/events.log")" == "CREATE messung.dat DELETE messung.dat " ]] ||
   fail "unerwartete Dateiereignisse: $(cat "$work/events.log")"
-import -window root "$artefacts/real_window_win32.png" 2>/dev/null || true
+import -window "$window" "$artefacts/real_window_win32.png" 2>/dev/null || true
 
 # A folder that does not exist: the run fails at the create, and the box says so.
 xdotool key --delay 50 Tab ctrl+a type --delay 20 "$(windows_path "$work/fehlt/messung.dat")"
@@ -79,3 +80,15 @@ wait "$app"
 code=$?
 set -e
 [[ $code -eq 0 ]] || fail "Exitcode $code statt 0: $(cat "$work/program.log")"
+
+# The start show state of a shortcut or of "start": 3 opens maximised, 7 minimised.
+for way in max:maximiert min:minimiert; do
+  wine start /wait "/${way%%:*}" "$program" >"$work/program.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  state=$(wine "$probe" state TForm1 | tr -d '\r')
+  [[ "$state" == "${way#*:}" ]] || fail "mit /${way%%:*} gestartet ist das Fenster $state"
+  wait_for 100 xdotool search --name '^durchsatz$' || fail "kein Fenster mit /${way%%:*}"
+  xdotool search --name '^durchsatz$' | while read -r id; do xdotool windowclose "$id"; done
+  wait_for 100 sh -c "! kill -0 $app" || fail "das Programm endet nicht (/${way%%:*})"
+done

@@ -2,6 +2,7 @@
 // cannot, waiting up to ten seconds for the window:
 //   window_probe place CLASS   the outer place and size of the top-level window of that class
 //                              as Windows sees it ("204,106 336x188")
+//   window_probe state CLASS   "maximiert", "minimiert" or "normal" for that window
 //   window_probe box CAPTION   the texts of the message box with that caption, one a line
 //   window_probe gone CAPTION  waits for that message box to close
 // Exit code 1 when the window does not appear (or, with gone, does not close).
@@ -33,7 +34,7 @@ HWND WaitFor(const char* className, const char* caption) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "Aufruf: window_probe place KLASSE | box TITEL | gone TITEL\n");
+    std::fprintf(stderr, "Aufruf: window_probe place|state KLASSE | box|gone TITEL\n");
     return 2;
   }
   if (std::strcmp(argv[1], "place") == 0) {
@@ -43,6 +44,12 @@ int main(int argc, char** argv) {
     GetWindowRect(window, &place);
     std::printf("%ld,%ld %ldx%ld\n", place.left, place.top, place.right - place.left,
                 place.bottom - place.top);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "state") == 0) {
+    HWND window = WaitFor(argv[2], nullptr);
+    if (window == nullptr) return 1;
+    std::printf("%s\n", IsZoomed(window) ? "maximiert" : IsIconic(window) ? "minimiert" : "normal");
     return 0;
   }
   if (std::strcmp(argv[1], "gone") == 0) {
