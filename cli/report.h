@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include "cli/options.h"
 
 namespace durchsatz {
 
@@ -18,8 +17,14 @@ struct RunRecord {
   PhaseFigures Write;
   PhaseFigures Read;
   double CachedBeforeRead = 0;  // share of the file in the page cache as reading began
-  std::string WriteLine;
-  std::string ReadLine;
+};
+
+// How a test ended early, for the messages and the JSON.
+struct FailureRecord {
+  std::string ClassName;               // EInOutError, EZeroDivide or EInvalidOp
+  std::optional<std::int32_t> IoCode;  // for EInOutError
+  std::string Text;                    // as the window's error box shows it
+  std::string Reason;                  // the system's own words; empty when it gave none
 };
 
 struct Spread {
@@ -27,15 +32,12 @@ struct Spread {
 };
 Spread SpreadOf(std::vector<double> values);
 
+std::vector<double> Rates(const std::vector<RunRecord>& runs, PhaseFigures RunRecord::*phase);
+
 // "Schreiben: min 1.000, Median 2.000, max 3.000 MByte/s"
 std::string SpreadLine(const char* phase, const Spread& spread);
 
-struct Placement {
-  std::string FileSystem;
-  std::string Device;
-};
-
-std::string JsonReport(const CliOptions& options, std::int32_t size, const Placement& placement,
-                       const std::vector<RunRecord>& runs);
+// The note that the read phase measured memory rather than the device; empty when it did not.
+std::string CacheNote(const std::vector<RunRecord>& runs);
 
 }  // namespace durchsatz
