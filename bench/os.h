@@ -52,8 +52,8 @@ LocalDateTime ReadLocalDateTime();
 // jump when the wall clock is set. The command line times its phases with it.
 double MonotonicDays();
 
-// The system's own words, in the user's language, for why this thread's last file call
-// failed; empty when that call succeeded or the refusal was ours (a device, a short write).
+// The system's own words, in the user's language, for why this thread's last failed file
+// call failed; empty when that refusal was this layer's own (a device, a pseudo file system).
 std::string FailureReason();
 
 enum class StandardStream { Output, Error };

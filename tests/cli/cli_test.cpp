@@ -224,13 +224,30 @@ TEST_F(Cli, HelpStatesEveryOptionAndExitCode) {
   EXPECT_NE(help.find("1 bis 2147483647"), std::string::npos);
 }
 
+// The reason is the C library's own text in the language of LC_MESSAGES.
 TEST_F(Cli, FailureNamesPathAndReasonAndLeavesNothingOfOurs) {
+  const std::string german = folder_ / "de_DE.UTF-8";
+  // localedef exits 1 for mere warnings; the compiled locale folder is what counts.
+  std::system(("localedef -i de_DE -f UTF-8 " + Quoted(german) + " 2>/dev/null").c_str());
+  ASSERT_TRUE(fs::is_directory(german)) << "localedef could not build de_DE.UTF-8 (locales)";
+  struct Case {
+    std::string environment;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"", "No such file or directory"},
+      {"LOCPATH=" + Quoted(folder_.Path()) + " LC_ALL=de_DE.UTF-8 ",
+       "Datei oder Verzeichnis nicht gefunden"},
+  };
   const std::string missing = folder_ / "fehlt/test.dat";
-  const Outcome outcome = Run({missing, "1"});
-  EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.err,
-            "durchsatz-cli: " + missing + ": Ungültiger Dateiname. (No such file or directory)\n");
-  EXPECT_EQ(outcome.out, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const Outcome outcome = Run({missing, "1"}, c.environment);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              "durchsatz-cli: " + missing + ": Ungültiger Dateiname. (" + c.reason + ")\n");
+    EXPECT_EQ(outcome.out, "");
+  }
 }
 
 TEST_F(Cli, FullDiskRemovesTheFileAndLockedFolderIsRefused) {
