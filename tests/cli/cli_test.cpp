@@ -244,7 +244,9 @@ TEST_F(Cli, FailureNamesPathAndReasonAndLeavesNothingOfOurs) {
     SCOPED_TRACE(c.reason);
     const Outcome outcome = Run({missing, "1"}, c.environment);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err,
+    // Only the first line: under the sanitizers, LeakSanitizer reports below it what it
+    // suppressed of gettext's cache.
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1),
               "durchsatz-cli: " + missing + ": Ungültiger Dateiname. (" + c.reason + ")\n");
     EXPECT_EQ(outcome.out, "");
   }
@@ -459,7 +461,10 @@ TEST_F(Cli, CacheNoteOnlyWhereTheCacheAnswered) {
   EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
 }
 
-// The calls that reach the system, seen from outside with strace.
+// The calls that reach the system, seen from outside with strace. LeakSanitizer cannot work
+// under ptrace, so a sanitized build leaves its leak check out there.
+const std::string kStrace = "ASAN_OPTIONS=detect_leaks=0 strace ";
+
 TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
   struct Case {
     bool sync;
@@ -472,7 +477,7 @@ TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
     if (c.sync) arguments.insert(arguments.begin(), "--sync");
     const Outcome outcome =
         Run(arguments,
-            "strace -f -qq -e trace=fdatasync,fsync,sync_file_range -o " + Quoted(log) + " ");
+            kStrace + "-f -qq -e trace=fdatasync,fsync,sync_file_range -o " + Quoted(log) + " ");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(Contents(log).find("sync") != std::string::npos, c.flushed) << Contents(log);
   }
@@ -489,7 +494,7 @@ TEST_F(Cli, PseudoFileSystemsAreRefusedBeforeAnythingIsOpened) {
     const std::string log = folder_ / "strace.log";
     const Outcome outcome =
         Run({path, "2"},
-            "strace -f -qq -e trace=open,openat,openat2,creat,truncate -o " + Quoted(log) + " ");
+            kStrace + "-f -qq -e trace=open,openat,openat2,creat,truncate -o " + Quoted(log) + " ");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": Dateizugriff verweigert.\n");
     EXPECT_EQ(Contents(log).find(path), std::string::npos) << Contents(log);
