@@ -1,11 +1,16 @@
 # The Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME durchsatz)
-set(CPACK_PACKAGE_VENDOR "Durchsatz")
-set(CPACK_PACKAGE_CONTACT "Durchsatz <${DURCHSATZ_WEB_ADDRESS}>")
+set(CPACK_PACKAGE_VENDOR "${DURCHSATZ_MAINTAINER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${DURCHSATZ_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DURCHSATZ_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Misst, wie schnell ein Datenträger eine große Datei schreibt und liest")
+# Debian wraps nothing: the extended description comes in lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Durchsatz schreibt eine Testdatei in Blöcken zu 1 MByte, liest sie zurück und löscht sie, und zeigt für beide Phasen Dauer und Rate. Mit Fenster (durchsatz) und für das Terminal (durchsatz-cli).")
+    "Durchsatz schreibt eine Testdatei in Blöcken zu 1 MByte, liest sie zurück,
+löscht sie und zeigt für beide Phasen Dauer und Rate. Das Programm hat ein
+Fenster (durchsatz) und einen Befehl für das Terminal (durchsatz-cli), der den
+Seitencache auch umgehen, Tests wiederholen und JSON ausgeben kann.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DURCHSATZ_WEB_ADDRESS}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -40,6 +40,22 @@ struct LocalTimeOfDay {
 LocalDate ReadLocalDate();
 LocalTimeOfDay ReadLocalTimeOfDay();
 
+// The local date and time at one reading of the clock, with the zone's offset from UTC.
+struct LocalDateTime {
+  LocalDate Date;
+  LocalTimeOfDay Time;
+  int OffsetMinutes;  // east of UTC
+};
+LocalDateTime ReadLocalDateTime();
+
+// A steady clock in days from an arbitrary origin, as fine as the system counts: it does not
+// jump when the wall clock is set. The command line times its phases with it.
+double MonotonicDays();
+
+// The system's own words, in the user's language, for why this thread's last failed file
+// call failed; empty when that refusal was this layer's own (a device, a pseudo file system).
+std::string FailureReason();
+
 // The raw regional time items; std::nullopt = the item is unreadable.
 struct LocaleTimeItems {
   std::optional<std::string> STime, S1159, S2359, ITLZero, ITime, ITimeMarkPosn;

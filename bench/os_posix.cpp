@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/magic.h>
 #include <locale.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -26,6 +28,20 @@ constexpr std::int32_t kFileNotFound = 2;
 constexpr std::int32_t kPathNotFound = 3;
 constexpr std::int32_t kAccessDenied = 5;
 constexpr std::int32_t kGeneralFailure = 31;
+
+// errno of this thread's last failed file call, 0 when that refusal was our own.
+thread_local int failedErrno = 0;
+
+std::int32_t FromErrno(int error, bool folderExists) {
+  failedErrno = error;
+  return WindowsErrorFromErrno(error, folderExists);
+}
+
+// A refusal of this layer: the system said nothing, so there is no reason to show.
+std::int32_t Ours(std::int32_t code) {
+  failedErrno = 0;
+  return code;
+}
 
 struct ErrnoRow {
   int Errno;
@@ -72,7 +88,7 @@ std::string FolderOf(const std::string& name) {
 
 std::int32_t LastError(const std::string& name) {
   const int error = errno;
-  return WindowsErrorFromErrno(error, error == ENOENT && IsFolder(FolderOf(name)));
+  return FromErrno(error, error == ENOENT && IsFolder(FolderOf(name)));
 }
 
 enum class PathKind { Missing, Regular, Other };
@@ -91,7 +107,38 @@ std::int32_t DirectRefused(const std::string& name, PathKind before, Disposition
   if (before == PathKind::Missing && disposition == Disposition::CreateAlways) {
     unlink(name.c_str());
   }
-  return kIoNotSupported;
+  return Ours(kIoNotSupported);
+}
+
+constexpr unsigned long kConfigFsMagic = 0x62656570;
+
+// Files of the kernel's pseudo file systems look regular, yet writing to them changes kernel
+// settings (/proc/sys), memory (/proc/self/mem) or firmware variables (efivarfs), and
+// deleting one can remove a firmware variable. None of them is storage worth measuring.
+bool IsPseudoFileSystem(const char* path) {
+  struct statfs info;
+  if (statfs(path, &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case kConfigFsMagic:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The path itself counts too: a link elsewhere may lead into /proc or /sys.
+bool OnPseudoFileSystem(const std::string& name) {
+  return IsPseudoFileSystem(FolderOf(name).c_str()) || IsPseudoFileSystem(name.c_str());
 }
 
 int OpenRetrying(const char* name, int flags) {
@@ -120,9 +167,10 @@ std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
 
 std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
                       FileHandle& handle) {
-  if (name.empty()) return kPathNotFound;
+  if (name.empty()) return Ours(kPathNotFound);
+  if (OnPseudoFileSystem(name)) return Ours(kAccessDenied);
   const PathKind before = KindOf(name);
-  if (before == PathKind::Other) return kAccessDenied;
+  if (before == PathKind::Other) return Ours(kAccessDenied);
   // O_NONBLOCK so that a FIFO swapped in after the check cannot hang the open; no O_TRUNC,
   // so that nothing is truncated before fstat has seen a regular file.
   int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -133,7 +181,7 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
   if (fd < 0) return LastError(name);
   struct stat status;
   if (fstat(fd, &status) != 0) return Refuse(fd, LastError(name));
-  if (!S_ISREG(status.st_mode)) return Refuse(fd, kAccessDenied);
+  if (!S_ISREG(status.st_mode)) return Refuse(fd, Ours(kAccessDenied));
   if (disposition == Disposition::CreateAlways && ftruncate(fd, 0) != 0) {
     return Refuse(fd, LastError(name));
   }
@@ -150,7 +198,7 @@ std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
   do {
     count = write(handle, buffer, bytes);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) return WindowsErrorFromErrno(errno, true);
+  if (count < 0) return FromErrno(errno, true);
   written = static_cast<std::size_t>(count);
   return 0;
 }
@@ -160,7 +208,7 @@ std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::s
   do {
     count = ::read(handle, buffer, bytes);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) return WindowsErrorFromErrno(errno, true);
+  if (count < 0) return FromErrno(errno, true);
   read = static_cast<std::size_t>(count);
   return 0;
 }
@@ -170,18 +218,18 @@ std::int32_t SyncFile(FileHandle handle) {
   do {
     result = fdatasync(handle);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : WindowsErrorFromErrno(errno, true);
+  return result == 0 ? 0 : FromErrno(errno, true);
 }
 
 std::int32_t CloseFile(FileHandle handle) {
   // Linux releases the descriptor even when close reports EINTR; retrying could close
   // a descriptor that another part of the process has opened meanwhile.
-  if (close(handle) != 0 && errno != EINTR) return WindowsErrorFromErrno(errno, true);
+  if (close(handle) != 0 && errno != EINTR) return FromErrno(errno, true);
   return 0;
 }
 
 std::int32_t DeleteFile(const std::string& name) {
-  if (name.empty()) return kPathNotFound;
+  if (name.empty()) return Ours(kPathNotFound);
   if (unlink(name.c_str()) != 0) return LastError(name);
   return 0;
 }
@@ -211,6 +259,32 @@ LocalTimeOfDay ReadLocalTimeOfDay() {
   // A leap second (tm_sec 60) would put the stamp into the next day's first second.
   const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
   return {local.tm_hour, local.tm_min, second, static_cast<int>(nanoseconds / 1000000)};
+}
+
+LocalDateTime ReadLocalDateTime() {
+  long nanoseconds;
+  const struct tm local = LocalNow(nanoseconds);
+  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+          {local.tm_hour, local.tm_min, second, static_cast<int>(nanoseconds / 1000000)},
+          static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+double MonotonicDays() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9) / 86400;
+}
+
+std::string FailureReason() {
+  if (failedErrno == 0) return "";
+  // LC_CTYPE too, so that the translated text comes in the user's character set.
+  locale_t locale = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+  if (locale == nullptr) locale = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "C", nullptr);
+  if (locale == nullptr) return "";
+  std::string reason = strerror_l(failedErrno, locale);
+  freelocale(locale);
+  return reason;
 }
 
 namespace {

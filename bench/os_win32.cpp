@@ -21,7 +21,20 @@ namespace {
 constexpr std::int32_t kPathNotFound = ERROR_PATH_NOT_FOUND;
 constexpr std::int32_t kAccessDenied = ERROR_ACCESS_DENIED;
 
-std::int32_t LastError() { return static_cast<std::int32_t>(GetLastError()); }
+// The system's code of this thread's last failed file call, for its reason text; 0 when the
+// last refusal was this layer's own. Read apart from GetLastError, which later calls overwrite.
+thread_local DWORD failedError = 0;
+
+std::int32_t LastError() {
+  failedError = GetLastError();
+  return static_cast<std::int32_t>(failedError);
+}
+
+// A refusal of this layer: the system said nothing, so there is no reason to show.
+std::int32_t Ours(std::int32_t code) {
+  failedError = 0;
+  return code;
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -89,10 +102,10 @@ bool IsPlainDiskFile(HANDLE handle) {
 std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
                       FileHandle& handle) {
   // The system would hand out the console's handles for an empty name.
-  if (name.empty()) return kPathNotFound;
+  if (name.empty()) return Ours(kPathNotFound);
   // A device opened for writing is overwritten block by block; as administrator
   // \\.\PhysicalDrive0 is the system disk. Refused before anything is opened.
-  if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return kAccessDenied;
+  if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return Ours(kAccessDenied);
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
   if (direct) flags |= FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH;
   const HANDLE file = CreateFileA(
@@ -101,7 +114,7 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
   if (file == INVALID_HANDLE_VALUE) return LastError();
   if (!IsPlainDiskFile(file)) {
     CloseHandle(file);
-    return kAccessDenied;
+    return Ours(kAccessDenied);
   }
   handle = file;
   return 0;
@@ -129,7 +142,7 @@ std::int32_t SyncFile(FileHandle handle) { return FlushFileBuffers(handle) ? 0 :
 std::int32_t CloseFile(FileHandle handle) { return CloseHandle(handle) ? 0 : LastError(); }
 
 std::int32_t DeleteFile(const std::string& name) {
-  if (name.empty()) return kPathNotFound;
+  if (name.empty()) return Ours(kPathNotFound);
   return DeleteFileA(name.c_str()) ? 0 : LastError();
 }
 
@@ -143,6 +156,46 @@ LocalTimeOfDay ReadLocalTimeOfDay() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+LocalDateTime ReadLocalDateTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  TIME_ZONE_INFORMATION zone;
+  const DWORD kind = GetTimeZoneInformation(&zone);
+  LONG bias = zone.Bias;  // minutes west of UTC
+  if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
+  if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
+  return {{now.wYear, now.wMonth, now.wDay},
+          {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds},
+          static_cast<int>(-bias)};
+}
+
+double MonotonicDays() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  const double seconds =
+      static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return seconds / 86400;
+}
+
+// The system's message in the user's language; its closing period and line end go, as the
+// command line puts the reason in brackets after its own sentence.
+std::string FailureReason() {
+  if (failedError == 0) return "";
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, failedError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return "";
+  std::string reason(text, length);
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
 }
 
 namespace {

@@ -71,6 +71,7 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
                 const std::function<double()>& timeStamp) {
   TestFileCreate(file, 1);
   CheckIoError();
+  if (options.Created) options.Created();
   const double start = timeStamp();
   const std::string ofSize = " MByte von " + IntegerText(size) + " MByte";
   for (std::int32_t block = 0; block < size; ++block) {

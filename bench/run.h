@@ -45,6 +45,8 @@ struct PhaseResult {
 struct RunOptions {
   bool Sync = false;    // fdatasync after the last block, inside the write phase's timing
   bool Direct = false;  // both phases bypass the page cache
+  // Once the create has succeeded: from then on the file at the path is the run's own.
+  std::function<void()> Created;
   // After the file is opened for reading, before the read phase's clock starts.
   std::function<void(const std::string& path)> BeforeRead;
   std::function<void(const PhaseResult& result)> Measured;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cli/interrupt.h"
+
 namespace durchsatz {
 namespace {
 
@@ -17,16 +19,14 @@ std::string ConsoleDisplay::PathText() { return path_; }
 
 std::string ConsoleDisplay::SizeText() { return size_; }
 
-void ConsoleDisplay::SetSizeText(const std::string& text) {
-  std::fprintf(stderr, "Ungültige Größe „%s“: es werden %s MByte getestet.\n", size_.c_str(),
-               text.c_str());
-  size_ = text;
-}
+// Never asked for: the command line refuses a size the size rule cannot read before any run.
+void ConsoleDisplay::SetSizeText(const std::string& text) { size_ = text; }
 
 void ConsoleDisplay::SetStatusText(StatusLine line, const std::string& text) { Text(line) = text; }
 
 // The cursor rests at the start of the write line between repaints.
 void ConsoleDisplay::RepaintStatus(StatusLine line) {
+  StopIfInterrupted();
   if (!live_) return;
   ReserveLines();
   if (line == StatusLine::Write) {
@@ -35,6 +35,11 @@ void ConsoleDisplay::RepaintStatus(StatusLine line) {
     std::fprintf(out_, "\n%s%s%s", kClearLine, readText_.c_str(), kLineUp);
   }
   std::fflush(out_);
+}
+
+void ConsoleDisplay::StartRun(int number, int total) {
+  if (!live_ || total < 2) return;
+  std::fprintf(out_, "Lauf %d von %d\n", number, total);
 }
 
 void ConsoleDisplay::Finish() {

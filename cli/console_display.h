@@ -8,7 +8,8 @@
 namespace durchsatz {
 
 // The two status lines on a terminal: redrawn in place on every repaint when live, otherwise
-// kept until the run has ended and printed then.
+// kept until the run has ended and printed then. Every repaint is also where a run stops
+// when the user interrupts it.
 class ConsoleDisplay : public Display {
  public:
   ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live);
@@ -19,12 +20,14 @@ class ConsoleDisplay : public Display {
   void SetStatusText(StatusLine line, const std::string& text) override;
   void RepaintStatus(StatusLine line) override;
 
+  // On a terminal, the line "Lauf 2 von 5" above the two status lines of a repeated test.
+  void StartRun(int number, int total);
   // Leaves both lines on the output, the cursor below them; the next run draws below.
   void Finish();
-
-  std::string& Text(StatusLine line);
+  bool Live() const { return live_; }
 
  private:
+  std::string& Text(StatusLine line);
   void ReserveLines();
 
   std::string path_;

@@ -1,109 +1,100 @@
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
-#include "bench/failures.h"
 #include "bench/os.h"
-#include "bench/run.h"
-#include "bench/scratch_file.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
+#include "cli/interrupt.h"
+#include "cli/json_report.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "cli/session.h"
 
 namespace durchsatz {
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
-constexpr double kMostlyCached = 0.5;
 
-// Runs one test and keeps its figures; the lines are those the window's status lines show.
-RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options) {
-  RunRecord record;
-  RunOptions run;
-  run.Sync = options.Sync;
-  run.Direct = options.Direct;
-  run.BeforeRead = [&](const std::string& path) {
-    record.CachedBeforeRead = os::CachedFraction(path);
-  };
-  run.Measured = [&](const PhaseResult& result) {
-    PhaseFigures& phase = result.Phase == StatusLine::Write ? record.Write : record.Read;
-    phase.Seconds = result.ElapsedDays * 86400;
-    phase.Rate = result.Rate;
-  };
-  RunTest(display, run);
-  record.WriteLine = display.Text(StatusLine::Write);
-  record.ReadLine = display.Text(StatusLine::Read);
-  return record;
+void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str()); }
+
+std::string FailureLine(const CliOptions& options, const FailureRecord& failure) {
+  std::string text = failure.Text;
+  if (options.Direct && failure.IoCode == os::kIoNotSupported) {
+    text = "Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
+  }
+  if (!failure.Reason.empty()) text += " (" + failure.Reason + ")";
+  return options.Path + ": " + text;
 }
 
-std::string FailureText(const Exception& failure, const CliOptions& options) {
-  const auto* io = dynamic_cast<const EInOutError*>(&failure);
-  if (options.Direct && io != nullptr && io->IoCode == os::kIoNotSupported) {
-    return "Dieses Dateisystem erlaubt keinen Zugriff am Seitencache vorbei (--direct).";
+void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
+  if (outcome.Failure) Say(FailureLine(options, *outcome.Failure));
+  if (outcome.InterruptExitCode != 0) Say("Abgebrochen.");
+  if (outcome.FileRemoved) Say(options.Path + ": Die angelegte Testdatei wurde wieder gelöscht.");
+  if (outcome.RemoveFailed) {
+    Say(options.Path + ": Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
   }
-  return ErrorBoxText(failure.Message());
 }
 
-void ReportText(const CliOptions& options, const std::vector<RunRecord>& runs) {
-  if (options.RunsGiven) {
-    std::vector<double> writes, reads;
-    for (const RunRecord& run : runs) {
-      writes.push_back(run.Write.Rate);
-      reads.push_back(run.Read.Rate);
-    }
-    std::printf("%s\n%s\n", SpreadLine("Schreiben", SpreadOf(writes)).c_str(),
-                SpreadLine("Lesen", SpreadOf(reads)).c_str());
+void ReportText(const CliOptions& options, const SessionOutcome& outcome) {
+  if (options.RunsGiven && !outcome.Runs.empty()) {
+    std::printf("%s\n%s\n",
+                SpreadLine("Schreiben", SpreadOf(Rates(outcome.Runs, &RunRecord::Write))).c_str(),
+                SpreadLine("Lesen", SpreadOf(Rates(outcome.Runs, &RunRecord::Read))).c_str());
   }
-  double cached = 0;
-  for (const RunRecord& run : runs) cached = std::max(cached, run.CachedBeforeRead.value_or(0));
-  if (!options.Direct && cached > kMostlyCached) {
-    std::fprintf(stderr,
-                 "Hinweis: Beim Lesen lagen %.0f %% der Testdatei im Seitencache; die Leserate "
-                 "misst den Arbeitsspeicher, nicht den Datenträger (--direct misst daran "
-                 "vorbei).\n",
-                 cached * 100);
-  }
+  const std::string note = CacheNote(outcome.Runs);
+  if (!options.Direct && !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+std::optional<std::string> Known(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
+                const SessionOutcome& outcome) {
+  const Placement place{Known(os::FileSystemType(options.Path)),
+                        Known(os::DeviceName(options.Path))};
+  const JsonInput input{options,
+                        started,
+                        place,
+                        outcome.Runs,
+                        outcome.Failure ? &*outcome.Failure : nullptr,
+                        outcome.FileRemoved};
+  std::printf("%s\n", JsonReport(input).c_str());
 }
 
 int Run(const CliOptions& options) {
   LoadRegionalTimeSettings();
+  CatchInterrupts();
+  const os::LocalDateTime started = os::ReadLocalDateTime();
   const bool live = !options.Json && os::OutputIsLiveTerminal();
-  ConsoleDisplay display(options.Path, options.Size, stdout, live);
-  std::vector<RunRecord> runs;
-  for (int i = 0; i < options.Runs; ++i) {
-    try {
-      runs.push_back(RunOnce(display, options));
-    } catch (const Exception& failure) {
-      // The lines stay on the terminal as the run left them; the error goes below.
-      if (live) display.Finish();
-      std::fflush(stdout);
-      std::fprintf(stderr, "%s\n", FailureText(failure, options).c_str());
-      return kFailed;
-    }
-    if (!options.Json) display.Finish();
-  }
+  ConsoleDisplay display(options.Path, options.SizeText, stdout, live);
+  const SessionOutcome outcome = RunSession(options, display);
+  std::fflush(stdout);
+  ReportEnd(options, outcome);
+  if (outcome.InterruptExitCode != 0) return outcome.InterruptExitCode;
   if (options.Json) {
-    const Placement placement{os::FileSystemType(options.Path), os::DeviceName(options.Path)};
-    const std::int32_t size = SizeFromText(display.SizeText()).value_or(kDefaultTestSize);
-    std::printf("%s\n", JsonReport(options, size, placement, runs).c_str());
-  } else {
-    ReportText(options, runs);
+    ReportJson(options, started, outcome);
+  } else if (!outcome.Failure) {
+    ReportText(options, outcome);
   }
-  return 0;
+  return outcome.Failure ? kFailed : 0;
 }
 
-}  // namespace
-}  // namespace durchsatz
+// Output that did not arrive is a failure too, or a script reads a result that is not there.
+int CheckedOutput(int exitCode) {
+  const bool outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (outputLost) Say("Die Ausgabe ließ sich nicht schreiben.");
+  const bool errorsLost = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+  return exitCode == 0 && (outputLost || errorsLost) ? kFailed : exitCode;
+}
 
-int main(int argc, char** argv) {
-  durchsatz::os::UseUtf8Console();
-  const durchsatz::CliOptions options = durchsatz::ParseOptions(argc, argv);
+int Main(int argc, char** argv) {
+  const CliOptions options = ParseOptions(argc, argv);
   if (options.Help) {
-    std::fputs(durchsatz::kUsage, stdout);
+    std::fputs(kHelp, stdout);
     return 0;
   }
   if (options.Version) {
@@ -111,13 +102,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.Error.empty()) {
-    std::fprintf(stderr, "durchsatz-cli: %s\n\n%s", options.Error.c_str(), durchsatz::kUsage);
-    return durchsatz::kBadUsage;
+    Say(options.Error);
+    std::fputs("Weitere Informationen mit „durchsatz-cli --help“.\n", stderr);
+    return kBadUsage;
   }
+  return Run(options);
+}
+
+}  // namespace
+}  // namespace durchsatz
+
+int main(int argc, char** argv) {
   try {
-    return durchsatz::Run(options);
+    return durchsatz::CheckedOutput(durchsatz::Main(argc, argv));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "durchsatz-cli: %s\n", failure.what());
-    return durchsatz::kFailed;
+    return 1;
   }
 }

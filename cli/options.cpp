@@ -4,56 +4,93 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/run.h"
+
 namespace durchsatz {
 namespace {
 
 constexpr int kMaxRuns = 10000;
 
-bool ParseRuns(std::string_view text, int& runs) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), runs);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && runs >= 1 &&
-         runs <= kMaxRuns;
+std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+void TakeRuns(CliOptions& options, std::string_view count) {
+  options.RunsGiven = true;
+  const auto result = std::from_chars(count.data(), count.data() + count.size(), options.Runs);
+  if (result.ec != std::errc() || result.ptr != count.data() + count.size() || options.Runs < 1 ||
+      options.Runs > kMaxRuns) {
+    options.Error =
+        "Die Option „--runs“ erwartet eine Anzahl von 1 bis 10000, nicht " + Quoted(count) + ".";
+  }
 }
 
 // Handles one option word; "--runs" may take the next word. False for an unknown word.
 bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv) {
-  if (word == "--help") return options.Help = true;
-  if (word == "--version") return options.Version = true;
+  if (word == "-h" || word == "--help") return options.Help = true;
+  if (word == "-V" || word == "--version") return options.Version = true;
   if (word == "--sync") return options.Sync = true;
   if (word == "--direct") return options.Direct = true;
   if (word == "--json") return options.Json = true;
-  std::string_view count;
   if (word.starts_with("--runs=")) {
-    count = word.substr(7);
+    TakeRuns(options, word.substr(7));
   } else if (word == "--runs" && i + 1 < argc) {
-    count = argv[++i];
+    TakeRuns(options, argv[++i]);
+  } else if (word == "--runs") {
+    options.Error = "Die Option „--runs“ erwartet eine Anzahl.";
   } else {
     return false;
-  }
-  options.RunsGiven = true;
-  if (!ParseRuns(count, options.Runs)) {
-    options.Error =
-        "--runs erwartet eine Anzahl von 1 bis 10000, nicht „" + std::string(count) + "“";
   }
   return true;
 }
 
+void TakeSize(CliOptions& options, const std::string& text) {
+  options.SizeText = text;
+  const std::optional<std::int32_t> size = SizeFromText(text);
+  if (size && *size >= 1) {
+    options.Size = *size;
+  } else {
+    options.Error =
+        "Ungültige Größe " + Quoted(text) + ": Erlaubt sind ganze Zahlen von 1 bis 2147483647.";
+  }
+}
+
+void TakePositional(CliOptions& options, const std::vector<std::string>& positional) {
+  if (positional.empty()) {
+    options.Error = "Keine Testdatei angegeben.";
+  } else if (positional.size() > 2) {
+    options.Error = "Zu viele Angaben ab " + Quoted(positional[2]) + ".";
+  } else {
+    options.Path = positional[0];
+    if (positional.size() == 2) TakeSize(options, positional[1]);
+  }
+}
+
 }  // namespace
 
-const char* const kUsage =
-    "Aufruf: durchsatz-cli [OPTIONEN] DATEI [GRÖSSE]\n"
+const char* const kHelp =
+    "Aufruf: durchsatz-cli [OPTIONEN] [--] DATEI [GRÖSSE]\n"
     "\n"
-    "Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes, Vorgabe 200) in die Testdatei DATEI,\n"
-    "liest sie zurück, löscht sie und zeigt für beide Phasen Dauer und Rate.\n"
-    "Eine vorhandene Datei DATEI wird überschrieben und gelöscht.\n"
+    "Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die Testdatei DATEI, liest sie\n"
+    "zurück, löscht sie und gibt für beide Phasen Dauer und Rate aus. GRÖSSE ist eine ganze\n"
+    "Zahl von 1 bis 2147483647, dezimal oder hexadezimal mit „$“, „x“ oder „0x“ davor;\n"
+    "die Vorgabe ist 200. Eine vorhandene Datei DATEI wird überschrieben und gelöscht.\n"
+    "Die Dauer folgt dem Zeitformat der Spracheinstellung (LC_TIME).\n"
     "\n"
-    "  --sync      nach dem letzten Block auf den Datenträger schreiben lassen (fdatasync),\n"
-    "              innerhalb der gemessenen Schreibzeit\n"
-    "  --direct    beide Phasen am Seitencache vorbei (O_DIRECT)\n"
-    "  --runs N    N vollständige Tests, danach Minimum, Median und Maximum\n"
-    "  --json      das Ergebnis als ein JSON-Objekt\n"
-    "  --help      diese Hilfe zeigen\n"
-    "  --version   die Version zeigen\n";
+    "Optionen:\n"
+    "  --sync         die Daten nach dem letzten Block auf den Datenträger schreiben\n"
+    "                 lassen (fdatasync); das zählt zur Schreibzeit\n"
+    "  --direct       in beiden Phasen den Seitencache umgehen (O_DIRECT)\n"
+    "  --runs N       N vollständige Tests ausführen (1 bis 10000) und danach Minimum,\n"
+    "                 Median und Maximum der Raten ausgeben\n"
+    "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
+    "  -h, --help     diese Hilfe anzeigen\n"
+    "  -V, --version  die Version anzeigen\n"
+    "  --             die Optionen beenden, etwa vor einer DATEI, die mit „-“ beginnt\n"
+    "\n"
+    "Exit-Status:\n"
+    "  0    alle Tests sind vollständig gelaufen\n"
+    "  1    ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben\n"
+    "  2    falscher Aufruf\n"
+    "  130  mit Strg+C abgebrochen (143 bei SIGTERM)\n";
 
 CliOptions ParseOptions(int argc, char** argv) {
   CliOptions options;
@@ -61,21 +98,17 @@ CliOptions ParseOptions(int argc, char** argv) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
-    if (optionsEnded || !word.starts_with("--")) {
-      positional.emplace_back(word);
-    } else if (word == "--") {
+    if (!optionsEnded && word == "--") {
       optionsEnded = true;
-    } else if (!TakeOption(options, word, i, argc, argv)) {
-      options.Error = "unbekannte Option „" + std::string(word) + "“";
+    } else if (optionsEnded || !word.starts_with("-") ||
+               (positional.size() == 1 && SizeFromText(word))) {
+      positional.emplace_back(word);
+    } else if (!TakeOption(options, word, i, argc, argv) && options.Error.empty()) {
+      options.Error = "Unbekannte Option " + Quoted(word) + ".";
     }
   }
   if (options.Help || options.Version || !options.Error.empty()) return options;
-  if (positional.empty() || positional.size() > 2) {
-    options.Error = positional.empty() ? "keine Testdatei angegeben" : "zu viele Angaben";
-    return options;
-  }
-  options.Path = positional[0];
-  if (positional.size() > 1) options.Size = positional[1];
+  TakePositional(options, positional);
   return options;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace durchsatz {
 
 struct CliOptions {
   std::string Path;
-  std::string Size = "200";  // the size text, as typed; the size rule reads it
+  std::string SizeText = "200";  // as typed; the size rule reads it to at least 1
+  std::int32_t Size = 200;       // blocks
   bool Help = false;
   bool Version = false;
   bool Sync = false;
@@ -14,12 +16,13 @@ struct CliOptions {
   bool Json = false;
   bool RunsGiven = false;
   int Runs = 1;
-  std::string Error;  // what was wrong with the call, in German; empty when nothing
+  std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
 };
 
-// Only words beginning with "--" are options, so that "-5" stays a size text.
+// As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative
+// number in the size's place is a size (and refused as one), not an option.
 CliOptions ParseOptions(int argc, char** argv);
 
-extern const char* const kUsage;
+extern const char* const kHelp;
 
 }  // namespace durchsatz

@@ -8,50 +8,11 @@
 namespace durchsatz {
 namespace {
 
+constexpr double kMostlyCached = 0.5;
+
 std::string Trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
   return text;
-}
-
-// Numbers in JSON: shortest round-trip form, never the locale's decimal comma.
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-std::string Number(const std::optional<double>& value) { return value ? Number(*value) : "null"; }
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      quoted += escape;
-    } else {
-      quoted += static_cast<char>(c);
-    }
-  }
-  return quoted + "\"";
-}
-
-std::string PhaseJson(const PhaseFigures& phase) {
-  return "{\"seconds\": " + Number(phase.Seconds) + ", \"mib_per_s\": " + Number(phase.Rate) + "}";
-}
-
-std::string SpreadJson(const Spread& spread) {
-  return "{\"min\": " + Number(spread.Min) + ", \"median\": " + Number(spread.Median) +
-         ", \"max\": " + Number(spread.Max) + "}";
-}
-
-std::vector<double> Rates(const std::vector<RunRecord>& runs, PhaseFigures RunRecord::*phase) {
-  std::vector<double> rates;
-  for (const RunRecord& run : runs) rates.push_back((run.*phase).Rate);
-  return rates;
 }
 
 }  // namespace
@@ -63,27 +24,26 @@ Spread SpreadOf(std::vector<double> values) {
   return {values.front(), median, values.back()};
 }
 
+std::vector<double> Rates(const std::vector<RunRecord>& runs, PhaseFigures RunRecord::*phase) {
+  std::vector<double> rates;
+  for (const RunRecord& run : runs) rates.push_back((run.*phase).Rate);
+  return rates;
+}
+
 std::string SpreadLine(const char* phase, const Spread& spread) {
   return std::string(phase) + ": min " + Trimmed(RateText(spread.Min)) + ", Median " +
          Trimmed(RateText(spread.Median)) + ", max " + Trimmed(RateText(spread.Max)) + " MByte/s";
 }
 
-std::string JsonReport(const CliOptions& options, std::int32_t size, const Placement& placement,
-                       const std::vector<RunRecord>& runs) {
-  std::string json = "{\"mode\": {\"sync\": " + std::string(options.Sync ? "true" : "false") +
-                     ", \"direct\": " + (options.Direct ? "true" : "false") + "}";
-  json += ", \"size_mib\": " + std::to_string(size);
-  json += ", \"file_system\": " + Quoted(placement.FileSystem);
-  json += ", \"device\": " + Quoted(placement.Device);
-  json += ", \"runs\": [";
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (i > 0) json += ", ";
-    json += "{\"write\": " + PhaseJson(runs[i].Write) + ", \"read\": " + PhaseJson(runs[i].Read) +
-            ", \"cached_before_read\": " + Number(runs[i].CachedBeforeRead) + "}";
-  }
-  json += "], \"write\": " + SpreadJson(SpreadOf(Rates(runs, &RunRecord::Write)));
-  json += ", \"read\": " + SpreadJson(SpreadOf(Rates(runs, &RunRecord::Read))) + "}";
-  return json;
+std::string CacheNote(const std::vector<RunRecord>& runs) {
+  double cached = 0;
+  for (const RunRecord& run : runs) cached = std::max(cached, run.CachedBeforeRead.value_or(0));
+  if (cached <= kMostlyCached) return "";
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.0f", cached * 100);
+  return std::string("Hinweis: Beim Lesen lagen ") + percent +
+         " % der Testdatei im Seitencache; die Leserate zeigt daher die Geschwindigkeit des "
+         "Arbeitsspeichers, nicht die des Datenträgers. --direct umgeht den Seitencache.";
 }
 
 }  // namespace durchsatz

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-
 namespace durchsatz {
 
 struct PhaseFigures {
@@ -20,8 +18,14 @@ struct RunRecord {
   PhaseFigures Read;
   // Share of the file in the page cache as reading began; not known on every system.
   std::optional<double> CachedBeforeRead;
-  std::string WriteLine;
-  std::string ReadLine;
+};
+
+// How a test ended early, for the messages and the JSON.
+struct FailureRecord {
+  std::string ClassName;               // EInOutError, EZeroDivide or EInvalidOp
+  std::optional<std::int32_t> IoCode;  // for EInOutError
+  std::string Text;                    // as the window's error box shows it
+  std::string Reason;                  // the system's own words; empty when it gave none
 };
 
 struct Spread {
@@ -29,15 +33,12 @@ struct Spread {
 };
 Spread SpreadOf(std::vector<double> values);
 
+std::vector<double> Rates(const std::vector<RunRecord>& runs, PhaseFigures RunRecord::*phase);
+
 // "Schreiben: min 1.000, Median 2.000, max 3.000 MByte/s"
 std::string SpreadLine(const char* phase, const Spread& spread);
 
-struct Placement {
-  std::string FileSystem;
-  std::string Device;
-};
-
-std::string JsonReport(const CliOptions& options, std::int32_t size, const Placement& placement,
-                       const std::vector<RunRecord>& runs);
+// The note that the read phase measured memory rather than the device; empty when it did not.
+std::string CacheNote(const std::vector<RunRecord>& runs);
 
 }  // namespace durchsatz

@@ -2,10 +2,20 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +27,7 @@ namespace durchsatz {
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 struct Outcome {
   int exitCode;
@@ -36,27 +47,73 @@ std::string Contents(const std::string& path) {
   return text.str();
 }
 
-// Starts the program as a user would, output not on a terminal.
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Waits for a condition, polling, for at most a minute.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    const struct timespec pause { 0, 1000000 };
+    nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
+// Starts the program as a user would, output not on a terminal, in the C locale so that the
+// system's reasons read the same everywhere.
 class Cli : public ::testing::Test {
  protected:
   Outcome Run(const std::vector<std::string>& arguments, const std::string& prefix = "",
               const std::string& program = DURCHSATZ_CLI) {
-    std::string command = prefix + Quoted(program);
+    std::string command = "LC_ALL=C " + prefix + Quoted(program);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    const std::string out = folder_ / "stdout";
-    const std::string err = folder_ / "stderr";
-    command += " </dev/null >" + Quoted(out) + " 2>" + Quoted(err);
+    command += " </dev/null >" + Quoted(out_) + " 2>" + Quoted(err_);
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out), Contents(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+  }
+
+  // The same, left running, for the tests that stop it.
+  pid_t Start(const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::vector<char*> argv{const_cast<char*>(DURCHSATZ_CLI)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
+    execv(DURCHSATZ_CLI, argv.data());
+    _exit(127);
+  }
+
+  // What the program shows on a terminal; script(1) gives it one, as a console would.
+  std::string Screen(const std::vector<std::string>& arguments) {
+    std::string command = Quoted(DURCHSATZ_CLI);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    const std::string screen = folder_ / "screen";
+    const std::string script =
+        "script -qec " + Quoted(command) + " /dev/null </dev/null >" + Quoted(screen);
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    return Contents(screen);
   }
 
   testing::TempFolder folder_;
   const std::string path_ = folder_ / "test.dat";
+  const std::string out_ = folder_ / "stdout";
+  const std::string err_ = folder_ / "stderr";
 };
 
 const std::regex kResultLines(
     "Dauer Schreiben: [^\n]+ Rate :[ -]?[0-9]+\\.[0-9]{3}MByte/s\n"
     "Dauer Lesen: [^\n]+ Rate :[ -]?[0-9]+\\.[0-9]{3}MByte/s\n");
+
+constexpr const char* kMoreInformation = "Weitere Informationen mit „durchsatz-cli --help“.\n";
 
 TEST_F(Cli, PrintsBothResultLinesAndLeavesNoFile) {
   const Outcome outcome = Run({path_, "64"});
@@ -66,67 +123,158 @@ TEST_F(Cli, PrintsBothResultLinesAndLeavesNoFile) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
-// script(1) gives the program a terminal, as a user at a console would.
-TEST_F(Cli, OnATerminalTheLinesCountInPlace) {
-  const std::string screenFile = folder_ / "screen";
-  const std::string command = "script -qec " +
-                              Quoted(Quoted(DURCHSATZ_CLI) + " " + Quoted(path_) + " 64") +
-                              " /dev/null </dev/null >" + Quoted(screenFile);
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string screen = Contents(screenFile);
-  EXPECT_NE(screen.find("\r\033[KSchreibe 0 MByte von 64 MByte\r"), std::string::npos);
-  EXPECT_NE(screen.find("\r\033[KSchreibe 63 MByte von 64 MByte\r"), std::string::npos);
-  EXPECT_NE(screen.find("\033[KLese 63MByte\033[A\r"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(screen, std::regex("\r\033\\[KDauer Schreiben: [^\r\n]+\r?\n"
-                                                   "\r\033\\[KDauer Lesen: [^\r\n]+\r?\n")))
-      << screen;
-}
-
-TEST_F(Cli, InvalidSizeRunsTheDefaultAndSaysSo) {
-  const Outcome outcome = Run({path_, "10MB"});
+// The steady clock measures even one block on memory; the window's clock of whole
+// milliseconds often measured nothing there and ended in a division failure.
+TEST_F(Cli, OneBlockOnTmpfsIsAlwaysMeasured) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("4m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  const Outcome outcome = Run({"--runs", "50", disk / "test.dat", "1"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_TRUE(outcome.err.starts_with("Ungültige Größe „10MB“: es werden 200 MByte getestet.\n"))
-      << outcome.err;
-  EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
+  const std::regex fifty(
+      "(Dauer Schreiben: [^\n]+\nDauer Lesen: [^\n]+\n){50}Schreiben: [^\n]+\n"
+      "Lesen: [^\n]+\n");
+  EXPECT_TRUE(std::regex_match(outcome.out, fifty)) << outcome.out;
 }
 
-TEST_F(Cli, FailureShowsTheErrorBoxText) {
-  const Outcome outcome = Run({folder_ / "fehlt/test.dat", "1"});
-  EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.err, "Ungültiger Dateiname.\n");
-  EXPECT_EQ(outcome.out, "");
-}
-
-TEST_F(Cli, UsageErrorsExitWithTwo) {
+TEST_F(Cli, OnATerminal) {
   struct Case {
     std::vector<std::string> arguments;
-    int exitCode;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
   };
   const Case cases[] = {
-      {{}, 2},
-      {{"a", "1", "zu viel"}, 2},
-      {{"--schnell", "a"}, 2},
-      {{"--runs", "0", "a"}, 2},
-      {{"--runs=x", "a"}, 2},
-      {{"--help"}, 0},
+      {{path_, "64"},
+       {"\r\033[KSchreibe 0 MByte von 64 MByte\r", "\r\033[KSchreibe 63 MByte von 64 MByte\r",
+        "\033[KLese 63MByte\033[A\r", "\r\033[KDauer Schreiben: ", "\r\033[KDauer Lesen: "},
+       {"Lauf "}},
+      {{"--runs", "2", path_, "8"}, {"Lauf 1 von 2\r\n", "Lauf 2 von 2\r\n"}, {}},
+      // A script that reads JSON from a terminal wants the object alone.
+      {{"--json", path_, "8"}, {"{\"program\":\"durchsatz-cli\""}, {"\033[", "Schreibe", "Lese"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.size());
-    const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.exitCode, c.exitCode);
-    const std::string& usage = c.exitCode == 0 ? outcome.out : outcome.err;
-    EXPECT_NE(usage.find("Aufruf: durchsatz-cli"), std::string::npos) << usage;
+    SCOPED_TRACE(c.arguments[0]);
+    const std::string screen = Screen(c.arguments);
+    for (const std::string& text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << text;
+    for (const std::string& text : c.notShown)
+      EXPECT_EQ(screen.find(text), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(path_));
   }
 }
 
-TEST_F(Cli, FullDiskAndLockedFolderEndInTheirGermanErrors) {
+TEST_F(Cli, ArgumentsAsOnAnyLinuxCommand) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string said;                // in stdout for 0, else in stderr's first line
+    std::set<std::string> leftOver;  // in the working folder, which holds "-x" before
+  };
+  const std::string other = folder_ / "other.dat";
+  const Case cases[] = {
+      {{"-h"}, 0, "Aufruf: durchsatz-cli", {"-x"}},
+      {{"--help"}, 0, "Aufruf: durchsatz-cli", {"-x"}},
+      {{"-V"}, 0, std::string("durchsatz-cli ") + DURCHSATZ_VERSION + "\n", {"-x"}},
+      {{"-x"}, 2, "durchsatz-cli: Unbekannte Option „-x“.", {"-x"}},
+      {{"-j", other}, 2, "„-j“", {"-x"}},
+      {{"a.dat", "1G"}, 2, "„1G“: Erlaubt sind ganze Zahlen von 1 bis 2147483647.", {"-x"}},
+      {{"a.dat", "0"}, 2, "„0“: Erlaubt sind ganze Zahlen von 1 bis 2147483647.", {"-x"}},
+      {{"a.dat", "-5"}, 2, "„-5“: Erlaubt sind ganze Zahlen von 1 bis 2147483647.", {"-x"}},
+      {{"a.dat", "$FFFFFFFF"}, 2, "„$FFFFFFFF“", {"-x"}},
+      {{}, 2, "Keine Testdatei angegeben.", {"-x"}},
+      {{"a.dat", "1", "zu viel"}, 2, "„zu viel“", {"-x"}},
+      {{"--runs", "0", "a.dat"}, 2, "nicht „0“", {"-x"}},
+      {{"--runs=x", "a.dat"}, 2, "nicht „x“", {"-x"}},
+      {{"a.dat", "--runs"}, 2, "erwartet eine Anzahl.", {"-x"}},
+      {{"--", "-x", "1"}, 0, "Dauer Schreiben: ", {}},
+      {{"a.dat", "0x2", "--json"}, 0, "\"size_mib\":2,", {"-x"}},
+  };
+  const fs::path work = folder_ / "work";
+  fs::create_directory(work);
+  fs::current_path(work);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(nichts)" : c.arguments[0] + " …");
+    std::ofstream(work / "-x") << "bleibt";
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_EQ(Names(work), c.leftOver);
+    if (c.leftOver.contains("-x")) {
+      EXPECT_EQ(Contents(work / "-x"), "bleibt");
+    }
+    if (c.exitCode == 0) {
+      EXPECT_NE(outcome.out.find(c.said), std::string::npos) << outcome.out;
+      continue;
+    }
+    // One line that names the fault, one that points to the help; never the whole help.
+    const std::size_t firstEnd = outcome.err.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("durchsatz-cli: ")) << outcome.err;
+    EXPECT_NE(outcome.err.substr(0, firstEnd).find(c.said), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.substr(firstEnd + 1), kMoreInformation);
+    EXPECT_EQ(outcome.out, "");
+  }
+  fs::current_path(folder_.Path());
+}
+
+TEST_F(Cli, HelpStatesEveryOptionAndExitCode) {
+  const std::string help = Run({"--help"}).out;
+  for (const char* option : {"\n  --sync ", "\n  --direct ", "\n  --runs N ", "\n  --json ",
+                             "\n  -h, --help ", "\n  -V, --version ", "\n  -- "}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "}) {
+    EXPECT_NE(help.find(code), std::string::npos) << code;
+  }
+  EXPECT_NE(help.find("1 bis 2147483647"), std::string::npos);
+}
+
+// The reason is the C library's own text in the language of LC_MESSAGES.
+TEST_F(Cli, FailureNamesPathAndReasonAndLeavesNothingOfOurs) {
+  const std::string german = folder_ / "de_DE.UTF-8";
+  // localedef exits 1 for mere warnings; the compiled locale folder is what counts.
+  std::system(("localedef -i de_DE -f UTF-8 " + Quoted(german) + " 2>/dev/null").c_str());
+  ASSERT_TRUE(fs::is_directory(german)) << "localedef could not build de_DE.UTF-8 (locales)";
+  struct Case {
+    std::string environment;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"", "No such file or directory"},
+      {"LOCPATH=" + Quoted(folder_.Path()) + " LC_ALL=de_DE.UTF-8 ",
+       "Datei oder Verzeichnis nicht gefunden"},
+  };
+  const std::string missing = folder_ / "fehlt/test.dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const Outcome outcome = Run({missing, "1"}, c.environment);
+    EXPECT_EQ(outcome.exitCode, 1);
+    // Only the first line: under the sanitizers, LeakSanitizer reports below it what it
+    // suppressed of gettext's cache.
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1),
+              "durchsatz-cli: " + missing + ": Ungültiger Dateiname. (" + c.reason + ")\n");
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST_F(Cli, FullDiskRemovesTheFileAndLockedFolderIsRefused) {
   ASSERT_EQ(testing::WhyNotRoot(), "");
-  testing::Tmpfs disk("2560k");
-  ASSERT_TRUE(disk.Mounted()) << disk.Error();
-  Outcome outcome = Run({disk / "test.dat", "5"});
-  EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.err, "Zu wenig Speicherplatz.\n");
-  EXPECT_EQ(fs::file_size(disk / "test.dat"), 2560u * 1024);
+  struct Case {
+    const char* size;
+    std::string error;
+  };
+  // Two and a half blocks end in a short write; two whole ones in a write the system refuses.
+  const Case cases[] = {{"2560k", "Zu wenig Speicherplatz."},
+                        {"2m", "E/A-Fehler 112. (No space left on device)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    testing::Tmpfs disk(c.size);
+    ASSERT_TRUE(disk.Mounted()) << disk.Error();
+    const std::string path = disk / "test.dat";
+    const Outcome outcome = Run({path, "5"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": " + c.error + "\ndurchsatz-cli: " + path +
+                               ": Die angelegte Testdatei wurde wieder gelöscht.\n");
+    EXPECT_FALSE(fs::exists(path));
+  }
 
   // A folder the running user may not write to (root may write anywhere, so run as nobody).
   fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read |
@@ -138,10 +286,69 @@ TEST_F(Cli, FullDiskAndLockedFolderEndInTheirGermanErrors) {
   // A copy of the program where nobody may run it, wherever the build folder lies.
   const std::string program = folder_ / "durchsatz-cli";
   fs::copy_file(DURCHSATZ_CLI, program);
-  outcome = Run({folder_ / "gesperrt/test.dat", "1"},
-                "setpriv --reuid=65534 --regid=65534 --clear-groups ", program);
+  const std::string locked = folder_ / "gesperrt/test.dat";
+  const Outcome outcome =
+      Run({locked, "1"}, "setpriv --reuid=65534 --regid=65534 --clear-groups ", program);
   EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.err, "Dateizugriff verweigert.\n");
+  EXPECT_EQ(outcome.err,
+            "durchsatz-cli: " + locked + ": Dateizugriff verweigert. (Permission denied)\n");
+}
+
+// A file that was there before and whose create failed is not ours: it stays.
+TEST_F(Cli, DirectRefusedByTheFileSystemKeepsWhatWasThere) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  // ramfs keeps files only in the page cache and so cannot bypass it.
+  ASSERT_EQ(std::system(("mount -t ramfs ramfs " + Quoted(folder_.Path())).c_str()), 0);
+  const std::string fresh = folder_ / "neu.dat";
+  const std::string existing = folder_ / "alt.dat";
+  std::ofstream(existing) << "bleibt";
+  const Outcome onFresh = Run({"--direct", fresh, "4"});
+  const Outcome onExisting = Run({"--direct", existing, "4"});
+  const bool freshLeft = fs::exists(fresh);
+  const std::string kept = Contents(existing);
+  std::system(("umount " + Quoted(folder_.Path())).c_str());
+  for (const auto& [outcome, path] : {std::pair{onFresh, fresh}, std::pair{onExisting, existing}}) {
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "durchsatz-cli: " + path +
+                               ": Dieses Dateisystem kann den Seitencache nicht umgehen "
+                               "(--direct).\n");
+  }
+  EXPECT_FALSE(freshLeft);
+  EXPECT_EQ(kept, "bleibt");
+}
+
+TEST_F(Cli, StoppedByASignalRemovesItsFile) {
+  struct Case {
+    int signal;
+    int exitCode;
+  };
+  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    SCOPED_TRACE(c.signal);
+    // Enough runs to be still at work when the signal comes.
+    const pid_t pid = Start({"--runs", "10000", path_, "64"});
+    ASSERT_TRUE(WaitFor([&] {
+      std::error_code error;
+      return fs::file_size(path_, error) > 0 && !error;
+    }));
+    kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_FALSE(fs::exists(path_));
+    EXPECT_NE(Contents(err_).find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
+  }
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+  for (const char* option : {"--json", "--help"}) {
+    SCOPED_TRACE(option);
+    const int status = std::system(("LC_ALL=C " + Quoted(DURCHSATZ_CLI) + " " + option + " " +
+                                    Quoted(path_) + " 1 >/dev/full 2>/dev/null")
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
+  EXPECT_FALSE(fs::exists(path_));
 }
 
 TEST_F(Cli, RunsRepeatAndSummarise) {
@@ -160,20 +367,88 @@ TEST_F(Cli, RunsRepeatAndSummarise) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
-TEST_F(Cli, JsonDescribesModeRunsAndPlace) {
-  const Outcome outcome = Run({"--json", "--sync", "--runs=2", path_, "64"});
+// Checked figure by figure: two runs give a median that is neither of them, and each phase's
+// seconds and rate must multiply to its size.
+TEST_F(Cli, JsonDescribesTheCallAndEveryRun) {
+  const Outcome outcome = Run({"--json", "--sync", "--runs=2", path_, "64"}, "TZ='<+0530>-5:30' ");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  const std::string phase = "\\{\"seconds\": [-0-9.e]+, \"mib_per_s\": [-0-9.e]+\\}";
-  const std::string run =
-      "\\{\"write\": " + phase + ", \"read\": " + phase + ", \"cached_before_read\": [0-9.e-]+\\}";
-  const std::string spread = "\\{\"min\": [-0-9.e]+, \"median\": [-0-9.e]+, \"max\": [-0-9.e]+\\}";
-  const std::regex shape(
-      "\\{\"mode\": \\{\"sync\": true, \"direct\": false\\}, \"size_mib\": 64, "
-      "\"file_system\": \"[a-z0-9x]+\", \"device\": \"[^\"]*\", "
-      "\"runs\": \\[" +
-      run + ", " + run + "\\], \"write\": " + spread + ", \"read\": " + spread + "\\}\n");
-  EXPECT_TRUE(std::regex_match(outcome.out, shape)) << outcome.out;
   EXPECT_EQ(outcome.err, "");  // no cache note: the figures carry it
+  const json report = json::parse(outcome.out);
+  EXPECT_EQ(report["program"], "durchsatz-cli");
+  EXPECT_EQ(report["version"], DURCHSATZ_VERSION);
+  EXPECT_EQ(report["path"], path_);
+  EXPECT_EQ(report["path_not_utf8"], false);
+  EXPECT_TRUE(std::regex_match(report["started"].get<std::string>(),
+                               std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:"
+                                          "[0-6][0-9]\\+05:30")))
+      << report["started"];
+  EXPECT_EQ(report["block_bytes"], 1048576);
+  EXPECT_EQ(report["size_mib"], 64);
+  EXPECT_EQ(report["mode"], json({{"sync", true}, {"direct", false}}));
+  EXPECT_TRUE(report["file_system"].is_string());
+  EXPECT_TRUE(report["device"].is_null() ||
+              report["device"].get<std::string>().starts_with("/dev/"));
+  EXPECT_TRUE(report["error"].is_null());
+  ASSERT_EQ(report["runs"].size(), 2u);
+  for (const char* phase : {"write", "read"}) {
+    SCOPED_TRACE(phase);
+    std::vector<double> rates;
+    for (const json& run : report["runs"]) {
+      const double seconds = run[phase]["seconds"], rate = run[phase]["mib_per_s"];
+      EXPECT_GT(seconds, 0);
+      EXPECT_NEAR(seconds * rate, 64, 1e-6);
+      EXPECT_GE(run["cached_before_read"].get<double>(), 0);
+      EXPECT_LE(run["cached_before_read"].get<double>(), 1);
+      rates.push_back(rate);
+    }
+    EXPECT_EQ(report[phase]["min"], std::min(rates[0], rates[1]));
+    EXPECT_EQ(report[phase]["max"], std::max(rates[0], rates[1]));
+    EXPECT_DOUBLE_EQ(report[phase]["median"], (rates[0] + rates[1]) / 2);
+  }
+}
+
+TEST_F(Cli, JsonOfAFailedRun) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("2m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  struct Case {
+    std::string path;
+    json error;
+  };
+  const Case cases[] = {
+      {folder_ / "fehlt/test.dat",
+       {{"class", "EInOutError"},
+        {"io_code", 3},
+        {"message", "Ungültiger Dateiname."},
+        {"reason", "No such file or directory"},
+        {"test_file_removed", false}}},
+      {disk / "test.dat",
+       {{"class", "EInOutError"},
+        {"io_code", 112},
+        {"message", "E/A-Fehler 112."},
+        {"reason", "No space left on device"},
+        {"test_file_removed", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome outcome = Run({"--json", c.path, "5"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.starts_with("durchsatz-cli: " + c.path + ": ")) << outcome.err;
+    const json report = json::parse(outcome.out);
+    EXPECT_EQ(report["error"], c.error);
+    EXPECT_EQ(report["runs"], json::array());
+    EXPECT_TRUE(report["write"].is_null());
+    EXPECT_FALSE(fs::exists(c.path));
+  }
+}
+
+TEST_F(Cli, JsonOfAPathThatIsNotUtf8) {
+  const std::string path = folder_ / "t\xff.dat";
+  const Outcome outcome = Run({"--json", path, "1"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  const json report = json::parse(outcome.out);  // throws on bytes that are not UTF-8
+  EXPECT_EQ(report["path"], folder_ / "t\xef\xbf\xbd.dat");
+  EXPECT_EQ(report["path_not_utf8"], true);
 }
 
 // Whether the folder's file system lets a file be opened past the page cache.
@@ -202,23 +477,44 @@ TEST_F(Cli, CacheNoteOnlyWhereTheCacheAnswered) {
   EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
 }
 
-TEST_F(Cli, DirectRefusedByTheFileSystemIsAClearError) {
-  ASSERT_EQ(testing::WhyNotRoot(), "");
-  // ramfs keeps files only in the page cache and so cannot bypass it.
-  ASSERT_EQ(std::system(("mount -t ramfs ramfs " + Quoted(folder_.Path())).c_str()), 0);
-  const Outcome outcome = Run({"--direct", folder_ / "test.dat", "4"});
-  const bool fileLeft = fs::exists(folder_ / "test.dat");
-  std::system(("umount " + Quoted(folder_.Path())).c_str());
-  EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.err,
-            "Dieses Dateisystem erlaubt keinen Zugriff am Seitencache vorbei (--direct).\n");
-  EXPECT_FALSE(fileLeft);
+// The calls that reach the system, seen from outside with strace. LeakSanitizer cannot work
+// under ptrace, so a sanitized build leaves its leak check out there.
+const std::string kStrace = "ASAN_OPTIONS=detect_leaks=0 strace ";
+
+TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
+  struct Case {
+    bool sync;
+    bool flushed;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.sync);
+    const std::string log = folder_ / "strace.log";
+    std::vector<std::string> arguments{path_, "4"};
+    if (c.sync) arguments.insert(arguments.begin(), "--sync");
+    const Outcome outcome =
+        Run(arguments,
+            kStrace + "-f -qq -e trace=fdatasync,fsync,sync_file_range -o " + Quoted(log) + " ");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(Contents(log).find("sync") != std::string::npos, c.flushed) << Contents(log);
+  }
 }
 
-TEST_F(Cli, VersionIsTheProjectsVersion) {
-  const Outcome outcome = Run({"--version"});
-  EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_EQ(outcome.out, std::string("durchsatz-cli ") + DURCHSATZ_VERSION + "\n");
+// Files of the kernel's pseudo file systems are settings, not storage; as root, writing to
+// drop_caches would empty the page cache and /proc/self/mem would overwrite memory.
+TEST_F(Cli, PseudoFileSystemsAreRefusedBeforeAnythingIsOpened) {
+  std::string sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  if (!fs::exists(sysFile)) sysFile = "/sys/kernel/test.dat";  // its folder is sysfs all the same
+  for (const std::string& path :
+       {std::string("/proc/sys/vm/drop_caches"), sysFile, std::string("/proc/self/mem")}) {
+    SCOPED_TRACE(path);
+    const std::string log = folder_ / "strace.log";
+    const Outcome outcome =
+        Run({path, "2"},
+            kStrace + "-f -qq -e trace=open,openat,openat2,creat,truncate -o " + Quoted(log) + " ");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": Dateizugriff verweigert.\n");
+    EXPECT_EQ(Contents(log).find(path), std::string::npos) << Contents(log);
+  }
 }
 
 TEST_F(Cli, DoubleDashLetsAPathBeginWithDashes) {

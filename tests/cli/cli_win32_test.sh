@@ -43,28 +43,31 @@ grep -Eq '^Schreiben: min [0-9.]+, Median [0-9.]+, max [0-9.]+ MByte/s$' "$folde
   || fail "keine Spanne: $(cat "$folder/out.txt")"
 [[ ! -e "$folder/test.dat" ]] || fail "Testdatei blieb liegen"
 
-# A folder that does not exist: the German text and exit code 1.
+# A folder that does not exist: the program, the path, the German text and the system's
+# reason in brackets, exit code 1.
 run "$windows_folder\\fehlt\\test.dat" 1
 [[ $status -eq 1 ]] || fail "Fehlschlag endete mit $status"
-[[ $(cat "$folder/err.txt") == "Ungültiger Dateiname." ]] || fail "Fehlertext: $(cat "$folder/err.txt")"
+[[ $(cat "$folder/err.txt") == "durchsatz-cli: $windows_folder\\fehlt\\test.dat: Ungültiger Dateiname. ("*")" ]] ||
+  fail "Fehlertext: $(cat "$folder/err.txt")"
 
 # The name reaches the system in UTF-8: a folder of that name is found and refused.
 mkdir "$folder/Ordner ä"
 run "$windows_folder\\Ordner ä" 100
-[[ $status -eq 1 && $(cat "$folder/err.txt") == "Dateizugriff verweigert." ]] \
+[[ $status -eq 1 && $(cat "$folder/err.txt") == "durchsatz-cli: $windows_folder\\Ordner ä: Dateizugriff verweigert."* ]] \
   || fail "Ordner ä: $status $(cat "$folder/err.txt")"
 rmdir "$folder/Ordner ä"
 
 # A device is refused before anything is written to it.
 run 'NUL' 1
-[[ $status -eq 1 && $(cat "$folder/err.txt") == "Dateizugriff verweigert." ]] \
+# The refusal is the program's own, so no reason of the system's follows.
+[[ $status -eq 1 && $(cat "$folder/err.txt") == "durchsatz-cli: NUL: Dateizugriff verweigert." ]] \
   || fail "NUL: $status $(cat "$folder/err.txt")"
 
 # --json parses, names the volume and knows nothing of a page cache. (Wine tells the file
 # system of its drives only, not of a tmpfs mounted below one.)
 run --json "$windows_folder\\test.dat" 100
 [[ $status -eq 0 ]] || fail "--json endete mit $status: $(cat "$folder/err.txt")"
-jq -e '.size_mib == 100 and (.file_system | type == "string")
+jq -e '.size_mib == 100 and (.file_system == null or (.file_system | type == "string"))
        and (.device | startswith("Z:") or startswith("\\\\?\\Volume"))
        and .runs[0].cached_before_read == null and .runs[0].write.mib_per_s > 0 and .read.median > 0' "$folder/out.txt" >/dev/null \
   || fail "JSON: $(cat "$folder/out.txt")"

@@ -14,6 +14,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libqt6widgets6* && "$depends" == *qt6-qpa-plugins* ]] ||
   fail "Abhängigkeiten ohne Qt: $depends"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "Paketversion passt nicht"
+[[ "$(dpkg-deb -f "$deb" Maintainer)" =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] ||
+  fail "Maintainer ist kein Name mit E-Mail-Adresse: $(dpkg-deb -f "$deb" Maintainer)"
+# A distribution's review starts here: no error and no warning from lintian. Tags that this
+# package has for good reason would be listed below with that reason; there are none.
+allowed_tags=()
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+findings=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
+for tag in "${allowed_tags[@]}"; do findings=$(grep -v " $tag" <<<"$findings" || true); done
+[[ -z "$findings" ]] || fail "lintian: $findings"
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 ||
   fail "apt-get install: $(tail -5 "$work/apt.log")"
@@ -23,7 +32,7 @@ grep -q "^Dauer Lesen: " "$work/run.log" || fail "kein Ergebnis"
 installed=$(dpkg -L durchsatz)
 for file in /usr/bin/durchsatz /usr/share/applications/$id.desktop \
             /usr/share/icons/hicolor/32x32/apps/$id.png /usr/share/metainfo/$id.metainfo.xml \
-            /usr/share/man/man1/durchsatz-cli.1.gz; do
+            /usr/share/man/man1/durchsatz-cli.1.gz /usr/share/doc/durchsatz/copyright; do
   grep -qx "$file" <<<"$installed" || fail "$file nicht im Paket"
   [[ -e "$file" ]] || fail "$file nicht installiert"
 done

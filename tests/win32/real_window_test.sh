@@ -57,7 +57,8 @@ wait_for 100 grep -q 'Watches established' "$work/watch.log" || fail "inotifywai
 # size field, each field with its text selected.
 xdotool windowactivate --sync "$window"
 xdotool key --delay 50 Tab type --delay 20 "$(windows_path "$testfile")"
-xdotool key --delay 50 Tab Tab type --delay 20 "3"
+# Enough blocks that neither phase ends within the clock's millisecond.
+xdotool key --delay 50 Tab Tab type --delay 20 "100"
 xdotool key --delay 50 shift+Tab shift+Tab shift+Tab space
 wait_for 300 grep -q 'DELETE messung.dat' "$work/events.log" ||
   fail "die Testdatei wurde nicht angelegt und gelöscht: $(cat "$work/events.log")"
@@ -81,14 +82,19 @@ code=$?
 set -e
 [[ $code -eq 0 ]] || fail "Exitcode $code statt 0: $(cat "$work/program.log")"
 
-# The start show state of a shortcut or of "start": 3 opens maximised, 7 minimised.
-for way in max:maximiert min:minimiert; do
-  wine start /wait "/${way%%:*}" "$program" >"$work/program.log" 2>&1 &
+# The start show state a shortcut hands over: 3 opens maximised, 7 minimised without taking
+# the focus, any other (here 2, which "start /min" gives) at the stored place.
+for way in 3:maximiert 7:minimiert 2:normal; do
+  wine "$probe" start "${way%%:*}" "$(winepath -w "$program")" >"$work/program.log" 2>&1 &
   app=$!
   pids+=("$app")
   state=$(wine "$probe" state TForm1 | tr -d '\r')
-  [[ "$state" == "${way#*:}" ]] || fail "mit /${way%%:*} gestartet ist das Fenster $state"
-  wait_for 100 xdotool search --name '^durchsatz$' || fail "kein Fenster mit /${way%%:*}"
-  xdotool search --name '^durchsatz$' | while read -r id; do xdotool windowclose "$id"; done
-  wait_for 100 sh -c "! kill -0 $app" || fail "das Programm endet nicht (/${way%%:*})"
+  [[ "$state" == "${way#*:}" ]] || fail "mit Anzeigezustand ${way%%:*} ist das Fenster $state"
+  wine "$probe" close TForm1 || fail "kein Fenster zu schließen (${way%%:*})"
+  wait_for 100 sh -c "! kill -0 $app" || fail "das Programm endet nicht (${way%%:*})"
+  set +e
+  wait "$app"
+  code=$?
+  set -e
+  [[ $code -eq 0 ]] || fail "Exitcode $code statt 0 (${way%%:*})"
 done

@@ -3,12 +3,16 @@
 //   window_probe place CLASS   the outer place and size of the top-level window of that class
 //                              as Windows sees it ("204,106 336x188")
 //   window_probe state CLASS   "maximiert", "minimiert" or "normal" for that window
+//   window_probe close CLASS   asks that window to close, as Close on its taskbar button does
+//   window_probe start N EXE   starts EXE with the start show state N, as a shortcut does, and
+//                              returns its exit code when it ends
 //   window_probe box CAPTION   the texts of the message box with that caption, one a line
 //   window_probe gone CAPTION  waits for that message box to close
 // Exit code 1 when the window does not appear (or, with gone, does not close).
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -32,9 +36,32 @@ HWND WaitFor(const char* className, const char* caption) {
 
 }  // namespace
 
+int StartShown(int showState, char* program) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(showState);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return 126;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "start") == 0) {
+    return StartShown(std::atoi(argv[2]), argv[3]);
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "Aufruf: window_probe place|state KLASSE | box|gone TITEL\n");
+    std::fprintf(
+        stderr,
+        "Aufruf: window_probe place|state|close KLASSE | box|gone TITEL | start N PROGRAMM\n");
     return 2;
   }
   if (std::strcmp(argv[1], "place") == 0) {
@@ -50,6 +77,12 @@ int main(int argc, char** argv) {
     HWND window = WaitFor(argv[2], nullptr);
     if (window == nullptr) return 1;
     std::printf("%s\n", IsZoomed(window) ? "maximiert" : IsIconic(window) ? "minimiert" : "normal");
+    return 0;
+  }
+  if (std::strcmp(argv[1], "close") == 0) {
+    HWND window = WaitFor(argv[2], nullptr);
+    if (window == nullptr) return 1;
+    PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   }
   if (std::strcmp(argv[1], "gone") == 0) {

@@ -1,0 +1,87 @@
+#include "cli/json_report.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "bench/run.h"
+
+namespace durchsatz {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The document is dumped with invalid bytes replaced by U+FFFD; this says whether the path
+// needed that, so a script knows the name it reads is not quite the file's.
+bool IsUtf8(const std::string& text) {
+  try {
+    Json(text).dump();
+    return true;
+  } catch (const Json::type_error&) {
+    return false;
+  }
+}
+
+Json OrNull(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
+
+Json PhaseJson(const PhaseFigures& phase) {
+  return {{"seconds", phase.Seconds}, {"mib_per_s", phase.Rate}};
+}
+
+Json SpreadJson(const std::vector<RunRecord>& runs, PhaseFigures RunRecord::*phase) {
+  if (runs.empty()) return Json();
+  const Spread spread = SpreadOf(Rates(runs, phase));
+  return {{"min", spread.Min}, {"median", spread.Median}, {"max", spread.Max}};
+}
+
+Json RunsJson(const std::vector<RunRecord>& runs) {
+  Json list = Json::array();
+  for (const RunRecord& run : runs) {
+    list.push_back(
+        {{"write", PhaseJson(run.Write)},
+         {"read", PhaseJson(run.Read)},
+         {"cached_before_read", run.CachedBeforeRead ? Json(*run.CachedBeforeRead) : Json()}});
+  }
+  return list;
+}
+
+Json FailureJson(const FailureRecord& failure, bool fileRemoved) {
+  return {{"class", failure.ClassName},
+          {"io_code", failure.IoCode ? Json(*failure.IoCode) : Json()},
+          {"message", failure.Text},
+          {"reason", failure.Reason.empty() ? Json() : Json(failure.Reason)},
+          {"test_file_removed", fileRemoved}};
+}
+
+}  // namespace
+
+std::string Iso8601(const os::LocalDateTime& time) {
+  const int offset = std::abs(time.OffsetMinutes);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", time.Date.Year,
+                time.Date.Month, time.Date.Day, time.Time.Hour, time.Time.Minute, time.Time.Second,
+                time.OffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+  return text;
+}
+
+std::string JsonReport(const JsonInput& input) {
+  const CliOptions& options = input.Options;
+  Json report = {{"program", "durchsatz-cli"},
+                 {"version", DURCHSATZ_VERSION},
+                 {"path", options.Path},
+                 {"path_not_utf8", !IsUtf8(options.Path)},
+                 {"started", Iso8601(input.Started)},
+                 {"block_bytes", kBlockBytes},
+                 {"size_mib", options.Size},
+                 {"mode", {{"sync", options.Sync}, {"direct", options.Direct}}},
+                 {"file_system", OrNull(input.Place.FileSystem)},
+                 {"device", OrNull(input.Place.Device)},
+                 {"runs", RunsJson(input.Runs)},
+                 {"write", SpreadJson(input.Runs, &RunRecord::Write)},
+                 {"read", SpreadJson(input.Runs, &RunRecord::Read)},
+                 {"error", input.Failure != nullptr ? FailureJson(*input.Failure, input.FileRemoved)
+                                                    : Json()}};
+  return report.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace durchsatz

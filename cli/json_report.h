@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/os.h"
+#include "cli/options.h"
+#include "cli/report.h"
+
+namespace durchsatz {
+
+// Where the test file lay; std::nullopt where the system could not say.
+struct Placement {
+  std::optional<std::string> FileSystem;
+  std::optional<std::string> Device;
+};
+
+// What a script learns of one call: the object that --json prints on one line.
+struct JsonInput {
+  const CliOptions& Options;
+  os::LocalDateTime Started;
+  Placement Place;
+  const std::vector<RunRecord>& Runs;
+  const FailureRecord* Failure = nullptr;  // set when a test failed
+  bool FileRemoved = false;                // the failed test's file was removed again
+};
+
+std::string JsonReport(const JsonInput& input);
+
+// "2026-12-15T10:20:30+01:00"
+std::string Iso8601(const os::LocalDateTime& time);
+
+}  // namespace durchsatz

@@ -1,0 +1,75 @@
+#include "cli/session.h"
+
+#include "bench/failures.h"
+#include "bench/os.h"
+#include "bench/run.h"
+#include "bench/texts.h"
+#include "cli/interrupt.h"
+
+namespace durchsatz {
+namespace {
+
+// Runs one test on the steady clock; the lines are those the window's status lines show.
+RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& fileIsOurs) {
+  RunRecord record;
+  RunOptions run;
+  run.Sync = options.Sync;
+  run.Direct = options.Direct;
+  run.Created = [&] { fileIsOurs = true; };
+  run.BeforeRead = [&](const std::string& path) {
+    record.CachedBeforeRead = os::CachedFraction(path);
+  };
+  run.Measured = [&](const PhaseResult& result) {
+    PhaseFigures& phase = result.Phase == StatusLine::Write ? record.Write : record.Read;
+    phase.Seconds = result.ElapsedDays * 86400;
+    phase.Rate = result.Rate;
+  };
+  RunTest(display, run, [] { return os::MonotonicDays(); });
+  fileIsOurs = false;  // the run deleted it
+  return record;
+}
+
+// Taken at once, before anything else can make a file call that fails.
+FailureRecord Describe(const Exception& failure) {
+  FailureRecord record{failure.ClassName(), std::nullopt, ErrorBoxText(failure.Message()), ""};
+  if (const auto* io = dynamic_cast<const EInOutError*>(&failure)) {
+    record.IoCode = io->IoCode;
+    record.Reason = os::FailureReason();
+  }
+  return record;
+}
+
+void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
+  const std::int32_t code = os::DeleteFile(path);
+  if (code == 0) {
+    outcome.FileRemoved = true;
+  } else if (code != 2) {  // gone already, as after a failure behind the run's own delete
+    const std::string reason = os::FailureReason();
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(code) : reason;
+  }
+}
+
+}  // namespace
+
+SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
+  SessionOutcome outcome;
+  bool fileIsOurs = false;
+  try {
+    for (int i = 1; i <= options.Runs; ++i) {
+      StopIfInterrupted();
+      display.StartRun(i, options.Runs);
+      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs));
+      if (!options.Json) display.Finish();
+    }
+  } catch (const Exception& failure) {
+    outcome.Failure = Describe(failure);
+  } catch (const Interrupted&) {
+  }
+  outcome.InterruptExitCode = InterruptExitCode();
+  const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
+  if (ended && display.Live()) display.Finish();
+  if (ended && fileIsOurs) RemoveLeftover(options.Path, outcome);
+  return outcome;
+}
+
+}  // namespace durchsatz

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "cli/console_display.h"
+#include "cli/options.h"
+#include "cli/report.h"
+
+namespace durchsatz {
+
+// The tests of one call and how they ended.
+struct SessionOutcome {
+  std::vector<RunRecord> Runs;              // the runs that completed
+  std::optional<FailureRecord> Failure;     // the failure that ended the last one
+  int InterruptExitCode = 0;                // not 0 when the user stopped the tests
+  bool FileRemoved = false;                 // a test file left by the end was removed
+  std::optional<std::string> RemoveFailed;  // why that removal failed
+};
+
+// Runs the tests the options ask for, one after another, until one fails or the user stops
+// them. A test file that a run created and that the end left behind is removed again; a
+// file whose create failed is not ours and stays untouched.
+SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display);
+
+}  // namespace durchsatz
