@@ -1,6 +1,7 @@
 #include "ui/status_label.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
@@ -25,14 +26,21 @@ void TStatusLabel::render(QPaintDevice* device) {
   painter.fillRect(rect(), palette().window());
   painter.setPen(palette().windowText().color());
   const QGlyphRun run = glyphRun();
-  painter.drawGlyphRun(QPointF(0, rawFont_.ascent()), run);
+  painter.drawGlyphRun(QPointF(0, (height() - fontHeight_) / 2 + fontAscent_), run);
 }
 
 // Glyphs side by side at their advances; a tab moves on to the next 80-pixel stop, as Qt's
 // text layout would.
 QGlyphRun TStatusLabel::glyphRun() {
   constexpr qreal kTabStop = 80;
-  if (!rawFont_.isValid()) rawFont_ = QRawFont::fromFont(font());
+  if (!rawFont_.isValid()) {
+    rawFont_ = QRawFont::fromFont(font());
+    // Centred in the line as a label centres its text: a font taller than the line loses
+    // only the empty room above its capitals and below its descenders, never the letters.
+    const QFontMetricsF metrics(font());
+    fontHeight_ = metrics.height();
+    fontAscent_ = metrics.ascent();
+  }
   const QList<quint32> glyphs = rawFont_.glyphIndexesForString(text_);
   const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs);
   QList<QPointF> positions(glyphs.size());

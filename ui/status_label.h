@@ -44,6 +44,8 @@ class TStatusLabel : public QWidget {
 
   QString text_;
   QRawFont rawFont_;                // the font's glyphs, looked up once per font
+  qreal fontHeight_ = 0;            // rawFont_'s line height and ascent as Qt's text layout
+  qreal fontAscent_ = 0;            // sees them
   QImage line_;                     // the line as last drawn straight to the window
   QString lineText_;                // the text line_ shows
   std::unique_ptr<TX11Blit> blit_;  // made at the first paintNow() on a shown window

@@ -1,11 +1,12 @@
 // On a real X server the status lines bypass Qt's backing store; what reaches the window must
-// be exactly what Qt's own paint of the line shows, at the line's place.
+// be exactly what a Qt label of the line's size, font and colours shows, at the line's place.
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -37,22 +38,38 @@ QImage ScreenPixels(QWidget* widget) {
   return pixels;
 }
 
+// Qt's own paint of a text in a plain label standing in for the status line.
+QImage LabelPaint(const TStatusLabel* line, const char* text) {
+  QLabel label(QString::fromUtf8(text));
+  label.setFont(line->font());
+  label.setPalette(line->palette());
+  label.resize(line->size());
+  return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 TEST(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
   TForm1 form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QTest::qWait(200);  // let the window manager frame it and Qt paint it once
-  const char* texts[] = {"Schreibe 0 MByte von 200 MByte", "Schreibe 199 MByte von 200 MByte",
-                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s", "x",
+  const char* texts[] = {"Schreibe 0 MByte von 200 MByte",
+                         "Schreibe 199 MByte von 200 MByte",
+                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s",
+                         "Dauer Lesen: 00:00:01 Rate :1234.567MByte/s",
+                         "x",
                          "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     form.SetStatusText(durchsatz::StatusLine::Write, text);
     form.RepaintStatus(durchsatz::StatusLine::Write);
     const QImage onScreen = ScreenPixels(form.Label1);
-    const QImage expected = form.Label1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(onScreen.isNull());
-    EXPECT_EQ(onScreen, expected);
+    const QImage expected = LabelPaint(form.Label1, text);
+    for (int row = 0; row < expected.height(); ++row) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(onScreen.copy(0, row, onScreen.width(), 1),
+                expected.copy(0, row, expected.width(), 1));
+    }
   }
 }
 
