@@ -206,18 +206,14 @@ std::string ChoosePlatform() {
   // An X server where one runs, Xwayland included: the window keeps its stored place there,
   // which Wayland ignores, and its status lines cost next to nothing. Only scaled Wayland
   // screens are better served natively, where Xwayland would show the window blurred.
-  const bool x = XReachable();
-  const WaylandScreens wayland = ProbeWayland();
-  const bool scaled =
-      wayland.reachable && wayland.largestScale > 1 && HasPlugin(QStringLiteral("wayland"));
-  if (x && !scaled) {
-    if (!HasPlugin(QStringLiteral("xcb"))) NoPlugin("xcb");
-    return "xcb";
-  }
-  if (wayland.reachable) {
-    if (!HasPlugin(QStringLiteral("wayland"))) NoPlugin("wayland");
-    return "wayland";
-  }
+  const bool x = XReachable() && HasPlugin(QStringLiteral("xcb"));
+  const WaylandScreens screens = ProbeWayland();
+  const bool wayland = screens.reachable && HasPlugin(QStringLiteral("wayland"));
+  if (x && !(wayland && screens.largestScale > 1)) return "xcb";
+  if (wayland) return "wayland";
+  // A display answers, but Qt has no plugin for it.
+  if (screens.reachable) NoPlugin("wayland");
+  if (XReachable()) NoPlugin("xcb");
   NoDisplay();
 }
 

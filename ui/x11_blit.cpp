@@ -69,14 +69,13 @@ TX11Blit::~TX11Blit() { xcb_disconnect(Connection(connection_)); }
 // reads what is waiting whenever it sends, so the queue is looked at without a call to the
 // system of its own; what arrives later is seen after the next Put.
 bool TX11Blit::ReadEvents() {
-  bool failed = false;
   while (xcb_generic_event_t* event = xcb_poll_for_queued_event(Connection(connection_))) {
     const std::uint8_t type = event->response_type & 0x7f;
-    if (type == kError) failed = true;
+    if (type == kError) failed_ = true;
     if (type == XCB_EXPOSE) ++exposures_;
     std::free(event);
   }
-  return !failed && xcb_connection_has_error(Connection(connection_)) == 0;
+  return !failed_ && xcb_connection_has_error(Connection(connection_)) == 0;
 }
 
 bool TX11Blit::Put(const QImage& image, QRect part, QPoint at) {

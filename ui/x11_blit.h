@@ -41,5 +41,6 @@ class TX11Blit {
   std::uint32_t gc_;      // a plain graphics context for that window
   std::uint8_t depth_;
   std::uint64_t exposures_ = 0;
+  bool failed_ = false;  // kept, so that both lines fall back, not only the one that read it
   std::vector<std::uint32_t> pixels_;  // a part narrower than the image, rows packed
 };
