@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,11 +17,6 @@
 
 namespace durchsatz {
 namespace {
-
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
 
 std::string ClassName(const std::exception& failure) {
   if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->ClassName();
@@ -57,19 +51,6 @@ std::string ReportText(const std::exception& failure, const void* place) {
 }
 
 }  // namespace
-
-void RequireDisplay() {
-  if (IsSet("QT_QPA_PLATFORM") || IsSet("WAYLAND_DISPLAY")) return;
-  if (!IsSet("DISPLAY")) {
-    throw Exception("Keine grafische Anzeige gefunden: DISPLAY ist nicht gesetzt");
-  }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool reachable = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (!reachable) {
-    throw Exception(std::string("Keine Verbindung zur Anzeige ") + std::getenv("DISPLAY"));
-  }
-}
 
 int ReportStartupFailure(const std::exception& failure) {
   const std::string text = ReportText(failure, __builtin_return_address(0));

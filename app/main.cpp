@@ -1,19 +1,30 @@
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/last_resort.h"
+#include "app/platform_choice.h"
 #include "bench/failures.h"
 #include "bench/texts.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+  std::string platform;
   try {
-    durchsatz::RequireDisplay();
+    platform = durchsatz::ChoosePlatform();
   } catch (const durchsatz::Exception& failure) {
     return durchsatz::ReportStartupFailure(failure);
   }
+  // Through the command line rather than QT_QPA_PLATFORM, which programs started from the
+  // window (the web browser) would inherit.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string option = "-platform";
+  if (!platform.empty()) arguments.insert(arguments.end(), {option.data(), platform.data()});
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
   durchsatz::LoadRegionalTimeSettings();
-  TApplication application(argc, argv);
+  TApplication application(count, arguments.data());
   try {
     TForm1 form;
     form.show();

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/platform_choice.h"
+#include "bench/failures.h"
 #include "bench/texts.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
@@ -89,12 +91,26 @@ int StartupBare() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  // The platform the program itself would start on, so that a Wayland session with Xwayland
+  // is measured as the user meets it.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string option = "-platform";
+  std::string platform;
+  try {
+    platform = durchsatz::ChoosePlatform();
+  } catch (const durchsatz::Exception& failure) {
+    std::fprintf(stderr, "%s\n", failure.Message().c_str());
+    return 1;
+  }
+  if (!platform.empty()) arguments.insert(arguments.end(), {option.data(), platform.data()});
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
   if (mode == "startup-bare") {
-    QApplication application(argc, argv);
+    QApplication application(count, arguments.data());
     return StartupBare();
   }
   durchsatz::LoadRegionalTimeSettings();
-  TApplication application(argc, argv);
+  TApplication application(count, arguments.data());
   if (mode == "display" && argc == 3) return DisplayCost(std::atoi(argv[2]));
   if (mode == "run" && argc == 4) return Run(argv[2], argv[3]);
   if (mode == "startup") return Startup();

@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class TX11Blit;
@@ -29,7 +30,7 @@ class TStatusLabel : public QWidget {
   void setText(const QString& text);
 
   // Draws the current text on the screen before it returns, without the event loop. On X11
-  // the line goes straight to the window; elsewhere through Qt's repaint().
+  // what changed goes straight to the window; elsewhere the line goes through Qt's repaint().
   void paintNow();
 
  protected:
@@ -41,11 +42,17 @@ class TStatusLabel : public QWidget {
   void render(QPaintDevice* device);
   QGlyphRun glyphRun();
   bool fullyVisible() const;
+  void fallBack();
 
   QString text_;
-  QRawFont rawFont_;                // the font's glyphs, looked up once per font
-  QImage line_;                     // the line as last drawn straight to the window
-  QString lineText_;                // the text line_ shows
-  std::unique_ptr<TX11Blit> blit_;  // made at the first paintNow() on a shown window
+  QRawFont rawFont_;      // the font's glyphs, looked up once per font
+  qreal fontHeight_ = 0;  // rawFont_'s line height and ascent as Qt's text layout
+  qreal fontAscent_ = 0;  // sees them
+  QImage line_;           // the line drawn anew, to compare with shown_
+  QImage shown_;          // what the window shows of the line, when it came from blit_; else null
+  QString shownText_;     // the text shown_ shows
+  QPoint shownAt_;        // where in the window
+  std::uint64_t exposures_ = 0;     // of the window, as blit_ counted them when shown_ went
+  std::shared_ptr<TX11Blit> blit_;  // made at the first paintNow() on a shown window
   bool blitTried_ = false;
 };

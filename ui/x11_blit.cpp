@@ -1,57 +1,40 @@
 #include "ui/x11_blit.h"
 
-#include <poll.h>
-#include <sys/socket.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace {
 
 constexpr std::uint8_t kTrueColorDepth = 24;  // RGB32 pixels as the server stores them
-constexpr std::uint8_t kPutImage = 72;        // the core protocol's request code
-constexpr std::size_t kMaxRequestUnits = 65535;
+constexpr std::uint8_t kError = 0;            // response type of an error sent as an event
 
 bool OnX11() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr; }
 
-// Sends all of the request; the socket is non-blocking (libxcb's), so wait while it is full.
-// MSG_NOSIGNAL: a server gone away must not kill the program.
-bool SendAll(int fd, iovec* parts, int count) {
-  msghdr message{};
-  message.msg_iov = parts;
-  message.msg_iovlen = static_cast<std::size_t>(count);
-  while (message.msg_iovlen > 0) {
-    const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN) return false;
-      pollfd wait{fd, POLLOUT, 0};
-      poll(&wait, 1, -1);
-      continue;
-    }
-    auto left = static_cast<std::size_t>(sent);
-    while (message.msg_iovlen > 0 && left >= message.msg_iov->iov_len) {
-      left -= message.msg_iov->iov_len;
-      ++message.msg_iov;
-      --message.msg_iovlen;
-    }
-    if (message.msg_iovlen > 0) {
-      message.msg_iov->iov_base = static_cast<char*>(message.msg_iov->iov_base) + left;
-      message.msg_iov->iov_len -= left;
-    }
-  }
-  return true;
+xcb_connection_t* Connection(void* connection) {
+  return static_cast<xcb_connection_t*>(connection);
 }
 
 }  // namespace
 
-std::unique_ptr<TX11Blit> TX11Blit::For(QWidget* topLevel) {
+std::shared_ptr<TX11Blit> TX11Blit::For(QWidget* topLevel) {
   if (!OnX11() || !topLevel->isVisible() || topLevel->devicePixelRatioF() != 1.0) return nullptr;
+  // Shared, so that the line that has nothing new to send learns of exposures through the
+  // one that sends.
+  static std::map<std::uint32_t, std::weak_ptr<TX11Blit>> open;
+  const auto window = static_cast<xcb_window_t>(topLevel->winId());
+  if (std::shared_ptr<TX11Blit> blit = open[window].lock()) return blit;
+  std::shared_ptr<TX11Blit> blit = Connect(window);
+  open[window] = blit;
+  return blit;
+}
+
+std::shared_ptr<TX11Blit> TX11Blit::Connect(std::uint32_t window) {
   // A connection of our own: on Qt's, every flush has to hand over to Qt's event reader
   // thread first, which costs more than the picture itself.
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -59,10 +42,12 @@ std::unique_ptr<TX11Blit> TX11Blit::For(QWidget* topLevel) {
     xcb_disconnect(connection);
     return nullptr;
   }
-  const auto window = static_cast<xcb_window_t>(topLevel->winId());
   const xcb_gcontext_t gc = xcb_generate_id(connection);
   xcb_create_gc(connection, gc, window, 0, nullptr);
-  // The reply also tells that the GC request went through before the raw requests start.
+  // Event masks are per client: this selects the window's exposures for this connection
+  // alone and leaves Qt's untouched.
+  const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE;
+  xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &events);
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
   const std::uint8_t depth = geometry != nullptr ? geometry->depth : 0;
@@ -71,34 +56,47 @@ std::unique_ptr<TX11Blit> TX11Blit::For(QWidget* topLevel) {
     xcb_disconnect(connection);
     return nullptr;
   }
-  return std::unique_ptr<TX11Blit>(new TX11Blit(connection, window, gc, depth));
+  return std::shared_ptr<TX11Blit>(new TX11Blit(connection, window, gc, depth));
 }
 
 TX11Blit::TX11Blit(void* connection, std::uint32_t window, std::uint32_t gc, std::uint8_t depth)
     : connection_(connection), window_(window), gc_(gc), depth_(depth) {}
 
 // The server frees the GC with the connection.
-TX11Blit::~TX11Blit() { xcb_disconnect(static_cast<xcb_connection_t*>(connection_)); }
+TX11Blit::~TX11Blit() { xcb_disconnect(Connection(connection_)); }
 
-// From here on the connection carries only these requests, written straight to its socket:
-// libxcb would poll before every write, which costs as much again as the write. Nothing on
-// this connection asks for a reply, so libxcb's count of requests need not follow.
-bool TX11Blit::Put(const QImage& image, QPoint at) {
-  const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
-  const std::size_t units = 6 + bytes / 4;
-  if (units > kMaxRequestUnits || image.bytesPerLine() != image.width() * 4) return false;
-  std::uint8_t request[24] = {kPutImage, XCB_IMAGE_FORMAT_Z_PIXMAP};
-  const auto put16 = [&request](int offset, std::uint16_t value) {
-    std::memcpy(request + offset, &value, 2);
-  };
-  put16(2, static_cast<std::uint16_t>(units));
-  std::memcpy(request + 4, &window_, 4);
-  std::memcpy(request + 8, &gc_, 4);
-  put16(12, static_cast<std::uint16_t>(image.width()));
-  put16(14, static_cast<std::uint16_t>(image.height()));
-  put16(16, static_cast<std::uint16_t>(at.x()));
-  put16(18, static_cast<std::uint16_t>(at.y()));
-  request[21] = depth_;
-  iovec parts[2] = {{request, sizeof request}, {const_cast<uchar*>(image.constBits()), bytes}};
-  return SendAll(xcb_get_file_descriptor(static_cast<xcb_connection_t*>(connection_)), parts, 2);
+// The requests ask for no reply, so a failure arrives as an error among the events. libxcb
+// reads what is waiting whenever it sends, so the queue is looked at without a call to the
+// system of its own; what arrives later is seen after the next Put.
+bool TX11Blit::ReadEvents() {
+  while (xcb_generic_event_t* event = xcb_poll_for_queued_event(Connection(connection_))) {
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == kError) failed_ = true;
+    if (type == XCB_EXPOSE) ++exposures_;
+    std::free(event);
+  }
+  return !failed_ && xcb_connection_has_error(Connection(connection_)) == 0;
+}
+
+bool TX11Blit::Put(const QImage& image, QRect part, QPoint at) {
+  const auto width = static_cast<std::size_t>(part.width());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(image.constScanLine(part.top())) +
+                     static_cast<std::size_t>(part.left()) * 4;
+  if (part.width() != image.width() || image.bytesPerLine() != image.width() * 4) {
+    pixels_.resize(width * static_cast<std::size_t>(part.height()));
+    for (int row = 0; row < part.height(); ++row) {
+      std::memcpy(&pixels_[static_cast<std::size_t>(row) * width],
+                  image.constScanLine(part.top() + row) + part.left() * 4, width * 4);
+    }
+    data = reinterpret_cast<const std::uint8_t*>(pixels_.data());
+  }
+  xcb_connection_t* connection = Connection(connection_);
+  const auto bytes =
+      static_cast<std::uint32_t>(width * static_cast<std::size_t>(part.height()) * 4);
+  if (bytes / 4 + 6 > xcb_get_maximum_request_length(connection)) return false;
+  xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
+                static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
+                static_cast<std::int16_t>(at.x() + part.left()),
+                static_cast<std::int16_t>(at.y() + part.top()), 0, depth_, bytes, data);
+  return xcb_flush(connection) > 0;
 }

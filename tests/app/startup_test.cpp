@@ -26,14 +26,23 @@ class Startup : public ::testing::Test {
   durchsatz::testing::TempFolder folder_;
 };
 
-TEST_F(Startup, WithoutADisplayReportsAnApplicationErrorAndExitsWithOne) {
+TEST_F(Startup, WithoutADisplayOrPluginReportsAnApplicationErrorAndExitsWithOne) {
   struct Case {
     const char* environment;
     const char* message;
   };
   const Case cases[] = {
-      {"", "Keine grafische Anzeige gefunden: DISPLAY ist nicht gesetzt\\."},
+      {"", "Keine grafische Anzeige gefunden: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\\."},
       {"DISPLAY=:4711", "Keine Verbindung zur Anzeige :4711\\."},
+      {"WAYLAND_DISPLAY=/nowhere", "Keine Verbindung zur Wayland-Anzeige /nowhere\\."},
+      {"DISPLAY=:4711 WAYLAND_DISPLAY=/nowhere",
+       "Keine Verbindung zur Anzeige :4711 und zur Wayland-Anzeige /nowhere\\."},
+      {"QT_QPA_PLATFORM=xcb", "Keine grafische Anzeige gefunden: DISPLAY ist nicht gesetzt\\."},
+      {"QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=/nowhere",
+       "Keine Verbindung zur Wayland-Anzeige /nowhere\\."},
+      {"QT_QPA_PLATFORM=nowhere", "Kein Qt-Plattformmodul für nowhere gefunden\\."},
+      {"QT_QPA_PLATFORM='nowhere;xcb' DISPLAY=:4711",
+       "Kein Qt-Plattformmodul für nowhere gefunden\\."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);

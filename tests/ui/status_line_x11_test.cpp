@@ -1,16 +1,22 @@
 // On a real X server the status lines bypass Qt's backing store; what reaches the window must
-// be exactly what Qt's own paint of the line shows, at the line's place.
+// be exactly what a Qt label of the line's size, font and colours shows, at the line's place.
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QScrollBar>
 #include <QString>
 #include <QTest>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "tests/support/xdg_folders.h"
 #include "ui/main_window.h"
@@ -40,37 +46,167 @@ QImage ScreenPixels(QWidget* widget) {
   return pixels;
 }
 
+// Qt's own paint of a text in a plain label standing in for the status line.
+QImage LabelPaint(const TStatusLabel* line, const QString& text) {
+  QLabel label(text);
+  label.setFont(line->font());
+  label.setPalette(line->palette());
+  label.resize(line->size());
+  return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The server takes our requests and the line's own connection's in its own order, so the
+// picture is awaited, without serving Qt's event loop, which would repaint the window itself.
+QImage ScreenPixelsOnceEqual(QWidget* widget, const QImage& expected) {
+  QImage pixels;
+  for (int tries = 0; tries < 200; ++tries) {
+    pixels = ScreenPixels(widget);
+    if (pixels == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pixels;
+}
+
 // Both pictures of a mismatch, for a human to compare.
-void KeepPictures(const QImage& onScreen, const QImage& expected, int number) {
+void KeepPictures(const QImage& onScreen, const QImage& expected) {
+  static int number = 0;
   const QString folder = qEnvironmentVariable("DURCHSATZ_TEST_ARTIFACTS");
   if (folder.isEmpty() || !QDir().mkpath(folder)) return;
-  const QString name = folder + QStringLiteral("/status_line_%1_").arg(number);
+  const QString name = folder + QStringLiteral("/status_line_%1_").arg(++number);
   onScreen.save(name + QStringLiteral("bildschirm.png"));
   expected.save(name + QStringLiteral("qt.png"));
 }
 
-TEST(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
-  TForm1 form;
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  // Framed and fitted by the window manager, the window is not moved or resized under us.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == QRect(204, 106, 336, 188); }))
-      << "the window manager did not frame the window";
-  const char* texts[] = {"Schreibe 0 MByte von 200 MByte", "Schreibe 199 MByte von 200 MByte",
-                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s", "x",
-                         "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
-  int number = 0;
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
-    ++number;
-    form.SetStatusText(durchsatz::StatusLine::Write, text);
-    form.RepaintStatus(durchsatz::StatusLine::Write);
-    const QImage onScreen = ScreenPixels(form.Label1);
-    const QImage expected = form.Label1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(onScreen.isNull());
-    EXPECT_EQ(onScreen, expected);
-    if (onScreen != expected) KeepPictures(onScreen, expected, number);
+void ExpectEveryRowEqual(const QImage& onScreen, const QImage& expected) {
+  if (onScreen != expected) KeepPictures(onScreen, expected);
+  ASSERT_EQ(onScreen.size(), expected.size());
+  for (int row = 0; row < expected.height(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(onScreen.copy(0, row, onScreen.width(), 1),
+              expected.copy(0, row, expected.width(), 1));
   }
+}
+
+void ExpectLineShows(TStatusLabel* line, const QString& text) {
+  SCOPED_TRACE(text.toStdString());
+  const QImage expected = LabelPaint(line, text);
+  ExpectEveryRowEqual(ScreenPixelsOnceEqual(line, expected), expected);
+}
+
+// What Qt last painted of a widget into the window's backing store.
+QImage BackingStorePixels(QWidget* widget) {
+  const auto* image = dynamic_cast<const QImage*>(widget->window()->backingStore()->paintDevice());
+  if (image == nullptr) return QImage();
+  return image->copy(QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+class StatusLineOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    // Framed and fitted by the window manager, the window is not moved or resized under us.
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+      return form_.frameGeometry() == QRect(204, 106, 336, 188);
+    })) << "the window manager did not frame the window";
+    // Qt's first paint must be on the screen before the lines go their own way.
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+      return ScreenPixels(form_.Label2) == LabelPaint(form_.Label2, QStringLiteral("Label2"));
+    }));
+  }
+
+  void Show(durchsatz::StatusLine line, const QString& text) {
+    form_.SetStatusText(line, text.toStdString());
+    form_.RepaintStatus(durchsatz::StatusLine::Write);
+    form_.RepaintStatus(durchsatz::StatusLine::Read);
+  }
+
+  TForm1 form_;
+};
+
+TEST_F(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
+  const char* texts[] = {"Schreibe 0 MByte von 200 MByte",
+                         "Schreibe 199 MByte von 200 MByte",
+                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s",
+                         "Dauer Lesen: 00:00:01 Rate :1234.567MByte/s",
+                         "x",
+                         "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
+  for (const char* text : texts) {
+    Show(durchsatz::StatusLine::Write, QString::fromUtf8(text));
+    ExpectLineShows(form_.Label1, QString::fromUtf8(text));
+  }
+}
+
+// Only what changes from block to block is sent; the lines end as Qt paints the last texts.
+TEST_F(StatusLineOnX11, ARunOfBlocksEndsWithQtsPictureOfTheLastTexts) {
+  for (int block = 0; block < 120; ++block) {
+    Show(durchsatz::StatusLine::Write,
+         QStringLiteral("Schreibe %1 MByte von 120 MByte").arg(block));
+  }
+  const QString written = QStringLiteral("Dauer Schreiben: 00:00:01 Rate :97.000MByte/s");
+  Show(durchsatz::StatusLine::Write, written);
+  for (int block = 0; block < 120; ++block) {
+    Show(durchsatz::StatusLine::Read, QStringLiteral("Lese %1MByte").arg(block));
+  }
+  ExpectLineShows(form_.Label1, written);
+  ExpectLineShows(form_.Label2, QStringLiteral("Lese 119MByte"));
+  // The same pixels would come from Qt's repaint; that Qt's backing store still holds the
+  // first texts shows that the lines went straight to the window.
+  EXPECT_EQ(BackingStorePixels(form_.Label2), LabelPaint(form_.Label2, QStringLiteral("Label2")));
+}
+
+// A window uncovered during a run has lost its lines; the next block brings them back whole,
+// not only the digits that changed.
+TEST_F(StatusLineOnX11, AfterAnExposeDuringARunTheLinesAreWholeAgain) {
+  Show(durchsatz::StatusLine::Write,
+       QStringLiteral("Dauer Schreiben: 00:00:01 Rate :97.000MByte/s"));
+  Show(durchsatz::StatusLine::Read, QStringLiteral("Lese 0MByte"));
+  ExpectLineShows(form_.Label2, QStringLiteral("Lese 0MByte"));
+
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const QPoint corner = form_.Label1->mapToGlobal(QPoint(0, 0));
+  const xcb_window_t cover = xcb_generate_id(connection);
+  const std::uint32_t values[] = {screen->black_pixel, 1};
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, screen->root,
+                    static_cast<std::int16_t>(corner.x()), static_cast<std::int16_t>(corner.y()),
+                    320, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(connection, cover);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_unmap_window(connection, cover);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
+
+  // The uncovering reaches the line's connection a moment later; blocks go on meanwhile.
+  QString text;
+  for (int block = 1; block < 200; ++block) {
+    text = QStringLiteral("Lese %1MByte").arg(block);
+    Show(durchsatz::StatusLine::Read, text);
+    if (ScreenPixels(form_.Label1) == LabelPaint(form_.Label1, form_.Label1->text()) &&
+        ScreenPixels(form_.Label2) == LabelPaint(form_.Label2, text)) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ExpectLineShows(form_.Label1, form_.Label1->text());
+  ExpectLineShows(form_.Label2, text);
+}
+
+// A line partly scrolled out of view must not be drawn over the scroll bar beside it.
+TEST_F(StatusLineOnX11, APartlyScrolledOutLineLeavesTheScrollBarAlone) {
+  form_.resize(200, 150);
+  QScrollBar* bar = form_.verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return bar->isVisible() &&
+           ScreenPixels(bar) == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }));
+  ASSERT_LT(bar->mapTo(&form_, QPoint(0, 0)).x(), form_.Label1->mapTo(&form_, QPoint(305, 0)).x());
+  Show(durchsatz::StatusLine::Write,
+       QStringLiteral("Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"));
+  const QImage expected = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ExpectEveryRowEqual(ScreenPixelsOnceEqual(bar, expected), expected);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// On a Wayland compositor with no X server beside it, the window runs on Qt's own Wayland
+// platform: a test started with the start button ends with both result lines.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <cstdio>
+
+#include "tests/support/temp_folder.h"
+#include "ui/main_window.h"
+#include "ui/status_label.h"
+
+namespace {
+
+TEST(WindowOnWayland, TheStartButtonRunsATestIntoBothResultLines) {
+  durchsatz::testing::TempFolder folder;
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.Edit1->setText(QString::fromStdString(folder / "messung.dat"));
+  form.Edit2->setText(QStringLiteral("64"));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  const QRegularExpression result(
+      QStringLiteral("^Dauer (Schreiben|Lesen): .+ Rate :[0-9]+\\.[0-9]{3}MByte/s$"));
+  EXPECT_TRUE(result.match(form.Label1->text()).hasMatch()) << form.Label1->text().toStdString();
+  EXPECT_TRUE(form.Label1->text().startsWith(QStringLiteral("Dauer Schreiben: ")));
+  EXPECT_TRUE(result.match(form.Label2->text()).hasMatch()) << form.Label2->text().toStdString();
+  EXPECT_TRUE(form.Label2->text().startsWith(QStringLiteral("Dauer Lesen: ")));
+}
+
+}  // namespace
+
+// Needs the compositor that CI (or scripts/with-weston) names in
+// DURCHSATZ_TEST_WAYLAND_DISPLAY.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const QByteArray display = qgetenv("DURCHSATZ_TEST_WAYLAND_DISPLAY");
+  if (display.isEmpty()) {
+    std::fprintf(stderr, "DURCHSATZ_TEST_WAYLAND_DISPLAY names no Wayland compositor\n");
+    return 1;
+  }
+  qputenv("WAYLAND_DISPLAY", display);
+  qunsetenv("DISPLAY");
+  qputenv("QT_QPA_PLATFORM", "wayland");
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
