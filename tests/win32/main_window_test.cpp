@@ -92,6 +92,28 @@ TEST_F(NativeWindow, TabGoesThroughButtonsAndFieldsInTheirStoredOrder) {
   }
 }
 
+bool HasScrollBar(HWND window, int bar) {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof info;
+  GetScrollBarInfo(window, bar == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL, &info);
+  return (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0;
+}
+
+// Smaller than its controls the window scrolls; larger, it moves nothing and shows no bar.
+TEST_F(NativeWindow, ScrollsWhenSmallerAndMovesNothingWhenLarger) {
+  ShowWindow(form_.Handle(), SW_SHOWNOACTIVATE);
+  SetWindowPos(form_.Handle(), nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(HasScrollBar(form_.Handle(), SB_HORZ));
+  EXPECT_TRUE(HasScrollBar(form_.Handle(), SB_VERT));
+  SendMessageA(form_.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_LT(ClientRectOf(form_.Button1, form_.Handle()).top, 16);
+  SetWindowPos(form_.Handle(), nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_FALSE(HasScrollBar(form_.Handle(), SB_HORZ));
+  EXPECT_FALSE(HasScrollBar(form_.Handle(), SB_VERT));
+  EXPECT_EQ(ClientRectOf(form_.Button1, form_.Handle()).top, 16);
+  EXPECT_EQ(ClientRectOf(form_.Button1, form_.Handle()).left, 8);
+}
+
 TEST_F(NativeWindow, StartButtonRunsATestIntoTheStatusLines) {
   durchsatz::testing::TempFolder folder;
   const std::string path = folder / "Messung.dat";

@@ -64,7 +64,7 @@ wait_for 300 grep -q 'DELETE messung.dat' "$work/events.log" ||
   fail "die Testdatei wurde nicht angelegt und gelöscht: $(cat "$work/events.log")"
 [[ "$(tr '\n' ' ' <"$work/events.log")" == "CREATE messung.dat DELETE messung.dat " ]] ||
   fail "unerwartete Dateiereignisse: $(cat "$work/events.log")"
-import -window "$window" "$artefacts/real_window_win32.png" 2>/dev/null || true
+import -frame -window "$window" "$artefacts/real_window_win32.png" 2>/dev/null || true
 
 # A folder that does not exist: the run fails at the create, and the box says so.
 xdotool key --delay 50 Tab ctrl+a type --delay 20 "$(windows_path "$work/fehlt/messung.dat")"
