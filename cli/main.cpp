@@ -94,7 +94,7 @@ int CheckedOutput(int exitCode) {
 int Main(int argc, char** argv) {
   const CliOptions options = ParseOptions(argc, argv);
   if (options.Help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
   if (options.Version) {

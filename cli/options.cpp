@@ -66,44 +66,63 @@ void TakePositional(CliOptions& options, const std::vector<std::string>& positio
 
 }  // namespace
 
+namespace {
+
 // What the options and the time format rest on, in the words of the system at hand.
+struct SystemWords {
+  const char* TimeFormat;
+  const char* Flush;
+  const char* Bypass;
+  const char* Terminated;
+};
 #ifdef _WIN32
-#define DURCHSATZ_FLUSH "FlushFileBuffers"
-#define DURCHSATZ_BYPASS "den Cache des Systems umgehen (FILE_FLAG_NO_BUFFERING)"
-#define DURCHSATZ_TIME_FORMAT "der Region in den Windows-Einstellungen"
-#define DURCHSATZ_TERMINATED "beim Schließen der Konsole"
+constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen", "FlushFileBuffers",
+                              "den Cache des Systems umgehen", "beim Schließen der Konsole"};
 #else
-#define DURCHSATZ_FLUSH "fdatasync"
-#define DURCHSATZ_BYPASS "den Seitencache umgehen (O_DIRECT)"
-#define DURCHSATZ_TIME_FORMAT "der Spracheinstellung (LC_TIME)"
-#define DURCHSATZ_TERMINATED "bei SIGTERM"
+constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)", "fdatasync",
+                              "den Seitencache umgehen (O_DIRECT)", "bei SIGTERM"};
 #endif
 
-const char* const kHelp =
-    "Aufruf: durchsatz-cli [OPTIONEN] [--] DATEI [GRÖSSE]\n"
-    "\n"
-    "Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die Testdatei DATEI, liest sie\n"
-    "zurück, löscht sie und gibt für beide Phasen Dauer und Rate aus. GRÖSSE ist eine ganze\n"
-    "Zahl von 1 bis 2147483647, dezimal oder hexadezimal mit „$“, „x“ oder „0x“ davor;\n"
-    "die Vorgabe ist 200. Eine vorhandene Datei DATEI wird überschrieben und gelöscht.\n"
-    "Die Dauer folgt dem Zeitformat " DURCHSATZ_TIME_FORMAT ".\n"
-    "\n"
-    "Optionen:\n"
-    "  --sync         die Daten nach dem letzten Block auf den Datenträger schreiben\n"
-    "                 lassen (" DURCHSATZ_FLUSH "); das zählt zur Schreibzeit\n"
-    "  --direct       in beiden Phasen " DURCHSATZ_BYPASS "\n"
-    "  --runs N       N vollständige Tests ausführen (1 bis 10000) und danach Minimum,\n"
-    "                 Median und Maximum der Raten ausgeben\n"
-    "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
-    "  -h, --help     diese Hilfe anzeigen\n"
-    "  -V, --version  die Version anzeigen\n"
-    "  --             die Optionen beenden, etwa vor einer DATEI, die mit „-“ beginnt\n"
-    "\n"
-    "Exit-Status:\n"
-    "  0    alle Tests sind vollständig gelaufen\n"
-    "  1    ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben\n"
-    "  2    falscher Aufruf\n"
-    "  130  mit Strg+C abgebrochen (143 " DURCHSATZ_TERMINATED ")\n";
+}  // namespace
+
+std::string HelpText() {
+  std::string help =
+      "Aufruf: durchsatz-cli [OPTIONEN] [--] DATEI [GRÖSSE]\n"
+      "\n"
+      "Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die Testdatei DATEI, liest\n"
+      "sie zurück, löscht sie und gibt für beide Phasen Dauer und Rate aus. GRÖSSE ist eine\n"
+      "ganze Zahl von 1 bis 2147483647, dezimal oder hexadezimal mit „$“, „x“ oder „0x“\n"
+      "davor; die Vorgabe ist 200. Eine vorhandene Datei DATEI wird überschrieben und\n"
+      "gelöscht. Die Dauer folgt dem Zeitformat ";
+  help += kSystem.TimeFormat;
+  help +=
+      ".\n"
+      "\n"
+      "Optionen:\n"
+      "  --sync         die Daten nach dem letzten Block auf den Datenträger schreiben\n"
+      "                 lassen (";
+  help += kSystem.Flush;
+  help +=
+      "); das zählt zur Schreibzeit\n"
+      "  --direct       in beiden Phasen ";
+  help += kSystem.Bypass;
+  help +=
+      "\n"
+      "  --runs N       N vollständige Tests ausführen (1 bis 10000) und danach Minimum,\n"
+      "                 Median und Maximum der Raten ausgeben\n"
+      "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
+      "  -h, --help     diese Hilfe anzeigen\n"
+      "  -V, --version  die Version anzeigen\n"
+      "  --             die Optionen beenden, etwa vor einer DATEI, die mit „-“ beginnt\n"
+      "\n"
+      "Exit-Status:\n"
+      "  0    alle Tests sind vollständig gelaufen\n"
+      "  1    ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben\n"
+      "  2    falscher Aufruf\n"
+      "  130  mit Strg+C abgebrochen (143 ";
+  help += kSystem.Terminated;
+  return help + ")\n";
+}
 
 CliOptions ParseOptions(int argc, char** argv) {
   CliOptions options;

@@ -23,6 +23,7 @@ struct CliOptions {
 // number in the size's place is a size (and refused as one), not an option.
 CliOptions ParseOptions(int argc, char** argv);
 
-extern const char* const kHelp;
+// The text of --help.
+std::string HelpText();
 
 }  // namespace durchsatz
