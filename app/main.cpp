@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -20,7 +21,11 @@ int main(int argc, char** argv) {
   // window (the web browser) would inherit.
   std::vector<char*> arguments(argv, argv + argc);
   std::string option = "-platform";
-  if (!platform.empty()) arguments.insert(arguments.end(), {option.data(), platform.data()});
+  const bool chosenByUser =
+      std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+  if (!platform.empty() && !chosenByUser) {
+    arguments.insert(arguments.end(), {option.data(), platform.data()});
+  }
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
   durchsatz::LoadRegionalTimeSettings();

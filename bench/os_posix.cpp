@@ -399,7 +399,7 @@ constexpr FileSystemName kFileSystems[] = {
 
 std::optional<double> CachedFraction(const std::string& name) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0.0;
+  if (fd < 0) return std::nullopt;
   struct stat status;
   double fraction = 0;
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {

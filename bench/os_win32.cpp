@@ -122,7 +122,7 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
 
 std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
                        std::size_t& written) {
-  if (bytes > MAXDWORD) return ERROR_INVALID_PARAMETER;
+  if (bytes > MAXDWORD) return Ours(ERROR_INVALID_PARAMETER);
   DWORD count = 0;
   if (!::WriteFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
   written = count;
@@ -130,7 +130,7 @@ std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
 }
 
 std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
-  if (bytes > MAXDWORD) return ERROR_INVALID_PARAMETER;
+  if (bytes > MAXDWORD) return Ours(ERROR_INVALID_PARAMETER);
   DWORD count = 0;
   if (!::ReadFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
   read = count;

@@ -92,6 +92,7 @@ int CheckedOutput(int exitCode) {
 }
 
 int Main(int argc, char** argv) {
+  os::UseUtf8Console();
   const CliOptions options = ParseOptions(argc, argv);
   if (options.Help) {
     std::fputs(HelpText().c_str(), stdout);

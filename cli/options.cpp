@@ -77,7 +77,8 @@ struct SystemWords {
 };
 #ifdef _WIN32
 constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen", "FlushFileBuffers",
-                              "den Cache des Systems umgehen", "beim Schließen der Konsole"};
+                              "den Cache des Systems umgehen",
+                              "mit Strg+Untbr oder beim Schließen der Konsole"};
 #else
 constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)", "fdatasync",
                               "den Seitencache umgehen (O_DIRECT)", "bei SIGTERM"};

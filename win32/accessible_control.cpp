@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <new>
+
 namespace accessible_control {
 namespace {
 
@@ -151,7 +153,12 @@ LRESULT CALLBACK AnswerGetObject(HWND control, UINT message, WPARAM wParam, LPAR
     IAccessible* standard = nullptr;
     if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
                                             reinterpret_cast<void**>(&standard)))) {
-      auto* accessible = new Accessible(standard, control, *reinterpret_cast<Override*>(data));
+      auto* accessible =
+          new (std::nothrow) Accessible(standard, control, *reinterpret_cast<Override*>(data));
+      if (accessible == nullptr) {
+        standard->Release();
+        return DefSubclassProc(control, message, wParam, lParam);
+      }
       const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, accessible);
       accessible->Release();
       return answer;
@@ -167,8 +174,11 @@ LRESULT CALLBACK AnswerGetObject(HWND control, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 void Install(HWND control, const Override& override) {
-  SetWindowSubclass(control, AnswerGetObject, kSubclassId,
-                    reinterpret_cast<DWORD_PTR>(new Override(override)));
+  auto* kept = new Override(override);
+  if (!SetWindowSubclass(control, AnswerGetObject, kSubclassId,
+                         reinterpret_cast<DWORD_PTR>(kept))) {
+    delete kept;
+  }
 }
 
 }  // namespace accessible_control

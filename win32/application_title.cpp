@@ -34,7 +34,12 @@ std::string ApplicationTitle(std::string programPath) {
       break;
     }
   }
-  if (title.size() > kMaxTitleBytes) title.resize(kMaxTitleBytes);
+  if (title.size() > kMaxTitleBytes) {
+    // Never in the middle of a UTF-8 character: back to the start of the one that is cut.
+    std::size_t end = kMaxTitleBytes;
+    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) --end;
+    title.resize(end);
+  }
   CharLowerA(AfterFirstCharacter(title.data()));
   return title;
 }

@@ -98,6 +98,18 @@ ControlClass ClassOf(ControlKind kind) {
 
 TForm1::TForm1(TApplication& application) : application_(application) {
   createWindow();
+  try {
+    buildWindow();
+  } catch (...) {
+    // The window must not outlive this object: the last-resort box's own message loop would
+    // hand it messages for a form that no longer exists.
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    throw;
+  }
+}
+
+void TForm1::buildWindow() {
   font_ = GdiObject<HFONT>(CreateFittingFont(window_));
   createControls();
   orderTabStops();

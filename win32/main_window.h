@@ -56,6 +56,7 @@ class TForm1 : public durchsatz::Display {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void createWindow();
+  void buildWindow();
   void createControls();
   void createFromForm();
   HWND createControl(const durchsatz::form::Control& control, int id);

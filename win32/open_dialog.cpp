@@ -2,11 +2,13 @@
 
 #include <commdlg.h>
 
-#include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr DWORD kNameBuffer = 260;  // the longest name the dialog returns, with its zero
+// The longest path Windows has, in bytes: names are UTF-8, where 260 characters can take far
+// more than 260 bytes, and the program is made for long paths.
+constexpr DWORD kNameBuffer = 32768;
 
 // Once the dialog has laid itself out (its size is final then), move it, keeping its size.
 void PlaceOnOwnersMonitor(HWND dialog, HWND owner) {
@@ -39,17 +41,17 @@ UINT_PTR CALLBACK PlacementHook(HWND child, UINT message, WPARAM, LPARAM lParam)
 }  // namespace
 
 bool TOpenDialog::Execute(HWND owner) {
-  char name[kNameBuffer] = {};
-  std::strncpy(name, FileName.c_str(), kNameBuffer - 1);
+  std::vector<char> name(kNameBuffer);
+  FileName.copy(name.data(), kNameBuffer - 1);
   OPENFILENAMEA settings{};
   settings.lStructSize = sizeof settings;
   settings.hwndOwner = owner;
-  settings.lpstrFile = name;
+  settings.lpstrFile = name.data();
   settings.nMaxFile = kNameBuffer;
   settings.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_ENABLEHOOK;
   settings.lpfnHook = PlacementHook;
   settings.lCustData = reinterpret_cast<LPARAM>(owner);
   if (!GetOpenFileNameA(&settings)) return false;
-  FileName = name;
+  FileName = name.data();
   return true;
 }

@@ -87,7 +87,12 @@ LRESULT CALLBACK TStatusLine::WindowProc(HWND window, UINT message, WPARAM wPara
   if (self != nullptr && message == WM_GETTEXT) {
     const std::size_t room = static_cast<std::size_t>(wParam);
     if (room == 0) return 0;
-    const std::size_t length = std::min(room - 1, self->text_.size());
+    std::size_t length = std::min(room - 1, self->text_.size());
+    // A short buffer takes whole UTF-8 characters only.
+    while (length < self->text_.size() && length > 0 &&
+           (static_cast<unsigned char>(self->text_[length]) & 0xC0) == 0x80) {
+      --length;
+    }
     self->text_.copy(reinterpret_cast<char*>(lParam), length);
     reinterpret_cast<char*>(lParam)[length] = '\0';
     return static_cast<LRESULT>(length);

@@ -25,7 +25,7 @@ run() {
 }
 
 # A run with its two result lines; the test file is gone afterwards.
-# Enough blocks that neither phase ends within the clock's millisecond.
+# Enough blocks that the rates say something.
 run "$windows_folder\\Prüfung ä.dat" 100
 [[ $status -eq 0 ]] || fail "Lauf endete mit $status: $(cat "$folder/err.txt")"
 grep -Eqx 'Dauer Schreiben: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$folder/out.txt" \
