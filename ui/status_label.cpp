@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ui/wayland_line.h"
 #include "ui/x11_blit.h"
 
 namespace {
@@ -46,6 +47,9 @@ void TStatusLabel::setText(const QString& text) {
 void TStatusLabel::paintEvent(QPaintEvent*) {
   shown_ = QImage();
   render(this);
+  // The line's own surface lies over this paint: it must not keep an older text. Qt commits
+  // the window after this paint anyway.
+  if (wayland_ != nullptr && sentText_ != text_) showOnWayland(false);
 }
 
 void TStatusLabel::render(QPaintDevice* device) {
@@ -84,10 +88,24 @@ QGlyphRun TStatusLabel::glyphRun() {
   return run;
 }
 
+void TStatusLabel::findOutput() {
+  if (blitTried_ || !isVisible()) return;
+  blitTried_ = true;
+  blit_ = TX11Blit::For(window());
+  if (blit_ != nullptr) return;
+  wayland_ = TWaylandLine::For(this);
+  if (wayland_ == nullptr) return;
+  // Scrolling moves the line in the window; its surface must not stay behind.
+  for (QWidget* widget = parentWidget(); !widget->isWindow(); widget = widget->parentWidget()) {
+    widget->installEventFilter(this);
+  }
+}
+
 void TStatusLabel::paintNow() {
-  if (!blitTried_ && isVisible()) {
-    blitTried_ = true;
-    blit_ = TX11Blit::For(window());
+  findOutput();
+  if (wayland_ != nullptr) {
+    if (!showOnWayland(true)) repaint();
+    return;
   }
   if (blit_ == nullptr || !fullyVisible()) return repaint();
   const QPoint at = mapTo(window(), QPoint(0, 0));
@@ -113,6 +131,49 @@ void TStatusLabel::paintNow() {
   shownAt_ = at;
 }
 
+// False when the line had to leave its surface; Qt's paint must show it then.
+bool TStatusLabel::showOnWayland(bool commitWindow) {
+  if (!fullyVisible()) return leaveWayland();
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = size() * ratio;
+  if (line_.size() != pixels || line_.devicePixelRatio() != ratio) {
+    line_ = QImage(pixels, QImage::Format_RGB32);
+    line_.setDevicePixelRatio(ratio);
+  }
+  render(&line_);
+  if (!wayland_->Show(line_, line_.rect(), mapTo(window(), QPoint(0, 0)))) return leaveWayland();
+  sentText_ = text_;
+  // Qt's next commit of the window brings the line's surface to its place.
+  if (commitWindow && wayland_->NeedsWindowCommit()) {
+    wayland_->WindowCommitted();
+    repaint();
+  }
+  return true;
+}
+
+bool TStatusLabel::leaveWayland() {
+  wayland_.reset();
+  sentText_.reset();
+  return false;
+}
+
+// Once the line has moved in the window, its surface goes; the next run makes one at the new
+// place. Qt's own paint beneath shows the same text by then: a run ends before the event loop
+// can scroll, and Qt repaints the lines whose text the run changed.
+void TStatusLabel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (wayland_ != nullptr) forgetOutput();
+}
+
+bool TStatusLabel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Move && wayland_ != nullptr) forgetOutput();
+  return QWidget::eventFilter(watched, event);
+}
+
+QImage TStatusLabel::SentToWayland() const {
+  return wayland_ != nullptr ? wayland_->Sent() : QImage();
+}
+
 void TStatusLabel::fallBack() {
   blit_.reset();
   repaint();
@@ -123,6 +184,7 @@ void TStatusLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
     rawFont_ = QRawFont();
     shown_ = QImage();
+    sentText_.reset();
   }
 }
 
@@ -137,10 +199,16 @@ bool TStatusLabel::fullyVisible() const {
   return true;
 }
 
-// A window shown again may be another X window; ask anew then.
+// A window shown again may be another X window or Wayland surface; ask anew then.
 void TStatusLabel::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  forgetOutput();
+}
+
+void TStatusLabel::forgetOutput() {
   blit_.reset();
+  wayland_.reset();
+  sentText_.reset();
   blitTried_ = false;
   shown_ = QImage();
 }

@@ -7,8 +7,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class TX11Blit;
+class TWaylandLine;
 
 // A status line: one left-aligned line of text, cut at the right edge, never wrapped. Each
 // paint fills the whole rectangle with the window colour first, so a new text wholly
@@ -30,19 +32,29 @@ class TStatusLabel : public QWidget {
   void setText(const QString& text);
 
   // Draws the current text on the screen before it returns, without the event loop. On X11
-  // what changed goes straight to the window; elsewhere the line goes through Qt's repaint().
+  // what changed goes straight to the window, on Wayland to a surface of the line's own;
+  // elsewhere the line goes through Qt's repaint().
   void paintNow();
+
+  // What the line's own Wayland surface was last given; null when it has none. For tests.
+  QImage SentToWayland() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render(QPaintDevice* device);
   QGlyphRun glyphRun();
   bool fullyVisible() const;
   void fallBack();
+  void findOutput();
+  bool showOnWayland(bool commitWindow);
+  bool leaveWayland();
+  void forgetOutput();
 
   QString text_;
   QRawFont rawFont_;      // the font's glyphs, looked up once per font
@@ -52,7 +64,9 @@ class TStatusLabel : public QWidget {
   QImage shown_;          // what the window shows of the line, when it came from blit_; else null
   QString shownText_;     // the text shown_ shows
   QPoint shownAt_;        // where in the window
-  std::uint64_t exposures_ = 0;     // of the window, as blit_ counted them when shown_ went
-  std::shared_ptr<TX11Blit> blit_;  // made at the first paintNow() on a shown window
+  std::uint64_t exposures_ = 0;            // of the window, as blit_ counted them when shown_ went
+  std::shared_ptr<TX11Blit> blit_;         // made at the first paintNow() on a shown window
+  std::unique_ptr<TWaylandLine> wayland_;  // on Wayland, made with blit_
+  std::optional<QString> sentText_;        // the text wayland_ shows, if still true
   bool blitTried_ = false;
 };

@@ -1,5 +1,6 @@
 // On a Wayland compositor with no X server beside it, the window runs on Qt's own Wayland
-// platform: a test started with the start button ends with both result lines.
+// platform: a test started with the start button ends with both result lines, drawn by the
+// lines' own surfaces.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "tests/support/temp_folder.h"
+#include "tests/ui/label_paint.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
 
@@ -29,6 +31,14 @@ TEST(WindowOnWayland, TheStartButtonRunsATestIntoBothResultLines) {
   EXPECT_TRUE(form.Label1->text().startsWith(QStringLiteral("Dauer Schreiben: ")));
   EXPECT_TRUE(result.match(form.Label2->text()).hasMatch()) << form.Label2->text().toStdString();
   EXPECT_TRUE(form.Label2->text().startsWith(QStringLiteral("Dauer Lesen: ")));
+  // The result texts reach the lines' surfaces at Qt's next paint.
+  for (TStatusLabel* line : {form.Label1, form.Label2}) {
+    const QImage expected = durchsatz::testing::LabelPaint(line, line->text());
+    if (!QTest::qWaitFor([&] { return line->SentToWayland() == expected; })) {
+      durchsatz::testing::ExpectEveryRowEqual(line->SentToWayland(), expected,
+                                              QStringLiteral("wayland_lauf"));
+    }
+  }
 }
 
 }  // namespace
