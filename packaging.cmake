@@ -15,9 +15,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DURCHSATZ_WEB_ADDRESS}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The Qt runtime packages, exactly as the binaries need them, and the platform plugins that
-# Qt loads at run time, which no linker dependency reveals.
+# Qt loads at run time, which no linker dependency reveals. The status lines on Wayland use
+# Qt's platform interface, whose binary form holds only within one Qt release: the package
+# asks for the Qt it was built with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-base-abi (= ${Qt6Gui_VERSION})")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")  # Qt's own texts in the user's language
 set(CPACK_STRIP_FILES ON)
 include(CPack)

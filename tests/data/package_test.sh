@@ -13,6 +13,9 @@ deb=$(ls "$work"/durchsatz_"$version"_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libqt6widgets6* && "$depends" == *qt6-qpa-plugins* ]] ||
   fail "Abhängigkeiten ohne Qt: $depends"
+qt=$(dpkg-query -W -f='${Version}' libqt6gui6)
+[[ "$depends" == *"qt6-base-abi (= ${qt%%+*})"* ]] ||
+  fail "Abhängigkeiten ohne die Qt-Ausgabe, mit der gebaut wurde: $depends"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "Paketversion passt nicht"
 [[ "$(dpkg-deb -f "$deb" Maintainer)" =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] ||
   fail "Maintainer ist kein Name mit E-Mail-Adresse: $(dpkg-deb -f "$deb" Maintainer)"
