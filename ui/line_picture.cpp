@@ -24,7 +24,7 @@ void TLinePicture::SetLook(const QFont& font, const QPalette& palette, QSize siz
   if (font != font_) {
     font_ = font;
     rawFont_ = QRawFont();
-    inks_.clear();
+    metrics_.clear();
     whole_ = true;
   }
   // The colours of the palette's current group: a window that loses the focus may turn to
@@ -75,35 +75,36 @@ void TLinePicture::layOut(const QString& text, Layout& layout) {
   rawFont_.glyphIndexesForChars(text.constData(), count, layout.glyphs.data(), &count);
   const auto glyphs = static_cast<std::size_t>(count);
   layout.glyphs.resize(glyphs);
-  advances_.resize(glyphs);
-  rawFont_.advancesForGlyphIndexes(layout.glyphs.data(), advances_.data(), count,
-                                   QRawFont::SeparateAdvances);
   layout.positions.resize(glyphs);
   layout.reachLeft.resize(glyphs);
   layout.reachRight.resize(glyphs);
   qreal x = 0;
   for (std::size_t i = 0; i < glyphs; ++i) {
     layout.positions[i] = QPointF(x, 0);
-    const Ink& ink = inkOf(layout.glyphs[i]);
-    layout.reachLeft[i] = ink.empty ? INT_MAX : static_cast<int>(std::floor(x + ink.left));
-    layout.reachRight[i] = ink.empty ? INT_MIN : static_cast<int>(std::ceil(x + ink.right));
+    const Metrics& glyph = metricsOf(layout.glyphs[i]);
+    layout.reachLeft[i] = glyph.empty ? INT_MAX : static_cast<int>(std::floor(x + glyph.left));
+    layout.reachRight[i] = glyph.empty ? INT_MIN : static_cast<int>(std::ceil(x + glyph.right));
     const bool tab = static_cast<qsizetype>(i) < text.size() && text[i] == u'\t';
-    x = tab ? (std::floor(x / kTabStop) + 1) * kTabStop : x + advances_[i].x();
+    x = tab ? (std::floor(x / kTabStop) + 1) * kTabStop : x + glyph.advance;
   }
 }
 
-// Asking the font for a glyph's box costs more than the rest of the layout.
-const TLinePicture::Ink& TLinePicture::inkOf(quint32 glyph) {
-  if (glyph >= inks_.size()) inks_.resize(glyph + 1);
-  Ink& ink = inks_[glyph];
-  if (!ink.known) {
+// Asking the font for a glyph's advance and box costs more than the rest of the layout.
+// Advances are taken each on its own, without kerning, as the run sets them.
+const TLinePicture::Metrics& TLinePicture::metricsOf(quint32 glyph) {
+  if (glyph >= metrics_.size()) metrics_.resize(glyph + 1);
+  Metrics& metrics = metrics_[glyph];
+  if (!metrics.known) {
+    QPointF advance;
+    rawFont_.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::SeparateAdvances);
     const QRectF box = rawFont_.boundingRect(glyph);
-    ink.known = true;
-    ink.empty = box.isEmpty();
-    ink.left = box.left() - kInkMargin;
-    ink.right = box.right() + kInkMargin;
+    metrics.known = true;
+    metrics.advance = advance.x();
+    metrics.empty = box.isEmpty();
+    metrics.left = box.left() - kInkMargin;
+    metrics.right = box.right() + kInkMargin;
   }
-  return ink;
+  return metrics;
 }
 
 // The columns whose pixels may differ: where the glyphs that changed, old and new, may have

@@ -47,8 +47,10 @@ class TLinePicture {
     std::vector<int> reachLeft;  // logical pixels; INT_MAX for a glyph without ink
     std::vector<int> reachRight;
   };
-  // A glyph's ink, widened by a safety margin, from its origin.
-  struct Ink {
+  // What a glyph needs of the font: its advance and its ink, widened by a safety margin,
+  // from its origin.
+  struct Metrics {
+    qreal advance = 0;
     qreal left = 0;
     qreal right = 0;
     bool empty = true;
@@ -57,7 +59,7 @@ class TLinePicture {
 
   void prepareFont();
   void layOut(const QString& text, Layout& layout);
-  const Ink& inkOf(quint32 glyph);
+  const Metrics& metricsOf(quint32 glyph);
   QRect changedColumns() const;
   void drawWhole();
   void drawColumns(QRect columns);
@@ -73,8 +75,7 @@ class TLinePicture {
   qreal fontHeight_ = 0;   // rawFont_'s line height and ascent as Qt's text layout sees
   qreal fontAscent_ = 0;   // them
   qreal baseline_ = 0;     // of the text, from the line's top
-  std::vector<Ink> inks_;  // by glyph index, found as the glyphs turn up
-  std::vector<QPointF> advances_;
+  std::vector<Metrics> metrics_;  // by glyph index, found as the glyphs turn up
   QImage picture_;
   QRect changed_;
   QString text_;       // the text the picture shows

@@ -19,12 +19,12 @@ void TStatusLabel::setText(const QString& text) {
 // Qt's paint replaces what the window showed of the line.
 void TStatusLabel::paintEvent(QPaintEvent*) {
   onScreen_ = false;
-  drawPicture();
+  drawPicture(devicePixelRatioF());
   QPainter(this).drawImage(QPoint(0, 0), picture_.Picture());
 }
 
-QRect TStatusLabel::drawPicture() {
-  picture_.SetLook(font(), palette(), size(), devicePixelRatioF());
+QRect TStatusLabel::drawPicture(qreal pixelRatio) {
+  picture_.SetLook(font(), palette(), size(), pixelRatio);
   return picture_.Draw(text_);
 }
 
@@ -34,10 +34,11 @@ void TStatusLabel::paintNow() {
     blit_ = TX11Blit::For(window());
   }
   // The picture's pixels must be the window's.
-  if (blit_ == nullptr || devicePixelRatioF() != 1 || !fullyVisible()) return repaint();
+  const qreal pixelRatio = devicePixelRatioF();
+  if (blit_ == nullptr || pixelRatio != 1 || !fullyVisible()) return repaint();
   const QPoint at = mapTo(window(), QPoint(0, 0));
   if (!blit_->ReadEvents()) return fallBack();
-  QRect part = drawPicture();
+  QRect part = drawPicture(pixelRatio);
   // Mostly only the block number's digits change, and only they go to the window; after
   // Qt's paint, an exposure or a move, the whole line.
   if (!onScreen_ || blit_->Exposures() != exposures_ || at != shownAt_) {

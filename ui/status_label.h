@@ -36,7 +36,7 @@ class TStatusLabel : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QRect drawPicture();
+  QRect drawPicture(qreal pixelRatio);
   bool fullyVisible() const;
   void fallBack();
 
