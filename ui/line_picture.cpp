@@ -140,14 +140,18 @@ QRect TLinePicture::changedColumns() const {
 void TLinePicture::drawWhole() {
   const QSize pixels(static_cast<int>(std::ceil(size_.width() * pixelRatio_)),
                      static_cast<int>(std::ceil(size_.height() * pixelRatio_)));
+  if (painter_.isActive()) painter_.end();
   if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_RGB32);
   picture_.setDevicePixelRatio(pixelRatio_);
   // Centred in the line as a label centres its text: a font taller than the line loses
   // only the empty room above its capitals and below its descenders, never the letters.
   baseline_ = (size_.height() - fontHeight_) / 2 + fontAscent_;
-  QPainter painter(&picture_);
-  painter.fillRect(QRect(QPoint(0, 0), size_), background_);
-  drawGlyphs(painter, 0, next_.glyphs.size());
+  // Opening a painter costs as much as drawing a digit, so it stays open between texts. A
+  // copy of the picture taken meanwhile is a deep one: Qt copies a picture being painted.
+  painter_.begin(&picture_);
+  painter_.setPen(ink_);
+  painter_.fillRect(QRect(QPoint(0, 0), size_), background_);
+  drawGlyphs(0, next_.glyphs.size());
 }
 
 // Every glyph whose ink reaches into the columns is drawn again, in the order of the text,
@@ -161,19 +165,17 @@ void TLinePicture::drawColumns(QRect columns) {
   while (first < count && !reaches(first)) ++first;
   std::size_t end = count;
   while (end > first && !reaches(end - 1)) --end;
-  QPainter painter(&picture_);
-  painter.setClipRect(columns);
-  painter.fillRect(columns, background_);
-  drawGlyphs(painter, first, end);
+  painter_.setClipRect(columns);
+  painter_.fillRect(columns, background_);
+  drawGlyphs(first, end);
 }
 
-void TLinePicture::drawGlyphs(QPainter& painter, std::size_t first, std::size_t end) const {
+void TLinePicture::drawGlyphs(std::size_t first, std::size_t end) {
   if (first >= end) return;
   QGlyphRun run;
   run.setRawFont(rawFont_);
   run.setRawData(&next_.glyphs[first], &next_.positions[first], static_cast<int>(end - first));
-  painter.setPen(ink_);
-  painter.drawGlyphRun(QPointF(0, baseline_), run);
+  painter_.drawGlyphRun(QPointF(0, baseline_), run);
 }
 
 QRect TLinePicture::inPixels(QRect logical) const {

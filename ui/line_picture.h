@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPointF>
 #include <QRawFont>
@@ -12,8 +13,6 @@
 #include <QString>
 #include <cstddef>
 #include <vector>
-
-class QPainter;
 
 // The picture of a status line: one left-aligned line of text on the window colour, cut at
 // the right edge, never wrapped. The text is set as a plain glyph run (no line breaking, no
@@ -63,7 +62,7 @@ class TLinePicture {
   QRect changedColumns() const;
   void drawWhole();
   void drawColumns(QRect columns);
-  void drawGlyphs(QPainter& painter, std::size_t first, std::size_t end) const;
+  void drawGlyphs(std::size_t first, std::size_t end);
   QRect inPixels(QRect logical) const;
 
   QFont font_;
@@ -71,12 +70,13 @@ class TLinePicture {
   QColor ink_;
   QSize size_;
   qreal pixelRatio_ = 1;
-  QRawFont rawFont_;       // the font's glyphs, looked up once per font
-  qreal fontHeight_ = 0;   // rawFont_'s line height and ascent as Qt's text layout sees
-  qreal fontAscent_ = 0;   // them
-  qreal baseline_ = 0;     // of the text, from the line's top
+  QRawFont rawFont_;              // the font's glyphs, looked up once per font
+  qreal fontHeight_ = 0;          // rawFont_'s line height and ascent as Qt's text layout sees
+  qreal fontAscent_ = 0;          // them
+  qreal baseline_ = 0;            // of the text, from the line's top
   std::vector<Metrics> metrics_;  // by glyph index, found as the glyphs turn up
   QImage picture_;
+  QPainter painter_;  // on picture_ from its first whole drawing on
   QRect changed_;
   QString text_;       // the text the picture shows
   Layout shown_;       // its layout
