@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QColor>
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QScrollBar>
 #include <QString>
 #include <QTest>
@@ -192,6 +195,24 @@ TEST_F(StatusLineOnX11, AfterAnExposeDuringARunTheLinesAreWholeAgain) {
   }
   ExpectLineShows(form_.Label1, form_.Label1->text());
   ExpectLineShows(form_.Label2, text);
+}
+
+// New colours or a new font during a run change every pixel of the line, not only those of
+// the digits that changed.
+TEST_F(StatusLineOnX11, ANewLookDuringARunBringsTheWholeLine) {
+  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 1 MByte von 200 MByte"));
+  ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 1 MByte von 200 MByte"));
+  QPalette palette = form_.Label1->palette();
+  palette.setColor(QPalette::Window, QColor(255, 255, 200));
+  palette.setColor(QPalette::WindowText, QColor(0, 0, 160));
+  form_.Label1->setPalette(palette);
+  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 2 MByte von 200 MByte"));
+  ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 2 MByte von 200 MByte"));
+  QFont font = form_.Label1->font();
+  font.setBold(true);
+  form_.Label1->setFont(font);
+  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 3 MByte von 200 MByte"));
+  ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 3 MByte von 200 MByte"));
 }
 
 // A line partly scrolled out of view must not be drawn over the scroll bar beside it.
