@@ -4,8 +4,8 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -13,7 +13,8 @@ namespace {
 constexpr qreal kTabStop = 80;  // logical pixels, as Qt's text layout sets tabs
 // Rasterising may put a glyph's pixels a little beside its outline's box: hinting moves
 // edges, antialiasing blurs them, positions are rounded.
-constexpr int kInkMargin = 3;  // logical pixels
+constexpr int kInkMargin = 3;                                       // logical pixels
+constexpr qreal kNowhere = std::numeric_limits<qreal>::infinity();  // where no ink reaches
 
 bool Integral(qreal ratio) { return ratio >= 1 && ratio == std::floor(ratio); }
 
@@ -82,8 +83,8 @@ void TLinePicture::layOut(const QString& text, Layout& layout) {
   for (std::size_t i = 0; i < glyphs; ++i) {
     layout.positions[i] = QPointF(x, 0);
     const Metrics& glyph = metricsOf(layout.glyphs[i]);
-    layout.reachLeft[i] = glyph.empty ? INT_MAX : static_cast<int>(std::floor(x + glyph.left));
-    layout.reachRight[i] = glyph.empty ? INT_MIN : static_cast<int>(std::ceil(x + glyph.right));
+    layout.reachLeft[i] = glyph.empty ? kNowhere : x + glyph.left;
+    layout.reachRight[i] = glyph.empty ? -kNowhere : x + glyph.right;
     const bool tab = static_cast<qsizetype>(i) < text.size() && text[i] == u'\t';
     x = tab ? (std::floor(x / kTabStop) + 1) * kTabStop : x + glyph.advance;
   }
@@ -123,8 +124,8 @@ QRect TLinePicture::changedColumns() const {
          same(before - 1 - back, after - 1 - back)) {
     ++back;
   }
-  int left = INT_MAX;
-  int right = INT_MIN;
+  qreal left = kNowhere;
+  qreal right = -kNowhere;
   const auto widen = [&](const Layout& layout, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       left = std::min(left, layout.reachLeft[i]);
@@ -133,8 +134,10 @@ QRect TLinePicture::changedColumns() const {
   };
   widen(shown_, front, before - back);
   widen(next_, front, after - back);
+  left = std::max<qreal>(std::floor(left), 0);
+  right = std::min<qreal>(std::ceil(right), size_.width());
   if (left >= right) return QRect();
-  return QRect(left, 0, right - left, size_.height()) & QRect(QPoint(0, 0), size_);
+  return QRect(static_cast<int>(left), 0, static_cast<int>(right - left), size_.height());
 }
 
 void TLinePicture::drawWhole() {
@@ -160,7 +163,7 @@ void TLinePicture::drawColumns(QRect columns) {
   std::size_t first = 0;
   const std::size_t count = next_.glyphs.size();
   const auto reaches = [&](std::size_t i) {
-    return next_.reachLeft[i] <= columns.right() && next_.reachRight[i] >= columns.left();
+    return next_.reachLeft[i] < columns.right() + 1 && next_.reachRight[i] > columns.left();
   };
   while (first < count && !reaches(first)) ++first;
   std::size_t end = count;

@@ -43,8 +43,8 @@ class TLinePicture {
   struct Layout {
     std::vector<quint32> glyphs;
     std::vector<QPointF> positions;
-    std::vector<int> reachLeft;  // logical pixels; INT_MAX for a glyph without ink
-    std::vector<int> reachRight;
+    std::vector<qreal> reachLeft;  // logical pixels; infinite for a glyph without ink
+    std::vector<qreal> reachRight;
   };
   // What a glyph needs of the font: its advance and its ink, widened by a safety margin,
   // from its origin.
