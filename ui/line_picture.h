@@ -33,7 +33,8 @@ class TLinePicture {
   // holds every pixel that changed (empty when none did).
   QRect Draw(const QString& text);
 
-  // Format_RGB32, the line's size times its pixel ratio.
+  // Format_RGB32, the line's size times its pixel ratio. Best read in place: the picture
+  // stays open for painting, and Qt copies such a picture whole.
   const QImage& Picture() const { return picture_; }
   // The rectangle the last Draw returned.
   QRect Changed() const { return changed_; }
