@@ -1,25 +1,24 @@
 #pragma once
 
-#include <QGlyphRun>
 #include <QImage>
-#include <QRawFont>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
-#include <optional>
+
+#include "ui/line_picture.h"
 
 class TX11Blit;
 class TWaylandLine;
 
-// A status line: one left-aligned line of text, cut at the right edge, never wrapped. Each
-// paint fills the whole rectangle with the window colour first, so a new text wholly
-// replaces the old one.
+// A status line: one left-aligned line of text, cut at the right edge, never wrapped; a new
+// text wholly replaces the old one.
 //
 // The run repaints both lines before every block, so drawing must cost little next to a
-// cached block transfer (some 40 µs): the text is set as a plain glyph run (no line
-// breaking, no shaping; the status texts are plain Latin), and on X11 the line goes
-// straight to the window.
+// cached block transfer (some 40 µs): the line's picture redraws only what changed, and on
+// X11 only that goes straight to the window; on Wayland the picture goes to a surface of the
+// line's own.
 class TStatusLabel : public QWidget {
   Q_OBJECT
 
@@ -42,31 +41,27 @@ class TStatusLabel : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void render(QPaintDevice* device);
-  QGlyphRun glyphRun();
+  QRect drawPicture(qreal pixelRatio);
   bool fullyVisible() const;
-  void fallBack();
   void findOutput();
-  bool showOnWayland(bool commitWindow);
+  void putOnX11();
+  void fallBack();
+  bool showOnWayland(QRect changed, bool commitWindow);
   bool leaveWayland();
   void forgetOutput();
 
   QString text_;
-  QRawFont rawFont_;      // the font's glyphs, looked up once per font
-  qreal fontHeight_ = 0;  // rawFont_'s line height and ascent as Qt's text layout
-  qreal fontAscent_ = 0;  // sees them
-  QImage line_;           // the line drawn anew, to compare with shown_
-  QImage shown_;          // what the window shows of the line, when it came from blit_; else null
-  QString shownText_;     // the text shown_ shows
-  QPoint shownAt_;        // where in the window
-  std::uint64_t exposures_ = 0;            // of the window, as blit_ counted them when shown_ went
-  std::shared_ptr<TX11Blit> blit_;         // made at the first paintNow() on a shown window
-  std::unique_ptr<TWaylandLine> wayland_;  // on Wayland, made with blit_
-  std::optional<QString> sentText_;        // the text wayland_ shows, if still true
-  bool blitTried_ = false;
+  TLinePicture picture_;
+  bool onScreen_ = false;           // the window shows picture_ as blit_ sent it, not Qt's paint
+  QPoint shownAt_;                  // where in the window
+  std::uint64_t exposures_ = 0;     // of the window, as blit_ counted them when it was sent
+  std::shared_ptr<TX11Blit> blit_;  // made at the first paintNow() on a shown window
+  // On Wayland, made with blit_; it takes every change of picture_, so that it always shows
+  // the picture as it is.
+  std::unique_ptr<TWaylandLine> wayland_;
+  bool outputTried_ = false;
 };

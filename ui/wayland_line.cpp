@@ -116,6 +116,8 @@ void TWaylandLine::OnGlobal(void* data, wl_registry* registry, unsigned name, co
 }
 
 bool TWaylandLine::Show(const QImage& picture, QRect changed, QPoint at) {
+  // The surface's scale was set for another screen.
+  if (picture.devicePixelRatio() != scale_) return false;
   if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
   if (at != placedAt_) {
     const QPoint place = at + frameOffset_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QDir>
 #include <QLabel>
 
@@ -14,8 +15,15 @@ QImage LabelPaint(const TStatusLabel* line, const QString& text) {
   label.setFont(line->font());
   label.setPalette(line->palette());
   label.resize(line->size());
-  QImage picture = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  return picture;
+  return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage BackingStorePixels(QWidget* widget) {
+  const auto* image = dynamic_cast<const QImage*>(widget->window()->backingStore()->paintDevice());
+  if (image == nullptr) return QImage();
+  const qreal ratio = image->devicePixelRatio();
+  const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)) * ratio, widget->size() * ratio);
+  return image->copy(place).convertToFormat(QImage::Format_RGB32);
 }
 
 void KeepPicture(const QImage& picture, const QString& what) {

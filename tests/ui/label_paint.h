@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+class QWidget;
 class TStatusLabel;
 
 namespace durchsatz::testing {
@@ -10,6 +11,9 @@ namespace durchsatz::testing {
 // Qt's own paint of a text in a plain label standing in for the status line: same size,
 // font, colours and device pixel ratio.
 QImage LabelPaint(const TStatusLabel* line, const QString& text);
+
+// What Qt last painted of a widget into its window's backing store, in device pixels.
+QImage BackingStorePixels(QWidget* widget);
 
 // Kept in DURCHSATZ_TEST_ARTIFACTS, named after `what`, for a human to look at.
 void KeepPicture(const QImage& picture, const QString& what);

@@ -26,6 +26,7 @@
 
 namespace {
 
+using durchsatz::testing::BackingStorePixels;
 using durchsatz::testing::ExpectEveryRowEqual;
 using durchsatz::testing::LabelPaint;
 
@@ -59,15 +60,6 @@ std::vector<QPoint> Find(const QImage& whole, const QImage& part) {
     }
   }
   return places;
-}
-
-// What Qt last painted of a widget into the window's backing store.
-QImage BackingStorePixels(QWidget* widget) {
-  const auto* image = dynamic_cast<const QImage*>(widget->window()->backingStore()->paintDevice());
-  if (image == nullptr) return QImage();
-  const qreal ratio = image->devicePixelRatio();
-  const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)) * ratio, widget->size() * ratio);
-  return image->copy(place).convertToFormat(QImage::Format_RGB32);
 }
 
 class StatusLineOnWayland : public ::testing::Test {

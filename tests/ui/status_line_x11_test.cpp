@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QColor>
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QScrollBar>
 #include <QString>
 #include <QTest>
@@ -19,10 +22,17 @@
 #include <thread>
 
 #include "tests/support/xdg_folders.h"
+#include "tests/ui/label_paint.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
 
 namespace {
+
+using durchsatz::testing::BackingStorePixels;
+using durchsatz::testing::ExpectEveryRowEqual;
+using durchsatz::testing::LabelPaint;
+
+const QString kArtifact = QStringLiteral("status_line");
 
 // The window's pixels under a widget, as the X server holds them.
 QImage ScreenPixels(QWidget* widget) {
@@ -46,15 +56,6 @@ QImage ScreenPixels(QWidget* widget) {
   return pixels;
 }
 
-// Qt's own paint of a text in a plain label standing in for the status line.
-QImage LabelPaint(const TStatusLabel* line, const QString& text) {
-  QLabel label(text);
-  label.setFont(line->font());
-  label.setPalette(line->palette());
-  label.resize(line->size());
-  return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 // The server takes our requests and the line's own connection's in its own order, so the
 // picture is awaited, without serving Qt's event loop, which would repaint the window itself.
 QImage ScreenPixelsOnceEqual(QWidget* widget, const QImage& expected) {
@@ -67,38 +68,10 @@ QImage ScreenPixelsOnceEqual(QWidget* widget, const QImage& expected) {
   return pixels;
 }
 
-// Both pictures of a mismatch, for a human to compare.
-void KeepPictures(const QImage& onScreen, const QImage& expected) {
-  static int number = 0;
-  const QString folder = qEnvironmentVariable("DURCHSATZ_TEST_ARTIFACTS");
-  if (folder.isEmpty() || !QDir().mkpath(folder)) return;
-  const QString name = folder + QStringLiteral("/status_line_%1_").arg(++number);
-  onScreen.save(name + QStringLiteral("bildschirm.png"));
-  expected.save(name + QStringLiteral("qt.png"));
-}
-
-void ExpectEveryRowEqual(const QImage& onScreen, const QImage& expected) {
-  if (onScreen != expected) KeepPictures(onScreen, expected);
-  ASSERT_EQ(onScreen.size(), expected.size());
-  for (int row = 0; row < expected.height(); ++row) {
-    SCOPED_TRACE(row);
-    EXPECT_EQ(onScreen.copy(0, row, onScreen.width(), 1),
-              expected.copy(0, row, expected.width(), 1));
-  }
-}
-
 void ExpectLineShows(TStatusLabel* line, const QString& text) {
   SCOPED_TRACE(text.toStdString());
   const QImage expected = LabelPaint(line, text);
-  ExpectEveryRowEqual(ScreenPixelsOnceEqual(line, expected), expected);
-}
-
-// What Qt last painted of a widget into the window's backing store.
-QImage BackingStorePixels(QWidget* widget) {
-  const auto* image = dynamic_cast<const QImage*>(widget->window()->backingStore()->paintDevice());
-  if (image == nullptr) return QImage();
-  return image->copy(QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()))
-      .convertToFormat(QImage::Format_RGB32);
+  ExpectEveryRowEqual(ScreenPixelsOnceEqual(line, expected), expected, kArtifact);
 }
 
 class StatusLineOnX11 : public ::testing::Test {
@@ -194,6 +167,24 @@ TEST_F(StatusLineOnX11, AfterAnExposeDuringARunTheLinesAreWholeAgain) {
   ExpectLineShows(form_.Label2, text);
 }
 
+// New colours or a new font during a run change every pixel of the line, not only those of
+// the digits that changed.
+TEST_F(StatusLineOnX11, ANewLookDuringARunBringsTheWholeLine) {
+  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 1 MByte von 200 MByte"));
+  ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 1 MByte von 200 MByte"));
+  QPalette palette = form_.Label1->palette();
+  palette.setColor(QPalette::Window, QColor(255, 255, 200));
+  palette.setColor(QPalette::WindowText, QColor(0, 0, 160));
+  form_.Label1->setPalette(palette);
+  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 2 MByte von 200 MByte"));
+  ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 2 MByte von 200 MByte"));
+  QFont font = form_.Label1->font();
+  font.setBold(true);
+  form_.Label1->setFont(font);
+  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 3 MByte von 200 MByte"));
+  ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 3 MByte von 200 MByte"));
+}
+
 // A line partly scrolled out of view must not be drawn over the scroll bar beside it.
 TEST_F(StatusLineOnX11, APartlyScrolledOutLineLeavesTheScrollBarAlone) {
   form_.resize(200, 150);
@@ -206,7 +197,7 @@ TEST_F(StatusLineOnX11, APartlyScrolledOutLineLeavesTheScrollBarAlone) {
   Show(durchsatz::StatusLine::Write,
        QStringLiteral("Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"));
   const QImage expected = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ExpectEveryRowEqual(ScreenPixelsOnceEqual(bar, expected), expected);
+  ExpectEveryRowEqual(ScreenPixelsOnceEqual(bar, expected), expected, kArtifact);
 }
 
 }  // namespace
