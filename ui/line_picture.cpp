@@ -43,21 +43,22 @@ void TLinePicture::SetLook(const QFont& font, const QPalette& palette, QSize siz
 }
 
 QRect TLinePicture::Draw(const QString& text) {
-  if (!whole_ && text == text_) return changed_ = QRect();
+  if (!whole_ && text == text_) return QRect();
   prepareFont();
   layOut(text, next_);
+  QRect changed;
   if (whole_ || !Integral(pixelRatio_)) {
     drawWhole();
-    changed_ = picture_.rect();
+    changed = picture_.rect();
   } else {
     const QRect columns = changedColumns();
     if (!columns.isEmpty()) drawColumns(columns);
-    changed_ = inPixels(columns);
+    changed = inPixels(columns);
   }
   std::swap(shown_, next_);
   text_ = text;
   whole_ = false;
-  return changed_;
+  return changed;
 }
 
 void TLinePicture::prepareFont() {

@@ -26,8 +26,6 @@ class TLinePicture {
  public:
   // How the line looks; any change makes the next Draw draw the whole picture.
   void SetLook(const QFont& font, const QPalette& palette, QSize size, qreal pixelRatio = 1);
-  // The next Draw draws the whole picture, as after a change of look.
-  void Reset() { whole_ = true; }
 
   // Shows `text` in the picture and returns the rectangle, in the picture's pixels, that
   // holds every pixel that changed (empty when none did).
@@ -36,8 +34,6 @@ class TLinePicture {
   // Format_RGB32, the line's size times its pixel ratio. Best read in place: the picture
   // stays open for painting, and Qt copies such a picture whole.
   const QImage& Picture() const { return picture_; }
-  // The rectangle the last Draw returned.
-  QRect Changed() const { return changed_; }
 
  private:
   // One text laid out: each glyph, where it stands, and the columns its ink may touch.
@@ -77,10 +73,9 @@ class TLinePicture {
   qreal baseline_ = 0;            // of the text, from the line's top
   std::vector<Metrics> metrics_;  // by glyph index, found as the glyphs turn up
   QImage picture_;
-  QPainter painter_;  // on picture_ from its first whole drawing on
-  QRect changed_;
+  QPainter painter_;   // on picture_ from its first whole drawing on
   QString text_;       // the text the picture shows
   Layout shown_;       // its layout
   Layout next_;        // the new text's, swapped with shown_ once drawn
-  bool whole_ = true;  // the picture must be drawn whole: new, resized, restyled or reset
+  bool whole_ = true;  // the picture must be drawn whole: new, resized or restyled
 };

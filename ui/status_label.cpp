@@ -24,7 +24,7 @@ void TStatusLabel::paintEvent(QPaintEvent*) {
   onScreen_ = false;
   const QRect changed = drawPicture(devicePixelRatioF());
   QPainter(this).drawImage(QPoint(0, 0), picture_.Picture());
-  if (wayland_ != nullptr) showOnWayland(changed, false);
+  if (wayland_ != nullptr && showOnWayland(changed, false)) wayland_->WindowCommitted();
 }
 
 QRect TStatusLabel::drawPicture(qreal pixelRatio) {
@@ -32,8 +32,9 @@ QRect TStatusLabel::drawPicture(qreal pixelRatio) {
   return picture_.Draw(text_);
 }
 
+// A line cut by the window's edge waits for a later paint to find its way to the screen.
 void TStatusLabel::findOutput() {
-  if (outputTried_ || !isVisible()) return;
+  if (outputTried_ || !isVisible() || !fullyVisible()) return;
   outputTried_ = true;
   blit_ = TX11Blit::For(window());
   if (blit_ != nullptr) return;
@@ -83,9 +84,13 @@ void TStatusLabel::fallBack() {
 }
 
 // `changed` is what the picture's last drawing changed. False when the line had to leave its
-// surface; Qt's paint must show it then.
+// surface; Qt's paint must show it then. A line cut by the window's edge, or on a screen of
+// another scale, may come back to a surface later; a failed surface is left for good.
 bool TStatusLabel::showOnWayland(QRect changed, bool commitWindow) {
-  if (!fullyVisible()) return leaveWayland();
+  if (!fullyVisible() || !wayland_->Fits(picture_.Picture().devicePixelRatio())) {
+    forgetOutput();
+    return false;
+  }
   if (!wayland_->Show(picture_.Picture(), changed, mapTo(window(), QPoint(0, 0)))) {
     return leaveWayland();
   }
@@ -102,16 +107,19 @@ bool TStatusLabel::leaveWayland() {
   return false;
 }
 
-// Once the line has moved in the window, its surface goes; the next run makes one at the new
-// place. Qt's own paint beneath shows the same text by then: a run ends before the event loop
-// can scroll, and Qt repaints the lines whose text the run changed.
+// Once the line has moved in the window, or the window around it has changed its size, a
+// Wayland surface goes, as it would stay behind or lie outside the window; the next run
+// makes one at the new place. Qt's own paint beneath shows the same text by then: a run ends
+// before the event loop can scroll or resize, and Qt repaints the lines whose text the run
+// changed. X11 puts the line where it is at every block.
 void TStatusLabel::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (wayland_ != nullptr) forgetOutput();
+  if (blit_ == nullptr) forgetOutput();
 }
 
 bool TStatusLabel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Move && wayland_ != nullptr) forgetOutput();
+  const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+  if (moved && blit_ == nullptr) forgetOutput();
   return QWidget::eventFilter(watched, event);
 }
 

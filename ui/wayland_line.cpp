@@ -6,13 +6,18 @@
 #include <wayland-client.h>
 
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -21,7 +26,7 @@ namespace {
 // added in blocks as they are needed. Needing more than the most means the compositor has
 // stopped releasing them (a window nobody sees, or a run faster than the memory allows); the
 // line then waits for a release, and after a while leaves the work to Qt's repaint.
-constexpr std::size_t kBuffersPerBlock = 32;
+constexpr std::size_t kMostBuffersPerBlock = 32;
 constexpr std::size_t kMostBytes = std::size_t{8} << 20;
 constexpr std::chrono::milliseconds kLongestWait{2000};
 
@@ -42,23 +47,25 @@ std::unique_ptr<TWaylandLine> TWaylandLine::For(QWidget* line) {
       !line->isVisible()) {
     return nullptr;
   }
-  // Wayland scales surfaces by whole numbers only.
+  // Wayland scales surfaces by whole numbers only, and the surface's coordinates are the
+  // window's only while Qt adds no scaling of its own.
   const qreal ratio = line->devicePixelRatioF();
-  if (ratio != std::round(ratio)) return nullptr;
+  if (ratio != std::round(ratio) || window->screen() == nullptr ||
+      window->screen()->handle()->devicePixelRatio() != ratio) {
+    return nullptr;
+  }
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
   auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
   auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
   if (display == nullptr || surface == nullptr) return nullptr;
-  // Qt draws its own decorations into the window's surface, around the content.
-  const QMargins frame = window->frameMargins();
-  std::unique_ptr<TWaylandLine> result(new TWaylandLine(
-      display, surface, QPoint(frame.left(), frame.top()), static_cast<int>(ratio)));
+  std::unique_ptr<TWaylandLine> result(
+      new TWaylandLine(display, window, surface, static_cast<int>(ratio)));
   if (!result->connect()) return nullptr;
   return result;
 }
 
-TWaylandLine::TWaylandLine(wl_display* display, wl_surface* window, QPoint frameOffset, int scale)
-    : display_(display), window_(window), frameOffset_(frameOffset), scale_(scale) {}
+TWaylandLine::TWaylandLine(wl_display* display, QWindow* window, wl_surface* surface, int scale)
+    : display_(display), window_(window), windowSurface_(surface), scale_(scale) {}
 
 TWaylandLine::~TWaylandLine() {
   dropBuffers();
@@ -86,7 +93,7 @@ bool TWaylandLine::connect() {
   if (wl_display_roundtrip_queue(display_, queue_) < 0) return false;
   if (compositor_ == nullptr || subcompositor_ == nullptr || shm_ == nullptr) return false;
   surface_ = wl_compositor_create_surface(compositor_);
-  subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, window_);
+  subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, windowSurface_);
   // Each picture shows as soon as it is committed, not with the window's next commit.
   wl_subsurface_set_desync(subsurface_);
   wl_surface_set_buffer_scale(surface_, scale_);
@@ -116,13 +123,16 @@ void TWaylandLine::OnGlobal(void* data, wl_registry* registry, unsigned name, co
 }
 
 bool TWaylandLine::Show(const QImage& picture, QRect changed, QPoint at) {
-  // The surface's scale was set for another screen.
-  if (picture.devicePixelRatio() != scale_) return false;
+  if (!Fits(picture.devicePixelRatio())) return false;
   if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
-  if (at != placedAt_) {
-    const QPoint place = at + frameOffset_;
+  if (window_ == nullptr) return false;
+  // Qt draws its own decorations into the window's surface, around the content; they change
+  // with the window's state (full screen has none).
+  const QMargins frame = window_->frameMargins();
+  const QPoint place = at + QPoint(frame.left(), frame.top());
+  if (place != placedAt_) {
     wl_subsurface_set_position(subsurface_, place.x(), place.y());
-    placedAt_ = at;
+    placedAt_ = place;
     placeNeedsCommit_ = true;
   }
   if (picture.size() != size_) {
@@ -172,7 +182,13 @@ bool TWaylandLine::addBuffers() {
   const int stride = size_.width() * 4;
   const auto bufferBytes =
       static_cast<std::size_t>(stride) * static_cast<std::size_t>(size_.height());
-  Block block{nullptr, bufferBytes * kBuffersPerBlock};
+  const std::size_t count =
+      std::clamp<std::size_t>(kMostBytes / bufferBytes, 1, kMostBuffersPerBlock);
+  Block block{nullptr, bufferBytes * count};
+  // A pool's size and offsets are 32-bit numbers.
+  if (block.bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return false;
+  }
   const int file = memfd_create("durchsatz-line", MFD_CLOEXEC);
   if (file < 0) return false;
   if (ftruncate(file, static_cast<off_t>(block.bytes)) == 0) {
@@ -185,7 +201,7 @@ bool TWaylandLine::addBuffers() {
   blocks_.push_back(block);
   wl_shm_pool* pool = wl_shm_create_pool(shm_, file, static_cast<int32_t>(block.bytes));
   static const wl_buffer_listener listener = {OnRelease};
-  for (std::size_t i = 0; i < kBuffersPerBlock; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     auto buffer = std::make_unique<Buffer>();
     const std::size_t offset = i * bufferBytes;
     buffer->memory = static_cast<uchar*>(block.memory) + offset;
@@ -221,8 +237,7 @@ bool TWaylandLine::waitForRelease(std::chrono::steady_clock::time_point deadline
     wl_display_cancel_read(display_);
     return false;
   }
-  pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
-  if (poll(&connection, 1, MillisecondsLeft(deadline)) <= 0) {
+  if (!waitFor(POLLIN, MillisecondsLeft(deadline))) {
     wl_display_cancel_read(display_);
     return false;
   }
@@ -234,8 +249,16 @@ bool TWaylandLine::waitForRelease(std::chrono::steady_clock::time_point deadline
 bool TWaylandLine::flush() {
   while (wl_display_flush(display_) < 0) {
     if (errno != EAGAIN) return false;
-    pollfd connection{wl_display_get_fd(display_), POLLOUT, 0};
-    if (poll(&connection, 1, static_cast<int>(kLongestWait.count())) <= 0) return false;
+    if (!waitFor(POLLOUT, static_cast<int>(kLongestWait.count()))) return false;
   }
   return wl_display_get_error(display_) == 0;
+}
+
+// A signal that interrupts the wait is no reason to give up.
+bool TWaylandLine::waitFor(short events, int milliseconds) {
+  pollfd connection{wl_display_get_fd(display_), events, 0};
+  for (;;) {
+    const int ready = poll(&connection, 1, milliseconds);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
+  }
 }

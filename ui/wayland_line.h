@@ -2,12 +2,14 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 class QWidget;
+class QWindow;
 struct wl_buffer;
 struct wl_compositor;
 struct wl_display;
@@ -27,13 +29,15 @@ struct wl_surface;
 // the compositor has released it, so the compositor never shows a half-drawn line.
 class TWaylandLine {
  public:
-  // nullptr where this cannot work: not Wayland, a window not yet shown, a fractional scale,
-  // a compositor without sub-surfaces.
+  // nullptr where this cannot work: not Wayland, a window not yet shown, a fractional scale
+  // or one of Qt's own, a compositor without sub-surfaces or damage in buffer pixels.
   static std::unique_ptr<TWaylandLine> For(QWidget* line);
   ~TWaylandLine();
   TWaylandLine(const TWaylandLine&) = delete;
   TWaylandLine& operator=(const TWaylandLine&) = delete;
 
+  // Whether pictures of this device pixel ratio fit the surface's scale.
+  bool Fits(qreal pixelRatio) const { return pixelRatio == scale_; }
   // Shows picture (Format_RGB32, in device pixels) with its top left corner at `at`, in the
   // logical coordinates of the window's content; only `changed` (device pixels) is marked
   // as new. False when it could not be sent; the line must then go back to Qt's repaint.
@@ -57,12 +61,13 @@ class TWaylandLine {
     std::size_t bytes = 0;
   };
 
-  TWaylandLine(wl_display* display, wl_surface* window, QPoint frameOffset, int scale);
+  TWaylandLine(wl_display* display, QWindow* window, wl_surface* surface, int scale);
   bool connect();
   Buffer* freeBuffer();
   bool addBuffers();
   void dropBuffers();
   bool waitForRelease(std::chrono::steady_clock::time_point deadline);
+  bool waitFor(short events, int milliseconds);
   bool flush();
   static void OnGlobal(void* data, wl_registry* registry, unsigned name, const char* interface,
                        unsigned version);
@@ -70,8 +75,8 @@ class TWaylandLine {
   static void OnRelease(void* data, wl_buffer* buffer);
 
   wl_display* display_;
-  wl_surface* window_;  // Qt's, never ours to destroy
-  QPoint frameOffset_;  // the window's content within its surface (Qt's own decorations)
+  QPointer<QWindow> window_;
+  wl_surface* windowSurface_;  // Qt's, never ours to destroy
   int scale_;
   wl_event_queue* queue_ = nullptr;  // our objects' events, away from Qt's dispatching
   wl_display* wrapper_ = nullptr;    // the display as seen from queue_
@@ -85,6 +90,6 @@ class TWaylandLine {
   std::vector<Block> blocks_;
   std::vector<std::unique_ptr<Buffer>> buffers_;
   const Buffer* sent_ = nullptr;
-  QPoint placedAt_{-1, -1};
+  QPoint placedAt_{-1, -1};  // in the window's surface
   bool placeNeedsCommit_ = false;
 };

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +28,9 @@ namespace {
 using durchsatz::testing::BackingStorePixels;
 using durchsatz::testing::ExpectEveryRowEqual;
 using durchsatz::testing::LabelPaint;
+
+// How long the compositor may take to show what it was given (Weston fades a new window in).
+constexpr int kPatience = 30000;
 
 // The whole screen as the compositor composes it (weston-screenshooter, which needs Weston's
 // --debug and a renderer).
@@ -82,8 +84,9 @@ class StatusLineOnWayland : public ::testing::Test {
   }
 
   // The compositor shows each line's text once, in the line's place in the window, found
-  // from a label that Qt paints itself. Weston fades a new window in: the screen is looked at
-  // again until the window is whole.
+  // from a label that Qt paints itself. Weston fades a new window in, and Qt may still have
+  // to draw the window: the screen is looked at again, the event loop served in between,
+  // until the window is whole.
   void ExpectOnScreenInPlace(const std::vector<std::pair<TStatusLabel*, QString>>& lines) {
     const QImage marker = BackingStorePixels(form_.Label4);
     QImage screen;
@@ -93,7 +96,8 @@ class StatusLineOnWayland : public ::testing::Test {
       return markerAt.size() == 1 &&
              std::all_of(found.begin(), found.end(), [](auto& at) { return !at.empty(); });
     };
-    for (int tries = 0; tries < 100 && !allFound(); ++tries) {
+    for (QDeadlineTimer deadline(kPatience); !allFound() && !deadline.hasExpired();) {
+      QCoreApplication::processEvents();
       screen = Screenshot();
       ASSERT_FALSE(screen.isNull()) << "weston-screenshooter made no picture";
       markerAt = Find(screen, marker);
@@ -109,6 +113,25 @@ class StatusLineOnWayland : public ::testing::Test {
       const QPoint place = markerAt.front() + (lines[i].first->pos() - form_.Label4->pos()) * ratio;
       EXPECT_EQ(found[i], std::vector<QPoint>{place});
     }
+  }
+
+  // The compositor shows none of the texts anywhere, once it and the event loop have caught
+  // up.
+  void ExpectNowhereOnScreen(const std::vector<std::pair<TStatusLabel*, QString>>& lines) {
+    QImage screen;
+    const auto anyFound = [&] {
+      return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+        return !Find(screen, LabelPaint(line.first, line.second)).empty();
+      });
+    };
+    for (QDeadlineTimer deadline(kPatience); !deadline.hasExpired();) {
+      QCoreApplication::processEvents();
+      screen = Screenshot();
+      ASSERT_FALSE(screen.isNull()) << "weston-screenshooter made no picture";
+      if (!anyFound()) return;
+    }
+    durchsatz::testing::KeepPicture(screen, QStringLiteral("wayland_bildschirm"));
+    ADD_FAILURE() << "a line's text stays on the screen";
   }
 
   TForm1 form_;
@@ -166,6 +189,31 @@ TEST_F(StatusLineOnWayland, AfterScrollingTheLinesShowInTheirNewPlaces) {
   Show(durchsatz::StatusLine::Read, reading);
   ExpectSent(form_.Label2, reading);
   ExpectOnScreenInPlace({{form_.Label1, written}, {form_.Label2, reading}});
+}
+
+// A window made smaller than its lines must not leave their whole texts floating over its
+// edge, and the lines find their surfaces again once the window is large enough.
+TEST_F(StatusLineOnWayland, ALineOutsideTheShrunkenWindowLeavesAndComesBack) {
+  const QString read = QStringLiteral("Lese 7MByte");
+  Show(durchsatz::StatusLine::Read, read);
+  ExpectOnScreenInPlace({{form_.Label2, read}});
+  const QSize size = form_.size();
+  // Narrower only: the content stays where it is, and the window's edge cuts the lines.
+  form_.resize(200, size.height());
+  form_.repaint();
+  ASSERT_GT(form_.Label1->mapTo(form_.viewport(), QPoint(form_.Label1->width(), 0)).x(),
+            form_.viewport()->width());
+  ExpectNowhereOnScreen({{form_.Label1, QStringLiteral("Label1")}, {form_.Label2, read}});
+  // A run in the narrow window: the lines go through Qt's paint, cut at the edge.
+  Show(durchsatz::StatusLine::Read, QStringLiteral("Lese 0MByte"));
+  EXPECT_TRUE(form_.Label2->SentToWayland().isNull());
+
+  form_.resize(size);
+  form_.repaint();
+  const QString more = QStringLiteral("Lese 8MByte");
+  Show(durchsatz::StatusLine::Read, more);
+  ExpectSent(form_.Label2, more);
+  ExpectOnScreenInPlace({{form_.Label1, QStringLiteral("Label1")}, {form_.Label2, more}});
 }
 
 }  // namespace
