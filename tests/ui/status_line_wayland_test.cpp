@@ -3,7 +3,6 @@
 // label of the line's size, font and colours shows, in the line's place in the window.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
@@ -12,7 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -217,19 +215,3 @@ TEST_F(StatusLineOnWayland, ALineOutsideTheShrunkenWindowLeavesAndComesBack) {
 }
 
 }  // namespace
-
-// Needs the compositor that scripts/with-weston names in DURCHSATZ_TEST_WAYLAND_DISPLAY,
-// started with --debug and a renderer, so that screenshots can be taken.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const QByteArray display = qgetenv("DURCHSATZ_TEST_WAYLAND_DISPLAY");
-  if (display.isEmpty()) {
-    std::fprintf(stderr, "DURCHSATZ_TEST_WAYLAND_DISPLAY names no Wayland compositor\n");
-    return 1;
-  }
-  qputenv("WAYLAND_DISPLAY", display);
-  qunsetenv("DISPLAY");
-  qputenv("QT_QPA_PLATFORM", "wayland");
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -3,12 +3,10 @@
 // lines' own surfaces.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <cstdio>
 
 #include "tests/support/temp_folder.h"
 #include "tests/ui/label_paint.h"
@@ -42,19 +40,3 @@ TEST(WindowOnWayland, TheStartButtonRunsATestIntoBothResultLines) {
 }
 
 }  // namespace
-
-// Needs the compositor that CI (or scripts/with-weston) names in
-// DURCHSATZ_TEST_WAYLAND_DISPLAY.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const QByteArray display = qgetenv("DURCHSATZ_TEST_WAYLAND_DISPLAY");
-  if (display.isEmpty()) {
-    std::fprintf(stderr, "DURCHSATZ_TEST_WAYLAND_DISPLAY names no Wayland compositor\n");
-    return 1;
-  }
-  qputenv("WAYLAND_DISPLAY", display);
-  qunsetenv("DISPLAY");
-  qputenv("QT_QPA_PLATFORM", "wayland");
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
-}
