@@ -4,11 +4,15 @@
 set -euo pipefail
 wine_run=$1
 program=$2
-# On tmpfs where there is one, so that the disk's speed plays no part.
+# On tmpfs where there is one with room for the runs, so that the disk's speed plays no
+# part. The program's output goes elsewhere: a full test folder must not swallow the message
+# that says so.
 base=/dev/shm
-[[ -d $base && -w $base ]] || base=${TMPDIR:-/tmp}
+room_mib() { df -Pm "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'; }
+[[ -d $base && -w $base && $(room_mib "$base") -ge 512 ]] || base=${TMPDIR:-/tmp}
 folder=$(mktemp -d -p "$base")
-trap 'rm -rf "$folder"' EXIT
+output=$(mktemp -d)
+trap 'rm -rf "$folder" "$output"' EXIT
 windows_folder="Z:${folder//\//\\}"
 
 fail() {
@@ -18,56 +22,56 @@ fail() {
 
 run() {
   status=0
-  "$wine_run" "$program" "$@" </dev/null >"$folder/out" 2>"$folder/err" || status=$?
+  "$wine_run" "$program" "$@" </dev/null >"$output/out" 2>"$output/err" || status=$?
   # The program writes Windows line ends.
-  tr -d '\r' <"$folder/out" >"$folder/out.txt"
-  tr -d '\r' <"$folder/err" >"$folder/err.txt"
+  tr -d '\r' <"$output/out" >"$output/out.txt"
+  tr -d '\r' <"$output/err" >"$output/err.txt"
 }
 
 # A run with its two result lines; the test file is gone afterwards.
 # Enough blocks that the rates say something.
 run "$windows_folder\\Prüfung ä.dat" 100
-[[ $status -eq 0 ]] || fail "Lauf endete mit $status: $(cat "$folder/err.txt")"
-grep -Eqx 'Dauer Schreiben: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$folder/out.txt" \
-  || fail "keine Schreibzeile: $(cat "$folder/out.txt")"
-grep -Eqx 'Dauer Lesen: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$folder/out.txt" \
-  || fail "keine Lesezeile: $(cat "$folder/out.txt")"
-[[ $(wc -l <"$folder/out.txt") -eq 2 ]] || fail "mehr als zwei Zeilen: $(cat "$folder/out.txt")"
-[[ -z $(ls -A "$folder" | grep -v -e '^out' -e '^err') ]] || fail "Testdatei blieb liegen"
+[[ $status -eq 0 ]] || fail "Lauf endete mit $status: $(cat "$output/err.txt" "$output/out.txt")"
+grep -Eqx 'Dauer Schreiben: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$output/out.txt" \
+  || fail "keine Schreibzeile: $(cat "$output/out.txt")"
+grep -Eqx 'Dauer Lesen: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$output/out.txt" \
+  || fail "keine Lesezeile: $(cat "$output/out.txt")"
+[[ $(wc -l <"$output/out.txt") -eq 2 ]] || fail "mehr als zwei Zeilen: $(cat "$output/out.txt")"
+[[ -z $(ls -A "$folder") ]] || fail "Testdatei blieb liegen"
 
 # Flushed, past the system's cache, twice: FlushFileBuffers and unbuffered handles take our
 # page-aligned block, and the spread of the two runs follows.
 run --sync --direct --runs 2 "$windows_folder\\test.dat" 100
-[[ $status -eq 0 ]] || fail "--sync --direct endete mit $status: $(cat "$folder/err.txt")"
-grep -Eq '^Schreiben: min [0-9.]+, Median [0-9.]+, max [0-9.]+ MByte/s$' "$folder/out.txt" \
-  || fail "keine Spanne: $(cat "$folder/out.txt")"
+[[ $status -eq 0 ]] || fail "--sync --direct endete mit $status: $(cat "$output/err.txt")"
+grep -Eq '^Schreiben: min [0-9.]+, Median [0-9.]+, max [0-9.]+ MByte/s$' "$output/out.txt" \
+  || fail "keine Spanne: $(cat "$output/out.txt")"
 [[ ! -e "$folder/test.dat" ]] || fail "Testdatei blieb liegen"
 
 # A folder that does not exist: the program, the path, the German text and the system's
 # reason in brackets, exit code 1.
 run "$windows_folder\\fehlt\\test.dat" 1
 [[ $status -eq 1 ]] || fail "Fehlschlag endete mit $status"
-[[ $(cat "$folder/err.txt") == "durchsatz-cli: $windows_folder\\fehlt\\test.dat: Ungültiger Dateiname. ("*")" ]] ||
-  fail "Fehlertext: $(cat "$folder/err.txt")"
+[[ $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\fehlt\\test.dat: Ungültiger Dateiname. ("*")" ]] ||
+  fail "Fehlertext: $(cat "$output/err.txt")"
 
 # The name reaches the system in UTF-8: a folder of that name is found and refused.
 mkdir "$folder/Ordner ä"
 run "$windows_folder\\Ordner ä" 100
-[[ $status -eq 1 && $(cat "$folder/err.txt") == "durchsatz-cli: $windows_folder\\Ordner ä: Dateizugriff verweigert."* ]] \
-  || fail "Ordner ä: $status $(cat "$folder/err.txt")"
+[[ $status -eq 1 && $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\Ordner ä: Dateizugriff verweigert."* ]] \
+  || fail "Ordner ä: $status $(cat "$output/err.txt")"
 rmdir "$folder/Ordner ä"
 
 # A device is refused before anything is written to it.
 run 'NUL' 1
 # The refusal is the program's own, so no reason of the system's follows.
-[[ $status -eq 1 && $(cat "$folder/err.txt") == "durchsatz-cli: NUL: Dateizugriff verweigert." ]] \
-  || fail "NUL: $status $(cat "$folder/err.txt")"
+[[ $status -eq 1 && $(cat "$output/err.txt") == "durchsatz-cli: NUL: Dateizugriff verweigert." ]] \
+  || fail "NUL: $status $(cat "$output/err.txt")"
 
 # --json parses, names the volume and knows nothing of a page cache. (Wine tells the file
 # system of its drives only, not of a tmpfs mounted below one.)
 run --json "$windows_folder\\test.dat" 100
-[[ $status -eq 0 ]] || fail "--json endete mit $status: $(cat "$folder/err.txt")"
+[[ $status -eq 0 ]] || fail "--json endete mit $status: $(cat "$output/err.txt")"
 jq -e '.size_mib == 100 and (.file_system == null or (.file_system | type == "string"))
        and (.device | startswith("Z:") or startswith("\\\\?\\Volume"))
-       and .runs[0].cached_before_read == null and .runs[0].write.mib_per_s > 0 and .read.median > 0' "$folder/out.txt" >/dev/null \
-  || fail "JSON: $(cat "$folder/out.txt")"
+       and .runs[0].cached_before_read == null and .runs[0].write.mib_per_s > 0 and .read.median > 0' "$output/out.txt" >/dev/null \
+  || fail "JSON: $(cat "$output/out.txt")"

@@ -34,6 +34,16 @@ HWND WaitFor(const char* className, const char* caption) {
   return nullptr;
 }
 
+// The window exists before the program shows it in its start state: its state counts only
+// once it is visible.
+HWND WaitForShown(const char* className) {
+  HWND window = WaitFor(className, nullptr);
+  for (int tenth = 0; window != nullptr && !IsWindowVisible(window) && tenth < 100; ++tenth) {
+    Sleep(100);
+  }
+  return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+}
+
 }  // namespace
 
 int StartShown(int showState, char* program) {
@@ -74,7 +84,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "state") == 0) {
-    HWND window = WaitFor(argv[2], nullptr);
+    HWND window = WaitForShown(argv[2]);
     if (window == nullptr) return 1;
     std::printf("%s\n", IsZoomed(window) ? "maximiert" : IsIconic(window) ? "minimiert" : "normal");
     return 0;
