@@ -8,11 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "app/platform_choice.h"
 #include "bench/failures.h"
 #include "bench/texts.h"
+#include "perf/window_figures.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
 
@@ -39,27 +37,8 @@ int DisplayCost(int iterations) {
   TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  std::vector<double> micros;
-  const std::string ofSize = " MByte von " + durchsatz::IntegerText(iterations) + " MByte";
-  for (int block = 0; block < iterations; ++block) {
-    const auto start = std::chrono::steady_clock::now();
-    form.SetStatusText(durchsatz::StatusLine::Write,
-                       "Schreibe " + durchsatz::IntegerText(block) + ofSize);
-    form.RepaintStatus(durchsatz::StatusLine::Write);
-    form.RepaintStatus(durchsatz::StatusLine::Read);
-    const auto end = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-  }
-  std::sort(micros.begin(), micros.end());
-  std::printf("%.1f %.1f\n", micros[micros.size() / 2], micros[micros.size() * 9 / 10]);
+  durchsatz::perf::PrintDisplayCost(form, iterations);
   return 0;
-}
-
-double RateOf(const QString& line) {
-  static const std::regex rate("Rate : *(-?[0-9.]+)MByte/s");
-  std::smatch match;
-  const std::string text = line.toStdString();
-  return std::regex_search(text, match, rate) ? std::stod(match[1]) : -1;
 }
 
 int Run(const char* path, const char* size) {
@@ -69,7 +48,8 @@ int Run(const char* path, const char* size) {
   form.Edit1->setText(QString::fromLocal8Bit(path));
   form.Edit2->setText(size);
   form.Button1Click();
-  std::printf("%.3f %.3f\n", RateOf(form.Label1->text()), RateOf(form.Label2->text()));
+  std::printf("%.3f %.3f\n", durchsatz::perf::RateOf(form.Label1->text().toStdString()),
+              durchsatz::perf::RateOf(form.Label2->text().toStdString()));
   return 0;
 }
 

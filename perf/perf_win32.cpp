@@ -3,15 +3,12 @@
 //   run PATH SIZE    a whole run through Button1Click; prints the write and read rate
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
-#include <vector>
 
 #include "bench/texts.h"
+#include "perf/window_figures.h"
 #include "win32/application.h"
 #include "win32/main_window.h"
 
@@ -26,28 +23,14 @@ void ShowAndSettle(TForm1& form) {
 
 int DisplayCost(TForm1& form, int iterations) {
   ShowAndSettle(form);
-  std::vector<double> micros;
-  const std::string ofSize = " MByte von " + durchsatz::IntegerText(iterations) + " MByte";
-  for (int block = 0; block < iterations; ++block) {
-    const auto start = std::chrono::steady_clock::now();
-    form.SetStatusText(durchsatz::StatusLine::Write,
-                       "Schreibe " + durchsatz::IntegerText(block) + ofSize);
-    form.RepaintStatus(durchsatz::StatusLine::Write);
-    form.RepaintStatus(durchsatz::StatusLine::Read);
-    const auto end = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-  }
-  std::sort(micros.begin(), micros.end());
-  std::printf("%.1f %.1f\n", micros[micros.size() / 2], micros[micros.size() * 9 / 10]);
+  durchsatz::perf::PrintDisplayCost(form, iterations);
   return 0;
 }
 
 double RateOf(HWND line) {
   char text[512] = {};
   GetWindowTextA(line, text, sizeof text);
-  static const std::regex rate("Rate : *(-?[0-9.]+)MByte/s");
-  std::cmatch match;
-  return std::regex_search(text, match, rate) ? std::atof(match[1].str().c_str()) : -1;
+  return durchsatz::perf::RateOf(text);
 }
 
 int Run(TForm1& form, const char* path, const char* size) {
