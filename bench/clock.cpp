@@ -24,7 +24,7 @@ double TimeStamp(int year, int month, int day, int hour, int minute, int second,
   const long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
                     kDays1899To1970;
   const double ms = hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond;
-  return static_cast<double>(days) + ms / 86400000.0;
+  return static_cast<double>(days) + ms / kMillisecondsPerDay;
 }
 
 double LocalTimeStamp() {

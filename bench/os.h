@@ -24,12 +24,12 @@ enum class Disposition { CreateAlways, OpenExisting };
 // direct bypasses the page cache; a file system that cannot do that gives 50 (not supported).
 std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
                       FileHandle& handle);
-std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
-                       std::size_t& written);
-std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read);
+std::int32_t WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                         std::size_t& written);
+std::int32_t ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read);
 std::int32_t SyncFile(FileHandle handle);  // the file's data down to the device
 std::int32_t CloseFile(FileHandle handle);
-std::int32_t DeleteFile(const std::string& name);
+std::int32_t RemoveFile(const std::string& name);
 
 struct LocalDate {
   int Year, Month, Day;

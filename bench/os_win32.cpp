@@ -7,11 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/clock.h"
 #include "bench/os.h"
-
-// <windows.h> renames DeleteFile to DeleteFileA, which would give our own function another name
-// in this file than everywhere else.
-#undef DeleteFile
 
 // Every path goes to the A functions as it is: the application manifest makes UTF-8 the
 // process's code page, so they take our UTF-8 names and return UTF-8 texts.
@@ -120,8 +117,8 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
   return 0;
 }
 
-std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
-                       std::size_t& written) {
+std::int32_t WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                         std::size_t& written) {
   if (bytes > MAXDWORD) return Ours(ERROR_INVALID_PARAMETER);
   DWORD count = 0;
   if (!::WriteFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
@@ -129,7 +126,7 @@ std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
   return 0;
 }
 
-std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
+std::int32_t ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
   if (bytes > MAXDWORD) return Ours(ERROR_INVALID_PARAMETER);
   DWORD count = 0;
   if (!::ReadFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
@@ -141,7 +138,7 @@ std::int32_t SyncFile(FileHandle handle) { return FlushFileBuffers(handle) ? 0 :
 
 std::int32_t CloseFile(FileHandle handle) { return CloseHandle(handle) ? 0 : LastError(); }
 
-std::int32_t DeleteFile(const std::string& name) {
+std::int32_t RemoveFile(const std::string& name) {
   if (name.empty()) return Ours(kPathNotFound);
   return DeleteFileA(name.c_str()) ? 0 : LastError();
 }
@@ -177,7 +174,7 @@ double MonotonicDays() {
   QueryPerformanceFrequency(&frequency);
   const double seconds =
       static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-  return seconds / 86400;
+  return seconds / kSecondsPerDay;
 }
 
 // The system's message in the user's language; its closing period and line end go, as the

@@ -5,7 +5,7 @@
 #include "bench/failures.h"
 #include "bench/integer_text.h"
 #include "bench/os.h"
-#include "bench/scratch_file.h"
+#include "bench/test_file.h"
 #include "bench/texts.h"
 
 namespace durchsatz {
@@ -40,14 +40,14 @@ std::int32_t TestSize(Display& display) {
 }
 
 void RepaintBoth(Display& display) {
-  display.RepaintStatus(StatusLine::Write);
-  display.RepaintStatus(StatusLine::Read);
+  display.RepaintStatus(Phase::Write);
+  display.RepaintStatus(Phase::Read);
 }
 
 // Blocks per second. A phase that ends within one tick of the clock measures zero; that is
 // reported as the division's failure rather than shown as an infinite rate.
 double Rate(std::int32_t size, double elapsedDays) {
-  const double seconds = elapsedDays * 86400.0f;
+  const double seconds = elapsedDays * static_cast<float>(kSecondsPerDay);
   if (seconds == 0) {
     if (size == 0) throw EInvalidOp();
     throw EZeroDivide();
@@ -60,7 +60,7 @@ std::string ResultText(const char* title, const PhaseResult& result) {
          "MByte/s";
 }
 
-PhaseResult Measure(StatusLine phase, std::int32_t size, double start, double end,
+PhaseResult Measure(Phase phase, std::int32_t size, double start, double end,
                     const RunOptions& options) {
   const PhaseResult result{phase, end - start, Rate(size, end - start)};
   if (options.Measured) options.Measured(result);
@@ -75,7 +75,7 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
   const double start = timeStamp();
   const std::string ofSize = " MByte von " + IntegerText(size) + " MByte";
   for (std::int32_t block = 0; block < size; ++block) {
-    display.SetStatusText(StatusLine::Write, "Schreibe " + IntegerText(block) + ofSize);
+    display.SetStatusText(Phase::Write, "Schreibe " + IntegerText(block) + ofSize);
     RepaintBoth(display);
     TestFileWrite(file, BlockBuffer, kBlockBytes);
     CheckIoError();
@@ -87,9 +87,9 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
   const double end = timeStamp();
   TestFileClose(file);
   CheckIoError();
-  const PhaseResult result = Measure(StatusLine::Write, size, start, end, options);
-  display.SetStatusText(StatusLine::Write, ResultText("Dauer Schreiben: ", result));
-  display.RepaintStatus(StatusLine::Write);
+  const PhaseResult result = Measure(Phase::Write, size, start, end, options);
+  display.SetStatusText(Phase::Write, ResultText("Dauer Schreiben: ", result));
+  display.RepaintStatus(Phase::Write);
 }
 
 void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::int32_t size,
@@ -100,7 +100,7 @@ void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   if (options.BeforeRead) options.BeforeRead(path);
   const double start = timeStamp();
   for (std::int32_t block = 0; block < size; ++block) {
-    display.SetStatusText(StatusLine::Read, "Lese " + IntegerText(block) + "MByte");
+    display.SetStatusText(Phase::Read, "Lese " + IntegerText(block) + "MByte");
     RepaintBoth(display);
     TestFileRead(file, BlockBuffer, kBlockBytes);
     CheckIoError();
@@ -110,9 +110,9 @@ void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   CheckIoError();
   TestFileDelete(file);
   CheckIoError();
-  const PhaseResult result = Measure(StatusLine::Read, size, start, end, options);
+  const PhaseResult result = Measure(Phase::Read, size, start, end, options);
   // Shown at the window's next ordinary paint, after the run has returned.
-  display.SetStatusText(StatusLine::Read, ResultText("Dauer Lesen: ", result));
+  display.SetStatusText(Phase::Read, ResultText("Dauer Lesen: ", result));
 }
 
 }  // namespace

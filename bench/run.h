@@ -16,7 +16,8 @@ inline constexpr std::uint32_t kBlockBytes = 1048576;  // one "MByte" in every t
 std::optional<std::int32_t> SizeFromText(std::string_view text);
 inline constexpr std::int32_t kDefaultTestSize = 200;
 
-enum class StatusLine { Write, Read };  // Label1, Label2
+// Each phase has its status line: Label1 for writing, Label2 for reading.
+enum class Phase { Write, Read };
 
 // What a run needs of the window; the command line implements it too.
 class Display {
@@ -25,9 +26,9 @@ class Display {
   virtual std::string PathText() = 0;
   virtual std::string SizeText() = 0;
   virtual void SetSizeText(const std::string& text) = 0;
-  virtual void SetStatusText(StatusLine line, const std::string& text) = 0;
+  virtual void SetStatusText(Phase line, const std::string& text) = 0;
   // Must draw the line's current text before it returns, without serving other events.
-  virtual void RepaintStatus(StatusLine line) = 0;
+  virtual void RepaintStatus(Phase line) = 0;
 };
 
 // One whole test: write the file, read it back, delete it. A failure leaves as an exception
@@ -36,7 +37,7 @@ void RunTest(Display& display, const std::function<double()>& timeStamp = LocalT
 
 // The measured values of one phase.
 struct PhaseResult {
-  StatusLine Phase;
+  Phase Ended;  // the phase these figures are of
   double ElapsedDays;
   double Rate;  // blocks per second
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "bench/clock.h"
 #include "bench/integer_text.h"
 #include "bench/os.h"
 
@@ -138,9 +139,8 @@ RegionalTimeSettings TimeSettingsFromItems(const os::LocaleTimeItems& items) {
 }
 
 std::string ElapsedTimeText(double days, const RegionalTimeSettings& settings) {
-  constexpr std::int64_t kMsPerDay = 86400000;
-  const long double ms = std::nearbyint(static_cast<long double>(days) * kMsPerDay);
-  const auto count = static_cast<std::int64_t>(std::fmod(std::fabs(ms), kMsPerDay));
+  const long double ms = std::nearbyint(static_cast<long double>(days) * kMillisecondsPerDay);
+  const auto count = static_cast<std::int64_t>(std::fmod(std::fabs(ms), kMillisecondsPerDay));
   const std::int64_t hours = count / 3600000;
   const std::int64_t minutes = count / 60000 % 60;
   const std::int64_t seconds = count % 60000 / 1000;

@@ -22,14 +22,14 @@ std::string ConsoleDisplay::SizeText() { return size_; }
 // Never asked for: the command line refuses a size the size rule cannot read before any run.
 void ConsoleDisplay::SetSizeText(const std::string& text) { size_ = text; }
 
-void ConsoleDisplay::SetStatusText(StatusLine line, const std::string& text) { Text(line) = text; }
+void ConsoleDisplay::SetStatusText(Phase line, const std::string& text) { Text(line) = text; }
 
 // The cursor rests at the start of the write line between repaints.
-void ConsoleDisplay::RepaintStatus(StatusLine line) {
+void ConsoleDisplay::RepaintStatus(Phase line) {
   StopIfInterrupted();
   if (!live_) return;
   ReserveLines();
-  if (line == StatusLine::Write) {
+  if (line == Phase::Write) {
     std::fprintf(out_, "%s%s\r", kClearLine, writeText_.c_str());
   } else {
     std::fprintf(out_, "\n%s%s%s", kClearLine, readText_.c_str(), kLineUp);
@@ -54,8 +54,8 @@ void ConsoleDisplay::Finish() {
   std::fflush(out_);
 }
 
-std::string& ConsoleDisplay::Text(StatusLine line) {
-  return line == StatusLine::Write ? writeText_ : readText_;
+std::string& ConsoleDisplay::Text(Phase line) {
+  return line == Phase::Write ? writeText_ : readText_;
 }
 
 // Makes room for the second line once, so that drawing it cannot scroll the first away.

@@ -17,8 +17,8 @@ class ConsoleDisplay : public Display {
   std::string PathText() override;
   std::string SizeText() override;
   void SetSizeText(const std::string& text) override;
-  void SetStatusText(StatusLine line, const std::string& text) override;
-  void RepaintStatus(StatusLine line) override;
+  void SetStatusText(Phase line, const std::string& text) override;
+  void RepaintStatus(Phase line) override;
 
   // On a terminal, the line "Lauf 2 von 5" above the two status lines of a repeated test.
   void StartRun(int number, int total);
@@ -27,7 +27,7 @@ class ConsoleDisplay : public Display {
   bool Live() const { return live_; }
 
  private:
-  std::string& Text(StatusLine line);
+  std::string& Text(Phase line);
   void ReserveLines();
 
   std::string path_;

@@ -20,8 +20,8 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     record.CachedBeforeRead = os::CachedFraction(path);
   };
   run.Measured = [&](const PhaseResult& result) {
-    PhaseFigures& phase = result.Phase == StatusLine::Write ? record.Write : record.Read;
-    phase.Seconds = result.ElapsedDays * 86400;
+    PhaseFigures& phase = result.Ended == Phase::Write ? record.Write : record.Read;
+    phase.Seconds = result.ElapsedDays * kSecondsPerDay;
     phase.Rate = result.Rate;
   };
   RunTest(display, run, [] { return os::MonotonicDays(); });
@@ -40,7 +40,7 @@ FailureRecord Describe(const Exception& failure) {
 }
 
 void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
-  const std::int32_t code = os::DeleteFile(path);
+  const std::int32_t code = os::RemoveFile(path);
   if (code == 0) {
     outcome.FileRemoved = true;
   } else if (code != 2) {  // gone already, as after a failure behind the run's own delete

@@ -15,9 +15,9 @@ void PrintDisplayCost(Display& window, int iterations) {
   const std::string ofSize = " MByte von " + IntegerText(iterations) + " MByte";
   for (int block = 0; block < iterations; ++block) {
     const auto start = std::chrono::steady_clock::now();
-    window.SetStatusText(StatusLine::Write, "Schreibe " + IntegerText(block) + ofSize);
-    window.RepaintStatus(StatusLine::Write);
-    window.RepaintStatus(StatusLine::Read);
+    window.SetStatusText(Phase::Write, "Schreibe " + IntegerText(block) + ofSize);
+    window.RepaintStatus(Phase::Write);
+    window.RepaintStatus(Phase::Read);
     const auto end = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }

@@ -182,13 +182,13 @@ std::string TForm1::SizeText() { return Edit2->text().toStdString(); }
 
 void TForm1::SetSizeText(const std::string& text) { Edit2->setText(QString::fromStdString(text)); }
 
-void TForm1::SetStatusText(durchsatz::StatusLine line, const std::string& text) {
-  if (line == durchsatz::StatusLine::Read) AnnounceStatusText(Label1);
+void TForm1::SetStatusText(durchsatz::Phase line, const std::string& text) {
+  if (line == durchsatz::Phase::Read) AnnounceStatusText(Label1);
   statusLabel(line)->setText(QString::fromStdString(text));
 }
 
-void TForm1::RepaintStatus(durchsatz::StatusLine line) { statusLabel(line)->paintNow(); }
+void TForm1::RepaintStatus(durchsatz::Phase line) { statusLabel(line)->paintNow(); }
 
-TStatusLabel* TForm1::statusLabel(durchsatz::StatusLine line) const {
-  return line == durchsatz::StatusLine::Write ? Label1 : Label2;
+TStatusLabel* TForm1::statusLabel(durchsatz::Phase line) const {
+  return line == durchsatz::Phase::Write ? Label1 : Label2;
 }

@@ -49,8 +49,8 @@ class TForm1 : public QScrollArea, public durchsatz::Display {
   std::string PathText() override;
   std::string SizeText() override;
   void SetSizeText(const std::string& text) override;
-  void SetStatusText(durchsatz::StatusLine line, const std::string& text) override;
-  void RepaintStatus(durchsatz::StatusLine line) override;
+  void SetStatusText(durchsatz::Phase line, const std::string& text) override;
+  void RepaintStatus(durchsatz::Phase line) override;
 
  protected:
   void moveEvent(QMoveEvent* event) override;
@@ -61,7 +61,7 @@ class TForm1 : public QScrollArea, public durchsatz::Display {
   void connectHandlers();
   void placeWindow();
   void fitOuterSize();
-  TStatusLabel* statusLabel(durchsatz::StatusLine line) const;
+  TStatusLabel* statusLabel(durchsatz::Phase line) const;
   template <typename T>
   T* control(const char* name) const {
     if (T* found = content_->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) {

@@ -434,12 +434,12 @@ std::string TForm1::SizeText() { return WindowText(Edit2); }
 
 void TForm1::SetSizeText(const std::string& text) { SetWindowTextA(Edit2, text.c_str()); }
 
-void TForm1::SetStatusText(durchsatz::StatusLine line, const std::string& text) {
+void TForm1::SetStatusText(durchsatz::Phase line, const std::string& text) {
   statusLine(line).SetText(text);
 }
 
-void TForm1::RepaintStatus(durchsatz::StatusLine line) { statusLine(line).PaintNow(); }
+void TForm1::RepaintStatus(durchsatz::Phase line) { statusLine(line).PaintNow(); }
 
-TStatusLine& TForm1::statusLine(durchsatz::StatusLine line) {
-  return line == durchsatz::StatusLine::Write ? Label1 : Label2;
+TStatusLine& TForm1::statusLine(durchsatz::Phase line) {
+  return line == durchsatz::Phase::Write ? Label1 : Label2;
 }

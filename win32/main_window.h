@@ -48,8 +48,8 @@ class TForm1 : public durchsatz::Display {
   std::string PathText() override;
   std::string SizeText() override;
   void SetSizeText(const std::string& text) override;
-  void SetStatusText(durchsatz::StatusLine line, const std::string& text) override;
-  void RepaintStatus(durchsatz::StatusLine line) override;
+  void SetStatusText(durchsatz::Phase line, const std::string& text) override;
+  void RepaintStatus(durchsatz::Phase line) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -70,7 +70,7 @@ class TForm1 : public durchsatz::Display {
   void updateScrollBars();
   void scrollTo(int x, int y);
 
-  TStatusLine& statusLine(durchsatz::StatusLine line);
+  TStatusLine& statusLine(durchsatz::Phase line);
 
   TApplication& application_;
   HWND window_ = nullptr;

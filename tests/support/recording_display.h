@@ -14,7 +14,7 @@ namespace durchsatz::testing {
 // Hands out the given stamps in seconds, in turn (write start, write end, read start, read
 // end), and then one second more at every call.
 inline std::function<double()> Clock(std::vector<double> seconds) {
-  constexpr double kSecond = 1.0 / 86400;
+  constexpr double kSecond = 1.0 / durchsatz::kSecondsPerDay;
   constexpr double kDay = 46371.0;  // 15 December 2026
   auto stamps = std::make_shared<std::deque<double>>(seconds.begin(), seconds.end());
   auto last = std::make_shared<double>(0);
@@ -48,12 +48,12 @@ class RecordingDisplay : public Display {
     calls.push_back("size=" + text);
     size_ = text;
   }
-  void SetStatusText(StatusLine line, const std::string& text) override {
+  void SetStatusText(Phase line, const std::string& text) override {
     calls.push_back(Name(line) + "=" + text);
-    (line == StatusLine::Write ? label1 : label2) = text;
+    (line == Phase::Write ? label1 : label2) = text;
     if (onText) onText(text);
   }
-  void RepaintStatus(StatusLine line) override { calls.push_back("repaint " + Name(line)); }
+  void RepaintStatus(Phase line) override { calls.push_back("repaint " + Name(line)); }
 
   // Clock(seconds) that also notes every reading in calls, as "stamp" and what note() says
   // then, so that a test sees what lies inside a timed span and what outside.
@@ -73,9 +73,7 @@ class RecordingDisplay : public Display {
   std::string size_;
 
  private:
-  static std::string Name(StatusLine line) {
-    return line == StatusLine::Write ? "Label1" : "Label2";
-  }
+  static std::string Name(Phase line) { return line == Phase::Write ? "Label1" : "Label2"; }
 };
 
 }  // namespace durchsatz::testing

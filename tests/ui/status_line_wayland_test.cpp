@@ -69,10 +69,10 @@ class StatusLineOnWayland : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
   }
 
-  void Show(durchsatz::StatusLine line, const QString& text) {
+  void Show(durchsatz::Phase line, const QString& text) {
     form_.SetStatusText(line, text.toStdString());
-    form_.RepaintStatus(durchsatz::StatusLine::Write);
-    form_.RepaintStatus(durchsatz::StatusLine::Read);
+    form_.RepaintStatus(durchsatz::Phase::Write);
+    form_.RepaintStatus(durchsatz::Phase::Read);
   }
 
   void ExpectSent(TStatusLabel* line, const QString& text) {
@@ -143,7 +143,7 @@ TEST_F(StatusLineOnWayland, EveryPictureSentIsQtsPaintOfTheText) {
                          "",
                          "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
   for (const char* text : texts) {
-    Show(durchsatz::StatusLine::Write, QString::fromUtf8(text));
+    Show(durchsatz::Phase::Write, QString::fromUtf8(text));
     ExpectSent(form_.Label1, QString::fromUtf8(text));
   }
 }
@@ -152,13 +152,12 @@ TEST_F(StatusLineOnWayland, EveryPictureSentIsQtsPaintOfTheText) {
 // still holds the first texts: the lines went their own way, through the compositor.
 TEST_F(StatusLineOnWayland, TheScreenShowsTheLastTextsInTheLinesPlaces) {
   for (int block = 0; block < 300; ++block) {
-    Show(durchsatz::StatusLine::Write,
-         QStringLiteral("Schreibe %1 MByte von 300 MByte").arg(block));
+    Show(durchsatz::Phase::Write, QStringLiteral("Schreibe %1 MByte von 300 MByte").arg(block));
   }
   const QString written = QStringLiteral("Dauer Schreiben: 00:00:01 Rate :97.000MByte/s");
-  Show(durchsatz::StatusLine::Write, written);
+  Show(durchsatz::Phase::Write, written);
   for (int block = 0; block < 300; ++block) {
-    Show(durchsatz::StatusLine::Read, QStringLiteral("Lese %1MByte").arg(block));
+    Show(durchsatz::Phase::Read, QStringLiteral("Lese %1MByte").arg(block));
   }
   const QString read = QStringLiteral("Lese 299MByte");
   ExpectSent(form_.Label1, written);
@@ -173,7 +172,7 @@ TEST_F(StatusLineOnWayland, TheScreenShowsTheLastTextsInTheLinesPlaces) {
 // their new places.
 TEST_F(StatusLineOnWayland, AfterScrollingTheLinesShowInTheirNewPlaces) {
   const QString written = QStringLiteral("Dauer Schreiben: 00:00:01 Rate :97.000MByte/s");
-  Show(durchsatz::StatusLine::Write, written);
+  Show(durchsatz::Phase::Write, written);
   QScrollBar* bar = form_.verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0) << "the window has nothing to scroll";
   const QPoint before = form_.Label1->mapTo(&form_, QPoint(0, 0));
@@ -184,7 +183,7 @@ TEST_F(StatusLineOnWayland, AfterScrollingTheLinesShowInTheirNewPlaces) {
   ExpectOnScreenInPlace({{form_.Label1, written}, {form_.Label2, QStringLiteral("Label2")}});
 
   const QString reading = QStringLiteral("Lese 1MByte");
-  Show(durchsatz::StatusLine::Read, reading);
+  Show(durchsatz::Phase::Read, reading);
   ExpectSent(form_.Label2, reading);
   ExpectOnScreenInPlace({{form_.Label1, written}, {form_.Label2, reading}});
 }
@@ -193,7 +192,7 @@ TEST_F(StatusLineOnWayland, AfterScrollingTheLinesShowInTheirNewPlaces) {
 // edge, and the lines find their surfaces again once the window is large enough.
 TEST_F(StatusLineOnWayland, ALineOutsideTheShrunkenWindowLeavesAndComesBack) {
   const QString read = QStringLiteral("Lese 7MByte");
-  Show(durchsatz::StatusLine::Read, read);
+  Show(durchsatz::Phase::Read, read);
   ExpectOnScreenInPlace({{form_.Label2, read}});
   const QSize size = form_.size();
   // Narrower only: the content stays where it is, and the window's edge cuts the lines.
@@ -203,13 +202,13 @@ TEST_F(StatusLineOnWayland, ALineOutsideTheShrunkenWindowLeavesAndComesBack) {
             form_.viewport()->width());
   ExpectNowhereOnScreen({{form_.Label1, QStringLiteral("Label1")}, {form_.Label2, read}});
   // A run in the narrow window: the lines go through Qt's paint, cut at the edge.
-  Show(durchsatz::StatusLine::Read, QStringLiteral("Lese 0MByte"));
+  Show(durchsatz::Phase::Read, QStringLiteral("Lese 0MByte"));
   EXPECT_TRUE(form_.Label2->SentToWayland().isNull());
 
   form_.resize(size);
   form_.repaint();
   const QString more = QStringLiteral("Lese 8MByte");
-  Show(durchsatz::StatusLine::Read, more);
+  Show(durchsatz::Phase::Read, more);
   ExpectSent(form_.Label2, more);
   ExpectOnScreenInPlace({{form_.Label1, QStringLiteral("Label1")}, {form_.Label2, more}});
 }

@@ -89,10 +89,10 @@ class StatusLineOnX11 : public ::testing::Test {
     }));
   }
 
-  void Show(durchsatz::StatusLine line, const QString& text) {
+  void Show(durchsatz::Phase line, const QString& text) {
     form_.SetStatusText(line, text.toStdString());
-    form_.RepaintStatus(durchsatz::StatusLine::Write);
-    form_.RepaintStatus(durchsatz::StatusLine::Read);
+    form_.RepaintStatus(durchsatz::Phase::Write);
+    form_.RepaintStatus(durchsatz::Phase::Read);
   }
 
   TForm1 form_;
@@ -106,7 +106,7 @@ TEST_F(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
                          "x",
                          "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
   for (const char* text : texts) {
-    Show(durchsatz::StatusLine::Write, QString::fromUtf8(text));
+    Show(durchsatz::Phase::Write, QString::fromUtf8(text));
     ExpectLineShows(form_.Label1, QString::fromUtf8(text));
   }
 }
@@ -114,13 +114,12 @@ TEST_F(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
 // Only what changes from block to block is sent; the lines end as Qt paints the last texts.
 TEST_F(StatusLineOnX11, ARunOfBlocksEndsWithQtsPictureOfTheLastTexts) {
   for (int block = 0; block < 120; ++block) {
-    Show(durchsatz::StatusLine::Write,
-         QStringLiteral("Schreibe %1 MByte von 120 MByte").arg(block));
+    Show(durchsatz::Phase::Write, QStringLiteral("Schreibe %1 MByte von 120 MByte").arg(block));
   }
   const QString written = QStringLiteral("Dauer Schreiben: 00:00:01 Rate :97.000MByte/s");
-  Show(durchsatz::StatusLine::Write, written);
+  Show(durchsatz::Phase::Write, written);
   for (int block = 0; block < 120; ++block) {
-    Show(durchsatz::StatusLine::Read, QStringLiteral("Lese %1MByte").arg(block));
+    Show(durchsatz::Phase::Read, QStringLiteral("Lese %1MByte").arg(block));
   }
   ExpectLineShows(form_.Label1, written);
   ExpectLineShows(form_.Label2, QStringLiteral("Lese 119MByte"));
@@ -132,9 +131,8 @@ TEST_F(StatusLineOnX11, ARunOfBlocksEndsWithQtsPictureOfTheLastTexts) {
 // A window uncovered during a run has lost its lines; the next block brings them back whole,
 // not only the digits that changed.
 TEST_F(StatusLineOnX11, AfterAnExposeDuringARunTheLinesAreWholeAgain) {
-  Show(durchsatz::StatusLine::Write,
-       QStringLiteral("Dauer Schreiben: 00:00:01 Rate :97.000MByte/s"));
-  Show(durchsatz::StatusLine::Read, QStringLiteral("Lese 0MByte"));
+  Show(durchsatz::Phase::Write, QStringLiteral("Dauer Schreiben: 00:00:01 Rate :97.000MByte/s"));
+  Show(durchsatz::Phase::Read, QStringLiteral("Lese 0MByte"));
   ExpectLineShows(form_.Label2, QStringLiteral("Lese 0MByte"));
 
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -156,7 +154,7 @@ TEST_F(StatusLineOnX11, AfterAnExposeDuringARunTheLinesAreWholeAgain) {
   QString text;
   for (int block = 1; block < 200; ++block) {
     text = QStringLiteral("Lese %1MByte").arg(block);
-    Show(durchsatz::StatusLine::Read, text);
+    Show(durchsatz::Phase::Read, text);
     if (ScreenPixels(form_.Label1) == LabelPaint(form_.Label1, form_.Label1->text()) &&
         ScreenPixels(form_.Label2) == LabelPaint(form_.Label2, text)) {
       break;
@@ -170,18 +168,18 @@ TEST_F(StatusLineOnX11, AfterAnExposeDuringARunTheLinesAreWholeAgain) {
 // New colours or a new font during a run change every pixel of the line, not only those of
 // the digits that changed.
 TEST_F(StatusLineOnX11, ANewLookDuringARunBringsTheWholeLine) {
-  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 1 MByte von 200 MByte"));
+  Show(durchsatz::Phase::Write, QStringLiteral("Schreibe 1 MByte von 200 MByte"));
   ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 1 MByte von 200 MByte"));
   QPalette palette = form_.Label1->palette();
   palette.setColor(QPalette::Window, QColor(255, 255, 200));
   palette.setColor(QPalette::WindowText, QColor(0, 0, 160));
   form_.Label1->setPalette(palette);
-  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 2 MByte von 200 MByte"));
+  Show(durchsatz::Phase::Write, QStringLiteral("Schreibe 2 MByte von 200 MByte"));
   ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 2 MByte von 200 MByte"));
   QFont font = form_.Label1->font();
   font.setBold(true);
   form_.Label1->setFont(font);
-  Show(durchsatz::StatusLine::Write, QStringLiteral("Schreibe 3 MByte von 200 MByte"));
+  Show(durchsatz::Phase::Write, QStringLiteral("Schreibe 3 MByte von 200 MByte"));
   ExpectLineShows(form_.Label1, QStringLiteral("Schreibe 3 MByte von 200 MByte"));
 }
 
@@ -194,7 +192,7 @@ TEST_F(StatusLineOnX11, APartlyScrolledOutLineLeavesTheScrollBarAlone) {
            ScreenPixels(bar) == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }));
   ASSERT_LT(bar->mapTo(&form_, QPoint(0, 0)).x(), form_.Label1->mapTo(&form_, QPoint(305, 0)).x());
-  Show(durchsatz::StatusLine::Write,
+  Show(durchsatz::Phase::Write,
        QStringLiteral("Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"));
   const QImage expected = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ExpectEveryRowEqual(ScreenPixelsOnceEqual(bar, expected), expected, kArtifact);

@@ -199,7 +199,7 @@ TEST_F(NativeWindow, StatusLinesReadAsTextWithTheirCurrentWords) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line.Role(), ROLE_SYSTEM_STATICTEXT);
   EXPECT_EQ(line.Name(), L"Label1");
-  form_.SetStatusText(durchsatz::StatusLine::Write, "Schreibe 0 MByte von 3 MByte");
+  form_.SetStatusText(durchsatz::Phase::Write, "Schreibe 0 MByte von 3 MByte");
   EXPECT_EQ(line.Name(), L"Schreibe 0 MByte von 3 MByte");
 }
 

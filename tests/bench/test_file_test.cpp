@@ -1,4 +1,4 @@
-#include "bench/scratch_file.h"
+#include "bench/test_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

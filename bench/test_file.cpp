@@ -1,4 +1,4 @@
-#include "bench/scratch_file.h"
+#include "bench/test_file.h"
 
 #include "bench/failures.h"
 #include "bench/os.h"
@@ -54,7 +54,7 @@ void TestFileWrite(TTestFile& file, const void* buffer, std::uint32_t count) {
   if (file.State != TestFileState::InOut) return Fail(kNotOpen);
   const std::size_t bytes = std::size_t{file.RecordSize} * count;
   std::size_t written = 0;
-  if (const std::int32_t code = os::WriteFile(file.Handle, buffer, bytes, written)) {
+  if (const std::int32_t code = os::WriteToFile(file.Handle, buffer, bytes, written)) {
     return Fail(code);
   }
   if (Records(written, file.RecordSize, count) != count) Fail(kShortWrite);
@@ -64,7 +64,7 @@ void TestFileRead(TTestFile& file, void* buffer, std::uint32_t count) {
   if (file.State != TestFileState::InOut) return Fail(kNotOpen);
   const std::size_t bytes = std::size_t{file.RecordSize} * count;
   std::size_t read = 0;
-  if (const std::int32_t code = os::ReadFile(file.Handle, buffer, bytes, read)) {
+  if (const std::int32_t code = os::ReadFromFile(file.Handle, buffer, bytes, read)) {
     return Fail(code);
   }
   // The file got shorter since it was written: say so rather than time a block never read.
@@ -85,7 +85,7 @@ void TestFileClose(TTestFile& file) {
 
 void TestFileDelete(TTestFile& file) {
   if (file.State == TestFileState::Unnamed) return Fail(kNotNamed);
-  Fail(os::DeleteFile(file.Name));
+  Fail(os::RemoveFile(file.Name));
 }
 
 void CheckIoError() {

@@ -1,4 +1,4 @@
-#include "bench/os_posix.h"
+#include "bench/os_linux.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/clock.h"
 #include "bench/os.h"
 
 namespace durchsatz::os {
@@ -192,8 +193,8 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
   return 0;
 }
 
-std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
-                       std::size_t& written) {
+std::int32_t WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                         std::size_t& written) {
   ssize_t count;
   do {
     count = write(handle, buffer, bytes);
@@ -203,7 +204,7 @@ std::int32_t WriteFile(FileHandle handle, const void* buffer, std::size_t bytes,
   return 0;
 }
 
-std::int32_t ReadFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
+std::int32_t ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
   ssize_t count;
   do {
     count = ::read(handle, buffer, bytes);
@@ -228,7 +229,7 @@ std::int32_t CloseFile(FileHandle handle) {
   return 0;
 }
 
-std::int32_t DeleteFile(const std::string& name) {
+std::int32_t RemoveFile(const std::string& name) {
   if (name.empty()) return Ours(kPathNotFound);
   if (unlink(name.c_str()) != 0) return LastError(name);
   return 0;
@@ -273,7 +274,8 @@ LocalDateTime ReadLocalDateTime() {
 double MonotonicDays() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9) / 86400;
+  return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9) /
+         kSecondsPerDay;
 }
 
 std::string FailureReason() {

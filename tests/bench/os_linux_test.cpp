@@ -1,4 +1,4 @@
-#include "bench/os_posix.h"
+#include "bench/os_linux.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/failures.h"
-#include "bench/scratch_file.h"
+#include "bench/test_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace durchsatz {
