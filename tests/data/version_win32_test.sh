@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reads back both programs' version information as Windows gives it to Explorer and the Task
-# Manager, and compares it with the project's version and licence.
+# Manager, and compares it with the project's version and licence; and checks that each
+# carries the program icon in every size Explorer and the Start menu ask for.
 # Arguments: the Wine starter, the probe, the project's version, the licence, the window
 # program, the command-line program.
 set -euo pipefail
@@ -19,6 +20,9 @@ fail() {
 numbers=$version
 while [[ $(tr -cd . <<<"$numbers" | wc -c) -lt 3 ]]; do numbers+=.0; done
 copyright=$(grep -m1 '^Copyright' "$licence")
+# icotool reads the larger images only from a file it can seek in.
+icon=$(mktemp --suffix=.ico)
+trap 'rm -f "$icon"' EXIT
 
 check() {
   local program=$1 description=$2
@@ -43,6 +47,12 @@ check() {
   for line in "${expected[@]}"; do
     grep -Fqx -- "$line" <<<"$found" || fail "$name: »$line« fehlt in:"$'\n'"$found"
   done
+
+  local sizes
+  wrestool -x --type=14 --name=MAINICON -o "$icon" "$program"
+  sizes=$(icotool -l "$icon" |
+    sed -n 's/.*--width=\([0-9]*\) .*--bit-depth=32 .*/\1/p' | tr '\n' ' ')
+  [[ $sizes == "16 24 32 48 256 " ]] || fail "$name: Symbol in 32 Bit nur in den Größen $sizes"
 }
 
 check "$window" "Durchsatz – Datenträger-Geschwindigkeitstest"
