@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows zip and checks what a user unpacks: the program, the read-me in German
-# with Windows line ends, and a program that needs no DLL beyond Windows' own.
+# with a byte-order mark and Windows line ends, and a program that needs no DLL beyond
+# Windows' own.
 # Arguments: build folder, version, objdump of the cross toolchain.
 set -euo pipefail
 build=$1
