@@ -7,6 +7,7 @@ configure_file(LICENSE LICENSE.txt COPYONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
 find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
 configure_file(data/windows/msi.cmake.in msi.cmake @ONLY)
 
 set(CPACK_GENERATOR ZIP External)

@@ -44,6 +44,8 @@ done
 [[ $(property "$msi" ALLUSERS) == 1 ]] || fail "nicht für den ganzen Rechner"
 [[ $(property "$msi" ProductVersion) == "$version" ]] || fail "falsche ProductVersion"
 [[ $(property "$msi" ARPPRODUCTICON) == durchsatz.ico ]] || fail "kein Symbol für die Liste"
+[[ $(property "$msi" ProductLanguage) == 1031 ]] || fail "Produkt nicht deutsch"
+msiinfo suminfo "$msi" | grep -qx 'Template: x64;1031' || fail "Paket nicht für x64 auf Deutsch"
 files=$(msiextract --list "$msi" | tr '\\' / | sort)
 expected=$(printf 'Durchsatz/%s\n' LICENSE.txt LIESMICH.txt durchsatz-cli.exe \
   durchsatz.exe | sort)
