@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows zip and checks what a user unpacks: the program, the read-me in German
-# with Windows line ends, and a program that needs no DLL beyond Windows' own.
+# with a byte-order mark and Windows line ends, and a program that needs no DLL beyond
+# Windows' own.
 # Arguments: build folder, version, objdump of the cross toolchain.
 set -euo pipefail
 build=$1
@@ -14,17 +15,20 @@ fail() {
   exit 1
 }
 
-(cd "$build" && cpack -B "$folder" >/dev/null)
+(cd "$build" && cpack -G ZIP -B "$folder" >/dev/null)
 zip="$folder/durchsatz-$version-win64.zip"
 [[ -f $zip ]] || fail "kein $zip"
 unzip -q "$zip" -d "$folder/unpacked"
 top="$folder/unpacked/durchsatz-$version-win64"
 [[ -f $top/durchsatz-cli.exe ]] || fail "durchsatz-cli.exe fehlt"
 grep -q "Durchsatz $version für Windows" "$top/LIESMICH.txt" || fail "Lies-mich ohne Titel"
-grep -q $'\r$' "$top/LIESMICH.txt" || fail "Lies-mich ohne Windows-Zeilenenden"
-if [[ -f "$(dirname "$0")/../../LICENSE" ]]; then
-  [[ -f $top/LICENSE.txt ]] || fail "LICENSE.txt fehlt"
-fi
+# Every Notepad shows the umlauts only with the byte-order mark and the line ends of Windows.
+[[ $(head -c3 "$top/LIESMICH.txt" | od -An -tx1 | tr -d ' ') == efbbbf ]] ||
+  fail "Lies-mich ohne Byte-Order-Mark"
+if grep -qv $'\r$' "$top/LIESMICH.txt"; then fail "Lies-mich mit Zeilen ohne CRLF"; fi
+grep -q "msiexec /i durchsatz-$version-win64.msi /qn" "$top/LIESMICH.txt" ||
+  fail "Lies-mich ohne stille Installation"
+[[ -f $top/LICENSE.txt ]] || fail "LICENSE.txt fehlt"
 
 # Windows' own libraries only: no libstdc++, libgcc or winpthread beside the program.
 dlls=$("$objdump" -p "$top/durchsatz-cli.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
