@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ std::int32_t RunFails(RecordingDisplay& display) {
 }
 
 TEST(Faults, FullDiskEndsTheRunAtTheBlockThatNoLongerFits) {
+  constexpr int kMostBlocksThatFit = 8;  // in the largest tmpfs below
   struct Case {
     const char* why;
     const char* tmpfsSize;
@@ -55,6 +57,14 @@ TEST(Faults, FullDiskEndsTheRunAtTheBlockThatNoLongerFits) {
     ASSERT_TRUE(disk.Mounted()) << disk.Error();
     const std::string path = disk / "test.dat";
     RecordingDisplay display(path, c.testSize);
+    // Were the check after each block lost, the run would go on through every block of the
+    // largest size, and the display would record each: stop it at the first blocks too many.
+    int progressTexts = 0;
+    display.onText = [&](const std::string& text) {
+      if (text.starts_with("Schreibe ") && ++progressTexts > kMostBlocksThatFit + 2) {
+        throw std::runtime_error("the run went on past the full disk: " + text);
+      }
+    };
     EXPECT_EQ(RunFails(display), c.code);
     EXPECT_EQ(display.label1, c.label1);
     EXPECT_EQ(display.label2, "Label2");
