@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "bench/failure_report.h"
