@@ -5,7 +5,7 @@
 
 #include "app/application_title.h"
 #include "app/qt_translation.h"
-#include "bench/failures.h"
+#include "bench/failure_report.h"
 #include "bench/texts.h"
 #include "ui/handler_failure.h"
 
@@ -38,11 +38,9 @@ bool TApplication::event(QEvent* event) {
 }
 
 void TApplication::ShowException(const std::exception& failure) {
-  const auto* own = dynamic_cast<const durchsatz::Exception*>(&failure);
-  const std::string message = own != nullptr ? own->Message() : failure.what();
   QMessageBox box(QMessageBox::Critical, Title(),
-                  QString::fromStdString(durchsatz::ErrorBoxText(message)), QMessageBox::Ok,
-                  activeWindow());
+                  QString::fromStdString(durchsatz::DescribeFailure(failure).BoxText()),
+                  QMessageBox::Ok, activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

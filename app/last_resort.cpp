@@ -1,6 +1,5 @@
 #include "app/last_resort.h"
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -8,28 +7,12 @@
 #include <QMessageBox>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <typeinfo>
 
-#include "bench/failures.h"
+#include "bench/failure_report.h"
 
 namespace durchsatz {
 namespace {
-
-std::string ClassName(const std::exception& failure) {
-  if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->ClassName();
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(typeid(failure).name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 ? name.get() : typeid(failure).name();
-}
-
-std::string Message(const std::exception& failure) {
-  if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->Message();
-  return failure.what();
-}
 
 // Where in the program the report was made, as an offset into the program file.
 std::uint32_t Place(const void* address) {
@@ -42,12 +25,7 @@ std::uint32_t Place(const void* address) {
 std::string ReportText(const std::exception& failure, const void* place) {
   const std::string module =
       QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', -1).toStdString();
-  char head[512];
-  std::snprintf(head, sizeof head, "Exception %s in Modul %s bei %08X.", ClassName(failure).c_str(),
-                module.c_str(), Place(place));
-  std::string message = Message(failure);
-  if (!message.empty() && message.back() != '.') message += '.';
-  return std::string(head) + "\n" + message;
+  return DescribeFailure(failure).LastResortText(module, Place(place));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "bench/io_codes.h"
+
 namespace durchsatz {
 
 Exception::Exception(std::string message) : message_(std::move(message)) {}
@@ -9,7 +11,8 @@ const std::string& Exception::Message() const { return message_; }
 const char* Exception::what() const noexcept { return message_.c_str(); }
 const char* Exception::ClassName() const { return "Exception"; }
 
-EInOutError::EInOutError(std::int32_t code) : Exception(IoErrorText(code)), IoCode(code) {}
+EInOutError::EInOutError(std::int32_t code, std::string reason)
+    : Exception(IoErrorText(code)), IoCode(code), Reason(std::move(reason)) {}
 const char* EInOutError::ClassName() const { return "EInOutError"; }
 
 const char* EExternal::ClassName() const { return "EExternal"; }
@@ -23,19 +26,19 @@ const char* EInvalidOp::ClassName() const { return "EInvalidOp"; }
 
 std::string IoErrorText(std::int32_t code) {
   switch (code) {
-    case 2:
+    case io::kFileNotFound:
       return "Datei nicht gefunden";
-    case 3:
+    case io::kPathNotFound:
       return "Ungültiger Dateiname";
-    case 4:
+    case io::kTooManyOpenFiles:
       return "Zu viele geöffnete Dateien";
-    case 5:
+    case io::kAccessDenied:
       return "Dateizugriff verweigert";
-    case 100:
+    case io::kEndOfFile:
       return "Versuch hinter dem Dateiende zu lesen";
-    case 101:
+    case io::kShortWrite:
       return "Zu wenig Speicherplatz";
-    case 106:
+    case io::kInvalidNumericInput:
       return "Ungültige numerische Eingabe";
     default:
       return "E/A-Fehler " + std::to_string(code);

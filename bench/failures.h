@@ -22,9 +22,12 @@ class Exception : public std::exception {
 
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(std::int32_t code);
+  explicit EInOutError(std::int32_t code, std::string reason = "");
   const char* ClassName() const override;
   std::int32_t IoCode;
+  // The system's own words for the failure, in the user's language, as it gave them when the
+  // failure happened; empty where the system gave none (a refusal of the program's own).
+  std::string Reason;
 };
 
 class EExternal : public Exception {

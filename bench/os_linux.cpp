@@ -5,44 +5,30 @@
 #include <linux/magic.h>
 #include <locale.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "bench/clock.h"
 #include "bench/os.h"
 
 namespace durchsatz::os {
+
+using namespace io;
+
 namespace {
 
-constexpr std::int32_t kFileNotFound = 2;
-constexpr std::int32_t kPathNotFound = 3;
-constexpr std::int32_t kAccessDenied = 5;
-constexpr std::int32_t kGeneralFailure = 31;
-
-// errno of this thread's last failed file call, 0 when that refusal was our own.
-thread_local int failedErrno = 0;
-
-std::int32_t FromErrno(int error, bool folderExists) {
-  failedErrno = error;
-  return WindowsErrorFromErrno(error, folderExists);
+IoStatus FromErrno(int error, bool folderExists) {
+  return {WindowsErrorFromErrno(error, folderExists), error};
 }
 
 // A refusal of this layer: the system said nothing, so there is no reason to show.
-std::int32_t Ours(std::int32_t code) {
-  failedErrno = 0;
-  return code;
-}
+IoStatus Ours(std::int32_t code) { return {code, 0}; }
 
 struct ErrnoRow {
   int Errno;
@@ -52,28 +38,28 @@ struct ErrnoRow {
 // ENOENT is left out: it depends on whether the folder exists.
 constexpr ErrnoRow kErrnoTable[] = {
     {ENOTDIR, kPathNotFound},  // a folder on the way is a file
-    {EMFILE, 4},
-    {ENFILE, 4},
+    {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles},
     {EACCES, kAccessDenied},
     {EPERM, kAccessDenied},
     {EISDIR, kAccessDenied},
-    {EBADF, 6},
-    {ENOMEM, 8},
-    {EROFS, 19},  // write protected
-    {ENXIO, 21},  // device not ready
-    {ENODEV, 21},
-    {EIO, 23},    // data error on the medium
-    {EBUSY, 32},  // in use by another process
-    {ETXTBSY, 32},
-    {EEXIST, 80},
-    {EINVAL, 87},  // e.g. a transfer the file system cannot do this way
-    {EOPNOTSUPP, kIoNotSupported},
-    {ENOSPC, 112},  // disk full
-    {EDQUOT, 112},
-    {ENAMETOOLONG, 206},
-    {EFBIG, 223},  // beyond the file system's or the process's file size limit
-    {EOVERFLOW, 223},
-    {ELOOP, 1921},  // the name cannot be resolved
+    {EBADF, kInvalidHandle},
+    {ENOMEM, kNotEnoughMemory},
+    {EROFS, kWriteProtected},
+    {ENXIO, kDeviceNotReady},
+    {ENODEV, kDeviceNotReady},
+    {EIO, kDataError},
+    {EBUSY, kSharingViolation},  // in use by another process
+    {ETXTBSY, kSharingViolation},
+    {EEXIST, kFileExists},
+    {EINVAL, kInvalidParameter},  // e.g. a transfer the file system cannot do this way
+    {EOPNOTSUPP, kNotSupported},
+    {ENOSPC, kDiskFull},
+    {EDQUOT, kDiskFull},
+    {ENAMETOOLONG, kNameTooLong},
+    {EFBIG, kFileTooLarge},  // beyond the file system's or the process's file size limit
+    {EOVERFLOW, kFileTooLarge},
+    {ELOOP, kCannotResolveName},
 };
 
 bool IsFolder(const std::string& path) {
@@ -87,7 +73,7 @@ std::string FolderOf(const std::string& name) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-std::int32_t LastError(const std::string& name) {
+IoStatus LastError(const std::string& name) {
   const int error = errno;
   return FromErrno(error, error == ENOENT && IsFolder(FolderOf(name)));
 }
@@ -104,11 +90,11 @@ PathKind KindOf(const std::string& name) {
 
 // Linux creates the file before it finds that the file system cannot bypass its cache, so a
 // file that this open made is removed again.
-std::int32_t DirectRefused(const std::string& name, PathKind before, Disposition disposition) {
+IoStatus DirectRefused(const std::string& name, PathKind before, Disposition disposition) {
   if (before == PathKind::Missing && disposition == Disposition::CreateAlways) {
     unlink(name.c_str());
   }
-  return Ours(kIoNotSupported);
+  return Ours(kNotSupported);
 }
 
 constexpr unsigned long kConfigFsMagic = 0x62656570;
@@ -150,10 +136,10 @@ int OpenRetrying(const char* name, int flags) {
   return fd;
 }
 
-// Closes fd and reports code, for the failures found after a successful open.
-std::int32_t Refuse(int fd, std::int32_t code) {
+// Closes fd and reports the failure found after a successful open.
+IoStatus Refuse(int fd, IoStatus failure) {
   close(fd);
-  return code;
+  return failure;
 }
 
 }  // namespace
@@ -166,8 +152,8 @@ std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
   return kGeneralFailure;
 }
 
-std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
-                      FileHandle& handle) {
+IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
+                  FileHandle& handle) {
   if (name.empty()) return Ours(kPathNotFound);
   if (OnPseudoFileSystem(name)) return Ours(kAccessDenied);
   const PathKind before = KindOf(name);
@@ -190,49 +176,49 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
     return Refuse(fd, LastError(name));
   }
   handle = fd;
-  return 0;
+  return {};
 }
 
-std::int32_t WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
-                         std::size_t& written) {
+IoStatus WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                     std::size_t& written) {
   ssize_t count;
   do {
     count = write(handle, buffer, bytes);
   } while (count < 0 && errno == EINTR);
   if (count < 0) return FromErrno(errno, true);
   written = static_cast<std::size_t>(count);
-  return 0;
+  return {};
 }
 
-std::int32_t ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
+IoStatus ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
   ssize_t count;
   do {
     count = ::read(handle, buffer, bytes);
   } while (count < 0 && errno == EINTR);
   if (count < 0) return FromErrno(errno, true);
   read = static_cast<std::size_t>(count);
-  return 0;
+  return {};
 }
 
-std::int32_t SyncFile(FileHandle handle) {
+IoStatus SyncFile(FileHandle handle) {
   int result;
   do {
     result = fdatasync(handle);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : FromErrno(errno, true);
+  return result == 0 ? IoStatus{} : FromErrno(errno, true);
 }
 
-std::int32_t CloseFile(FileHandle handle) {
+IoStatus CloseFile(FileHandle handle) {
   // Linux releases the descriptor even when close reports EINTR; retrying could close
   // a descriptor that another part of the process has opened meanwhile.
   if (close(handle) != 0 && errno != EINTR) return FromErrno(errno, true);
-  return 0;
+  return {};
 }
 
-std::int32_t RemoveFile(const std::string& name) {
+IoStatus RemoveFile(const std::string& name) {
   if (name.empty()) return Ours(kPathNotFound);
   if (unlink(name.c_str()) != 0) return LastError(name);
-  return 0;
+  return {};
 }
 
 namespace {
@@ -278,13 +264,13 @@ double MonotonicDays() {
          kSecondsPerDay;
 }
 
-std::string FailureReason() {
-  if (failedErrno == 0) return "";
+std::string ReasonText(int systemError) {
+  if (systemError == 0) return "";
   // LC_CTYPE too, so that the translated text comes in the user's character set.
   locale_t locale = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
   if (locale == nullptr) locale = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "C", nullptr);
   if (locale == nullptr) return "";
-  std::string reason = strerror_l(failedErrno, locale);
+  std::string reason = strerror_l(systemError, locale);
   freelocale(locale);
   return reason;
 }
@@ -381,72 +367,5 @@ LocaleTimeItems ReadLocaleTimeItems() {
   freelocale(locale);
   return items;
 }
-
-namespace {
-
-struct FileSystemName {
-  unsigned long Magic;
-  const char* Name;
-};
-
-constexpr FileSystemName kFileSystems[] = {
-    {0xEF53, "ext4"},      {0x01021994, "tmpfs"}, {0x858458F6, "ramfs"}, {0x58465342, "xfs"},
-    {0x9123683E, "btrfs"}, {0xF2F52010, "f2fs"},  {0x2FC12FC1, "zfs"},   {0x4D44, "vfat"},
-    {0x2011BAB0, "exfat"}, {0x5346544E, "ntfs"},  {0x7366746E, "ntfs3"}, {0x6969, "nfs"},
-    {0xFE534D42, "smb2"},  {0xFF534D42, "cifs"},  {0x65735546, "fuse"},  {0x794C7630, "overlayfs"},
-    {0x9660, "iso9660"},   {0x15013346, "udf"},
-};
-
-}  // namespace
-
-std::optional<double> CachedFraction(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat status;
-  double fraction = 0;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    const auto length = static_cast<std::size_t>(status.st_size);
-    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-    if (map != MAP_FAILED) {
-      const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-      std::vector<unsigned char> resident((length + page - 1) / page);
-      if (mincore(map, length, resident.data()) == 0) {
-        std::size_t cached = 0;
-        for (unsigned char flags : resident) cached += flags & 1;
-        fraction = static_cast<double>(cached) / static_cast<double>(resident.size());
-      }
-      munmap(map, length);
-    }
-  }
-  close(fd);
-  return fraction;
-}
-
-std::string FileSystemType(const std::string& name) {
-  struct statfs info;
-  if (statfs(FolderOf(name).c_str(), &info) != 0) return "";
-  for (const FileSystemName& known : kFileSystems) {
-    if (known.Magic == static_cast<unsigned long>(info.f_type)) return known.Name;
-  }
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(info.f_type));
-  return hex;
-}
-
-std::string DeviceName(const std::string& name) {
-  struct stat status;
-  if (stat(FolderOf(name).c_str(), &status) != 0) return "";
-  const std::string link = "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
-                           std::to_string(minor(status.st_dev));
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::read_symlink(link, error);
-  return error ? "" : "/dev/" + target.filename().string();
-}
-
-void UseUtf8Console() {
-  // A terminal here shows what the locale says, and the texts are written as UTF-8 anyway.
-}
-
-bool OutputIsLiveTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace durchsatz::os

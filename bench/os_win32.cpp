@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,23 +14,14 @@
 namespace durchsatz::os {
 namespace {
 
-constexpr std::int32_t kPathNotFound = ERROR_PATH_NOT_FOUND;
-constexpr std::int32_t kAccessDenied = ERROR_ACCESS_DENIED;
-
-// The system's code of this thread's last failed file call, for its reason text; 0 when the
-// last refusal was this layer's own. Read apart from GetLastError, which later calls overwrite.
-thread_local DWORD failedError = 0;
-
-std::int32_t LastError() {
-  failedError = GetLastError();
-  return static_cast<std::int32_t>(failedError);
+// The system's number is the code itself; taken at once, before another call overwrites it.
+IoStatus LastError() {
+  const DWORD error = GetLastError();
+  return {static_cast<std::int32_t>(error), static_cast<int>(error)};
 }
 
 // A refusal of this layer: the system said nothing, so there is no reason to show.
-std::int32_t Ours(std::int32_t code) {
-  failedError = 0;
-  return code;
-}
+IoStatus Ours(std::int32_t code) { return {code, 0}; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -96,13 +86,13 @@ bool IsPlainDiskFile(HANDLE handle) {
 
 }  // namespace
 
-std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
-                      FileHandle& handle) {
+IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
+                  FileHandle& handle) {
   // The system would hand out the console's handles for an empty name.
-  if (name.empty()) return Ours(kPathNotFound);
+  if (name.empty()) return Ours(io::kPathNotFound);
   // A device opened for writing is overwritten block by block; as administrator
   // \\.\PhysicalDrive0 is the system disk. Refused before anything is opened.
-  if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return Ours(kAccessDenied);
+  if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return Ours(io::kAccessDenied);
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
   if (direct) flags |= FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH;
   const HANDLE file = CreateFileA(
@@ -111,36 +101,36 @@ std::int32_t OpenFile(const std::string& name, Disposition disposition, bool dir
   if (file == INVALID_HANDLE_VALUE) return LastError();
   if (!IsPlainDiskFile(file)) {
     CloseHandle(file);
-    return Ours(kAccessDenied);
+    return Ours(io::kAccessDenied);
   }
   handle = file;
-  return 0;
+  return {};
 }
 
-std::int32_t WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
-                         std::size_t& written) {
-  if (bytes > MAXDWORD) return Ours(ERROR_INVALID_PARAMETER);
+IoStatus WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                     std::size_t& written) {
+  if (bytes > MAXDWORD) return Ours(io::kInvalidParameter);
   DWORD count = 0;
   if (!::WriteFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
   written = count;
-  return 0;
+  return {};
 }
 
-std::int32_t ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
-  if (bytes > MAXDWORD) return Ours(ERROR_INVALID_PARAMETER);
+IoStatus ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
+  if (bytes > MAXDWORD) return Ours(io::kInvalidParameter);
   DWORD count = 0;
   if (!::ReadFile(handle, buffer, static_cast<DWORD>(bytes), &count, nullptr)) return LastError();
   read = count;
-  return 0;
+  return {};
 }
 
-std::int32_t SyncFile(FileHandle handle) { return FlushFileBuffers(handle) ? 0 : LastError(); }
+IoStatus SyncFile(FileHandle handle) { return FlushFileBuffers(handle) ? IoStatus{} : LastError(); }
 
-std::int32_t CloseFile(FileHandle handle) { return CloseHandle(handle) ? 0 : LastError(); }
+IoStatus CloseFile(FileHandle handle) { return CloseHandle(handle) ? IoStatus{} : LastError(); }
 
-std::int32_t RemoveFile(const std::string& name) {
-  if (name.empty()) return Ours(kPathNotFound);
-  return DeleteFileA(name.c_str()) ? 0 : LastError();
+IoStatus RemoveFile(const std::string& name) {
+  if (name.empty()) return Ours(io::kPathNotFound);
+  return DeleteFileA(name.c_str()) ? IoStatus{} : LastError();
 }
 
 LocalDate ReadLocalDate() {
@@ -179,12 +169,12 @@ double MonotonicDays() {
 
 // The system's message in the user's language; its closing period and line end go, as the
 // command line puts the reason in brackets after its own sentence.
-std::string FailureReason() {
-  if (failedError == 0) return "";
+std::string ReasonText(int systemError) {
+  if (systemError == 0) return "";
   char* text = nullptr;
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, failedError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+      nullptr, static_cast<DWORD>(systemError), 0, reinterpret_cast<char*>(&text), 0, nullptr);
   if (length == 0 || text == nullptr) return "";
   std::string reason(text, length);
   LocalFree(text);
@@ -214,88 +204,6 @@ LocaleTimeItems ReadLocaleTimeItems() {
   return {LocaleItem(locale, LOCALE_STIME, 2),   LocaleItem(locale, LOCALE_S1159, 256),
           LocaleItem(locale, LOCALE_S2359, 256), LocaleItem(locale, LOCALE_ITLZERO, 256),
           LocaleItem(locale, LOCALE_ITIME, 256), LocaleItem(locale, LOCALE_ITIMEMARKPOSN, 256)};
-}
-
-namespace {
-
-// The root of the volume that holds the path ("C:\", a mount folder or a share), or "".
-std::string VolumeRoot(const std::string& name) {
-  char root[MAX_PATH + 1];
-  if (!GetVolumePathNameA(name.c_str(), root, sizeof root)) return "";
-  return root;
-}
-
-}  // namespace
-
-std::optional<double> CachedFraction(const std::string&) {
-  // Windows tells no process which pages of a file its cache holds.
-  return std::nullopt;
-}
-
-std::string FileSystemType(const std::string& name) {
-  const std::string root = VolumeRoot(name);
-  char type[MAX_PATH + 1];
-  if (root.empty() || !GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr,
-                                             type, sizeof type)) {
-    return "";
-  }
-  return type;
-}
-
-std::string DeviceName(const std::string& name) {
-  const std::string root = VolumeRoot(name);
-  char volume[MAX_PATH + 1];
-  if (root.empty()) return "";
-  // A share has no volume name of its own; its root names it.
-  if (!GetVolumeNameForVolumeMountPointA(root.c_str(), volume, sizeof volume)) return root;
-  return volume;
-}
-
-namespace {
-
-// What we change on the console, which belongs to whoever started us: it is given back when
-// the program ends.
-struct SavedConsole {
-  UINT CodePage = 0;        // 0 while unchanged
-  HANDLE Output = nullptr;  // nullptr while the mode is unchanged
-  DWORD Mode = 0;
-};
-SavedConsole saved;
-
-void RestoreConsole() {
-  if (saved.CodePage != 0) SetConsoleOutputCP(saved.CodePage);
-  if (saved.Output != nullptr) SetConsoleMode(saved.Output, saved.Mode);
-}
-
-void RestoreConsoleAtExit() {
-  static const bool registered = std::atexit(RestoreConsole) == 0;
-  static_cast<void>(registered);
-}
-
-}  // namespace
-
-void UseUtf8Console() {
-  // The console shows bytes in its own code page, by default the old DOS one.
-  const UINT current = GetConsoleOutputCP();
-  if (current == 0 || current == CP_UTF8 || saved.CodePage != 0) return;
-  if (!SetConsoleOutputCP(CP_UTF8)) return;
-  saved.CodePage = current;
-  RestoreConsoleAtExit();
-}
-
-bool OutputIsLiveTerminal() {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return false;
-  if (saved.Output != nullptr) return true;  // switched on before
-  // The live lines move the cursor with escape sequences, which a console obeys only when
-  // told to (from Windows 10 on); where it can't, the lines come once at the end.
-  const DWORD live = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  if (!SetConsoleMode(out, live)) return false;
-  saved.Output = out;
-  saved.Mode = mode;
-  RestoreConsoleAtExit();
-  return true;
 }
 
 }  // namespace durchsatz::os

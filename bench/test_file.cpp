@@ -6,16 +6,18 @@
 namespace durchsatz {
 namespace {
 
-constexpr std::int32_t kEndOfFile = 100;
-constexpr std::int32_t kShortWrite = 101;
-constexpr std::int32_t kNotNamed = 102;
-constexpr std::int32_t kNotOpen = 103;
+using namespace io;
 
-thread_local std::int32_t pendingIoCode = 0;
+// The pending I/O code, with the system's own number for it, so that the failure raised
+// later can still say in the system's words what went wrong.
+thread_local os::IoStatus pending;
 
-void Fail(std::int32_t code) {
-  if (code != 0) pendingIoCode = code;
+void Fail(os::IoStatus status) {
+  if (status.Code != 0) pending = status;
 }
+
+// A failure of the test file's own making, where the system has nothing to say.
+void Fail(std::int32_t code) { Fail(os::IoStatus{code, 0}); }
 
 // Whole records in a byte count; a record size of 0 moves no bytes and so misses nothing.
 std::size_t Records(std::size_t bytes, std::uint32_t recordSize, std::uint32_t asked) {
@@ -26,10 +28,10 @@ void OpenAs(TTestFile& file, std::uint32_t recordSize, os::Disposition dispositi
   if (file.State == TestFileState::Unnamed) return Fail(kNotNamed);
   file.RecordSize = recordSize;
   os::FileHandle handle{};
-  const std::int32_t code = os::OpenFile(file.Name, disposition, file.Direct, handle);
-  if (code != 0) {
+  const os::IoStatus status = os::OpenFile(file.Name, disposition, file.Direct, handle);
+  if (status.Code != 0) {
     file.State = TestFileState::Closed;
-    return Fail(code);
+    return Fail(status);
   }
   file.Handle = handle;
   file.State = TestFileState::InOut;
@@ -54,9 +56,8 @@ void TestFileWrite(TTestFile& file, const void* buffer, std::uint32_t count) {
   if (file.State != TestFileState::InOut) return Fail(kNotOpen);
   const std::size_t bytes = std::size_t{file.RecordSize} * count;
   std::size_t written = 0;
-  if (const std::int32_t code = os::WriteToFile(file.Handle, buffer, bytes, written)) {
-    return Fail(code);
-  }
+  const os::IoStatus status = os::WriteToFile(file.Handle, buffer, bytes, written);
+  if (status.Code != 0) return Fail(status);
   if (Records(written, file.RecordSize, count) != count) Fail(kShortWrite);
 }
 
@@ -64,9 +65,8 @@ void TestFileRead(TTestFile& file, void* buffer, std::uint32_t count) {
   if (file.State != TestFileState::InOut) return Fail(kNotOpen);
   const std::size_t bytes = std::size_t{file.RecordSize} * count;
   std::size_t read = 0;
-  if (const std::int32_t code = os::ReadFromFile(file.Handle, buffer, bytes, read)) {
-    return Fail(code);
-  }
+  const os::IoStatus status = os::ReadFromFile(file.Handle, buffer, bytes, read);
+  if (status.Code != 0) return Fail(status);
   // The file got shorter since it was written: say so rather than time a block never read.
   if (Records(read, file.RecordSize, count) != count) Fail(kEndOfFile);
 }
@@ -89,12 +89,12 @@ void TestFileDelete(TTestFile& file) {
 }
 
 void CheckIoError() {
-  if (pendingIoCode == 0) return;
-  const std::int32_t code = pendingIoCode;
-  pendingIoCode = 0;
-  throw EInOutError(code);
+  if (pending.Code == 0) return;
+  const os::IoStatus failure = pending;
+  pending = {};
+  throw EInOutError(failure.Code, os::ReasonText(failure.SystemError));
 }
 
-std::int32_t PendingIoCode() { return pendingIoCode; }
+std::int32_t PendingIoCode() { return pending.Code; }
 
 }  // namespace durchsatz

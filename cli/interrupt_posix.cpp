@@ -5,6 +5,9 @@
 namespace durchsatz {
 namespace {
 
+// A shell's exit code for a process that a signal ended: this plus the signal's number.
+constexpr int kEndedBySignal = 128;
+
 volatile sig_atomic_t caughtSignal = 0;
 
 void Catch(int signal) { caughtSignal = signal; }
@@ -22,7 +25,7 @@ void CatchInterrupts() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int InterruptExitCode() { return caughtSignal == 0 ? 0 : 128 + caughtSignal; }
+int InterruptExitCode() { return caughtSignal == 0 ? 0 : kEndedBySignal + caughtSignal; }
 
 void StopIfInterrupted() {
   if (caughtSignal != 0) throw Interrupted{};

@@ -45,10 +45,10 @@ Json RunsJson(const std::vector<RunRecord>& runs) {
   return list;
 }
 
-Json FailureJson(const FailureRecord& failure, bool fileRemoved) {
+Json FailureJson(const FailureReport& failure, bool fileRemoved) {
   return {{"class", failure.ClassName},
           {"io_code", failure.IoCode ? Json(*failure.IoCode) : Json()},
-          {"message", failure.Text},
+          {"message", failure.BoxText()},
           {"reason", failure.Reason.empty() ? Json() : Json(failure.Reason)},
           {"test_file_removed", fileRemoved}};
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/failure_report.h"
 #include "bench/os.h"
 #include "cli/options.h"
 #include "cli/report.h"
@@ -22,7 +23,7 @@ struct JsonInput {
   os::LocalDateTime Started;
   Placement Place;
   const std::vector<RunRecord>& Runs;
-  const FailureRecord* Failure = nullptr;  // set when a test failed
+  const FailureReport* Failure = nullptr;  // set when a test failed
   bool FileRemoved = false;                // the failed test's file was removed again
 };
 

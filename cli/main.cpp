@@ -1,31 +1,45 @@
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "bench/failure_report.h"
+#include "bench/io_codes.h"
 #include "bench/os.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
 #include "cli/interrupt.h"
 #include "cli/json_report.h"
 #include "cli/options.h"
+#include "cli/os.h"
 #include "cli/report.h"
 #include "cli/session.h"
 
 namespace durchsatz {
 namespace {
 
+constexpr int kSucceeded = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
 void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str()); }
 
-std::string FailureLine(const CliOptions& options, const FailureRecord& failure) {
-  std::string text = failure.Text;
-  if (options.Direct && failure.IoCode == os::kIoNotSupported) {
-    text = "Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
+std::string FailureLine(const CliOptions& options, const FailureReport& failure) {
+  if (options.Direct && failure.IoCode == io::kNotSupported) {
+    return options.Path + ": Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
   }
-  if (!failure.Reason.empty()) text += " (" + failure.Reason + ")";
-  return options.Path + ": " + text;
+  return options.Path + ": " + WithReason(failure.BoxText(), failure.Reason);
+}
+
+// A file that holds data may be someone's work: the run would overwrite and delete it, so it
+// is refused unless asked for. Looked at before anything is opened for writing.
+std::string OverwriteRefusal(const CliOptions& options) {
+  if (options.Overwrite) return "";
+  const std::optional<std::uint64_t> size = os::RegularFileSize(options.Path);
+  if (!size || *size == 0) return "";
+  return options.Path + ": Die Datei enthält schon Daten (" + ByteCount(*size) +
+         ") und würde überschrieben und gelöscht; --overwrite erlaubt das.";
 }
 
 void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
@@ -80,7 +94,7 @@ int Run(const CliOptions& options) {
   } else if (!outcome.Failure) {
     ReportText(options, outcome);
   }
-  return outcome.Failure ? kFailed : 0;
+  return outcome.Failure ? kFailed : kSucceeded;
 }
 
 // Output that did not arrive is a failure too, or a script reads a result that is not there.
@@ -88,7 +102,7 @@ int CheckedOutput(int exitCode) {
   const bool outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   if (outputLost) Say("Die Ausgabe ließ sich nicht schreiben.");
   const bool errorsLost = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
-  return exitCode == 0 && (outputLost || errorsLost) ? kFailed : exitCode;
+  return exitCode == kSucceeded && (outputLost || errorsLost) ? kFailed : exitCode;
 }
 
 int Main(int argc, char** argv) {
@@ -96,15 +110,19 @@ int Main(int argc, char** argv) {
   const CliOptions options = ParseOptions(argc, argv);
   if (options.Help) {
     std::fputs(HelpText().c_str(), stdout);
-    return 0;
+    return kSucceeded;
   }
   if (options.Version) {
     std::printf("durchsatz-cli %s\n", DURCHSATZ_VERSION);
-    return 0;
+    return kSucceeded;
   }
   if (!options.Error.empty()) {
     Say(options.Error);
     std::fputs("Weitere Informationen mit „durchsatz-cli --help“.\n", stderr);
+    return kBadUsage;
+  }
+  if (const std::string refusal = OverwriteRefusal(options); !refusal.empty()) {
+    Say(refusal);
     return kBadUsage;
   }
   return Run(options);
@@ -117,7 +135,8 @@ int main(int argc, char** argv) {
   try {
     return durchsatz::CheckedOutput(durchsatz::Main(argc, argv));
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "durchsatz-cli: %s\n", failure.what());
-    return 1;
+    std::fprintf(stderr, "durchsatz-cli: %s\n",
+                 durchsatz::DescribeFailure(failure).Message.c_str());
+    return durchsatz::kFailed;
   }
 }

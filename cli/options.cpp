@@ -30,6 +30,7 @@ bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, ch
   if (word == "--sync") return options.Sync = true;
   if (word == "--direct") return options.Direct = true;
   if (word == "--json") return options.Json = true;
+  if (word == "--overwrite") return options.Overwrite = true;
   if (word.starts_with("--runs=")) {
     TakeRuns(options, word.substr(7));
   } else if (word == "--runs" && i + 1 < argc) {
@@ -78,10 +79,10 @@ struct SystemWords {
 #ifdef _WIN32
 constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen", "FlushFileBuffers",
                               "den Cache des Systems umgehen",
-                              "mit Strg+Untbr oder beim Schließen der Konsole"};
+                              "mit Strg+Untbr oder beim Schließen der Konsole beendet"};
 #else
 constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)", "fdatasync",
-                              "den Seitencache umgehen (O_DIRECT)", "bei SIGTERM"};
+                              "den Seitencache umgehen (O_DIRECT)", "mit SIGTERM beendet"};
 #endif
 
 }  // namespace
@@ -90,14 +91,15 @@ std::string HelpText() {
   std::string help =
       "Aufruf: durchsatz-cli [OPTIONEN] [--] DATEI [GRÖSSE]\n"
       "\n"
-      "Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die Testdatei DATEI, liest\n"
-      "sie zurück, löscht sie und gibt für beide Phasen Dauer und Rate aus. GRÖSSE ist eine\n"
-      "ganze Zahl von 1 bis 2147483647, dezimal oder hexadezimal mit „$“, „x“ oder „0x“\n"
-      "davor; die Vorgabe ist 200. Eine vorhandene Datei DATEI wird überschrieben und\n"
-      "gelöscht. Die Dauer folgt dem Zeitformat ";
+      "Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die Testdatei DATEI,\n"
+      "liest sie zurück, löscht sie und gibt für beide Phasen Dauer und Rate aus.\n"
+      "GRÖSSE ist eine ganze Zahl von 1 bis 2147483647, dezimal oder hexadezimal mit\n"
+      "„$“, „x“ oder „0x“ davor; die Vorgabe ist 200. Die Dauer folgt dem Zeitformat\n";
   help += kSystem.TimeFormat;
   help +=
       ".\n"
+      "\n"
+      "Eine DATEI, die schon Daten enthält, bleibt unberührt, außer mit --overwrite.\n"
       "\n"
       "Optionen:\n"
       "  --sync         die Daten nach dem letzten Block auf den Datenträger schreiben\n"
@@ -109,20 +111,22 @@ std::string HelpText() {
   help += kSystem.Bypass;
   help +=
       "\n"
-      "  --runs N       N vollständige Tests ausführen (1 bis 10000) und danach Minimum,\n"
-      "                 Median und Maximum der Raten ausgeben\n"
+      "  --runs N       N vollständige Tests ausführen (1 bis 10000) und danach\n"
+      "                 Minimum, Median und Maximum der Raten ausgeben\n"
       "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
+      "  --overwrite    eine DATEI, die schon Daten enthält, überschreiben und löschen\n"
       "  -h, --help     diese Hilfe anzeigen\n"
       "  -V, --version  die Version anzeigen\n"
-      "  --             die Optionen beenden, etwa vor einer DATEI, die mit „-“ beginnt\n"
+      "  --             die Optionen beenden, etwa vor einer DATEI mit „-“ am Anfang\n"
       "\n"
       "Exit-Status:\n"
       "  0    alle Tests sind vollständig gelaufen\n"
       "  1    ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben\n"
       "  2    falscher Aufruf\n"
-      "  130  mit Strg+C abgebrochen (143 ";
+      "  130  mit Strg+C abgebrochen\n"
+      "  143  ";
   help += kSystem.Terminated;
-  return help + ")\n";
+  return help + "\n";
 }
 
 CliOptions ParseOptions(int argc, char** argv) {

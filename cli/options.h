@@ -16,7 +16,8 @@ struct CliOptions {
   bool Json = false;
   bool RunsGiven = false;
   int Runs = 1;
-  std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
+  bool Overwrite = false;  // DATEI may be a file that holds data
+  std::string Error;       // what was wrong with the call, one German sentence; empty when nothing
 };
 
 // As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative

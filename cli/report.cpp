@@ -15,7 +15,27 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// A text as compared for sameness: without the closing period and blanks, letters of the
+// Latin alphabet in lower case.
+std::string Folded(std::string text) {
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string WithReason(const std::string& text, const std::string& reason) {
+  const std::string folded = Folded(reason);
+  if (folded.empty() || Folded(text).find(folded) != std::string::npos) return text;
+  return text + " (" + reason + ")";
+}
+
+std::string ByteCount(std::uint64_t bytes) {
+  return std::to_string(bytes) + (bytes == 1 ? " Byte" : " Bytes");
+}
 
 Spread SpreadOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());

@@ -20,14 +20,6 @@ struct RunRecord {
   std::optional<double> CachedBeforeRead;
 };
 
-// How a test ended early, for the messages and the JSON.
-struct FailureRecord {
-  std::string ClassName;               // EInOutError, EZeroDivide or EInvalidOp
-  std::optional<std::int32_t> IoCode;  // for EInOutError
-  std::string Text;                    // as the window's error box shows it
-  std::string Reason;                  // the system's own words; empty when it gave none
-};
-
 struct Spread {
   double Min, Median, Max;
 };
@@ -40,5 +32,13 @@ std::string SpreadLine(const char* phase, const Spread& spread);
 
 // The note that the read phase measured memory rather than the device; empty when it did not.
 std::string CacheNote(const std::vector<RunRecord>& runs);
+
+// The German text with the system's reason in brackets, where the reason adds something:
+// "Dateizugriff verweigert. (Permission denied)", but "Datei nicht gefunden." alone when the
+// system says "Datei nicht gefunden" too.
+std::string WithReason(const std::string& text, const std::string& reason);
+
+// "1 Byte", "4096 Bytes"
+std::string ByteCount(std::uint64_t bytes);
 
 }  // namespace durchsatz

@@ -1,10 +1,12 @@
 #include "cli/session.h"
 
+#include "bench/failure_report.h"
 #include "bench/failures.h"
+#include "bench/io_codes.h"
 #include "bench/os.h"
 #include "bench/run.h"
-#include "bench/texts.h"
 #include "cli/interrupt.h"
+#include "cli/os.h"
 
 namespace durchsatz {
 namespace {
@@ -29,23 +31,14 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
   return record;
 }
 
-// Taken at once, before anything else can make a file call that fails.
-FailureRecord Describe(const Exception& failure) {
-  FailureRecord record{failure.ClassName(), std::nullopt, ErrorBoxText(failure.Message()), ""};
-  if (const auto* io = dynamic_cast<const EInOutError*>(&failure)) {
-    record.IoCode = io->IoCode;
-    record.Reason = os::FailureReason();
-  }
-  return record;
-}
-
 void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
-  const std::int32_t code = os::RemoveFile(path);
-  if (code == 0) {
+  const os::IoStatus removal = os::RemoveFile(path);
+  if (removal.Code == 0) {
     outcome.FileRemoved = true;
-  } else if (code != 2) {  // gone already, as after a failure behind the run's own delete
-    const std::string reason = os::FailureReason();
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(code) : reason;
+  } else if (removal.Code != io::kFileNotFound) {
+    // Not gone already, as it is after a failure behind the run's own delete.
+    const std::string reason = os::ReasonText(removal.SystemError);
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Code) : reason;
   }
 }
 
@@ -62,7 +55,7 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
       if (!options.Json) display.Finish();
     }
   } catch (const Exception& failure) {
-    outcome.Failure = Describe(failure);
+    outcome.Failure = DescribeFailure(failure);
   } catch (const Interrupted&) {
   }
   outcome.InterruptExitCode = InterruptExitCode();

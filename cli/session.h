@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/failure_report.h"
 #include "cli/console_display.h"
 #include "cli/options.h"
 #include "cli/report.h"
@@ -12,7 +13,7 @@ namespace durchsatz {
 // The tests of one call and how they ended.
 struct SessionOutcome {
   std::vector<RunRecord> Runs;              // the runs that completed
-  std::optional<FailureRecord> Failure;     // the failure that ended the last one
+  std::optional<FailureReport> Failure;     // the failure that ended the last one
   int InterruptExitCode = 0;                // not 0 when the user stopped the tests
   bool FileRemoved = false;                 // a test file left by the end was removed
   std::optional<std::string> RemoveFailed;  // why that removal failed

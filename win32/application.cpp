@@ -1,6 +1,6 @@
 #include "win32/application.h"
 
-#include "bench/failures.h"
+#include "bench/failure_report.h"
 #include "bench/texts.h"
 #include "win32/application_title.h"
 #include "win32/main_window.h"
@@ -23,9 +23,7 @@ int TApplication::Run(TForm1& form, int showState) {
 }
 
 void TApplication::ShowException(const std::exception& failure, HWND owner) const {
-  const auto* own = dynamic_cast<const durchsatz::Exception*>(&failure);
-  const std::string text =
-      durchsatz::ErrorBoxText(own != nullptr ? own->Message() : failure.what());
+  const std::string text = durchsatz::DescribeFailure(failure).BoxText();
   MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ std::int32_t RunFails(RecordingDisplay& display) {
 }
 
 TEST(Faults, FullDiskEndsTheRunAtTheBlockThatNoLongerFits) {
+  constexpr int kMostBlocksThatFit = 8;  // in the largest tmpfs below
   struct Case {
     const char* why;
     const char* tmpfsSize;
@@ -55,6 +57,14 @@ TEST(Faults, FullDiskEndsTheRunAtTheBlockThatNoLongerFits) {
     ASSERT_TRUE(disk.Mounted()) << disk.Error();
     const std::string path = disk / "test.dat";
     RecordingDisplay display(path, c.testSize);
+    // Were the check after each block lost, the run would go on through every block of the
+    // largest size, and the display would record each: stop it at the first blocks too many.
+    int progressTexts = 0;
+    display.onText = [&](const std::string& text) {
+      if (text.starts_with("Schreibe ") && ++progressTexts > kMostBlocksThatFit + 2) {
+        throw std::runtime_error("the run went on past the full disk: " + text);
+      }
+    };
     EXPECT_EQ(RunFails(display), c.code);
     EXPECT_EQ(display.label1, c.label1);
     EXPECT_EQ(display.label2, "Label2");
@@ -80,19 +90,28 @@ TEST(Faults, PathsThatNameNoPlainFileAreRefusedBeforeAnyBlock) {
   fs::create_symlink("schleife-b", folder / "schleife-a");
   fs::create_symlink("schleife-a", folder / "schleife-b");
   fs::create_symlink("/dev/zero", folder / "gerät");
+  fs::create_symlink("/proc/version", folder / "version");
   struct Case {
     const char* why;
     std::string path;
     std::int32_t code;
+    bool refusedByUs;  // before the system was asked, so it gave no reason
   };
   const Case cases[] = {
-      {"a symlink loop cannot be resolved", folder / "schleife-a", 1921},
-      {"a symlink to a device would write to the device", folder / "gerät", 5},
+      {"a symlink loop cannot be resolved", folder / "schleife-a", 1921, false},
+      {"a symlink to a device would write to the device", folder / "gerät", 5, true},
+      {"a symlink in an ordinary folder may lead into /proc", folder / "version", 5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     RecordingDisplay display(c.path, "3");
-    EXPECT_EQ(RunFails(display), c.code);
+    try {
+      RunTest(display, Clock({0, 1, 1, 2}));
+      ADD_FAILURE() << "the run went through";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.IoCode, c.code);
+      EXPECT_EQ(failure.Reason.empty(), c.refusedByUs) << failure.Reason;
+    }
     EXPECT_EQ(display.label1, "Label1");
   }
   struct stat status;

@@ -202,5 +202,71 @@ TEST_F(TestFile, PendingCodeSurvivesSuccessAndYieldsToTheNextFailure) {
   EXPECT_NO_THROW(CheckIoError());  // taken once, then nothing is pending
 }
 
+// The system's words belong to the call that failed, whatever the thread does after it: a
+// later success keeps them, a later failure brings its own, and a refusal of our own none.
+TEST_F(TestFile, FailureCarriesTheReasonOfTheCallThatFailed) {
+  setenv("LC_ALL", "C", 1);  // the system's words in English, whatever the machine's locale
+  const std::string fifo = folder_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* why;
+    std::function<void(TTestFile&)> calls;
+    std::int32_t code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the system refused",
+       [&](TTestFile& file) {
+         TestFileSetPath(file, folder_ / "fehlt/test.dat");
+         TestFileOpen(file, 1);
+       },
+       3, "No such file or directory"},
+      {"a success after the failure",
+       [&](TTestFile& file) {
+         TestFileSetPath(file, folder_ / "fehlt/test.dat");
+         TestFileOpen(file, 1);
+         TestFileSetPath(file, folder_ / "test.dat");
+         TestFileCreate(file, 1);
+         TestFileClose(file);
+         TestFileDelete(file);
+       },
+       3, "No such file or directory"},
+      {"a failure of our own after the system's",
+       [&](TTestFile& file) {
+         TestFileSetPath(file, folder_ / "fehlt/test.dat");
+         TestFileOpen(file, 1);
+         TestFileClose(file);
+       },
+       103, ""},
+      {"a file that is no plain file, refused by us",
+       [&](TTestFile& file) {
+         TestFileSetPath(file, fifo);
+         TestFileCreate(file, 1);
+       },
+       5, ""},
+      {"another failure of the system after ours",
+       [&](TTestFile& file) {
+         TestFileSetPath(file, fifo);
+         TestFileCreate(file, 1);
+         TestFileSetPath(file, folder_ / "test.dat");
+         TestFileDelete(file);
+       },
+       2, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TTestFile file;
+    c.calls(file);
+    try {
+      CheckIoError();
+      ADD_FAILURE() << "nothing was pending";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.IoCode, c.code);
+      EXPECT_EQ(failure.Reason, c.reason);
+    }
+  }
+  unsetenv("LC_ALL");
+}
+
 }  // namespace
 }  // namespace durchsatz

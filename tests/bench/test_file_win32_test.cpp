@@ -135,6 +135,33 @@ TEST_F(TestFile, OpenAndDeleteTellMissingFileFromMissingFolder) {
   }
 }
 
+// The system's words come with its failures, without the period and line end of its message;
+// a refusal of our own has none.
+TEST_F(TestFile, FailureCarriesTheSystemsReason) {
+  struct Case {
+    std::string path;
+    std::int32_t code;
+    bool hasReason;
+  };
+  const Case cases[] = {{folder_ / "fehlt\\test.dat", 3, true}, {"NUL", 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TTestFile file;
+    TestFileSetPath(file, c.path);
+    TestFileCreate(file, 1);
+    try {
+      CheckIoError();
+      ADD_FAILURE() << "nothing was pending";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.IoCode, c.code);
+      EXPECT_EQ(!failure.Reason.empty(), c.hasReason) << failure.Reason;
+      if (failure.Reason.empty()) continue;
+      const char last = failure.Reason.back();
+      EXPECT_TRUE(last != '.' && last != '\n' && last != '\r') << failure.Reason;
+    }
+  }
+}
+
 // Others may read and write the open file, but not delete it.
 TEST_F(TestFile, OpenFileIsSharedForReadingAndWritingOnly) {
   const std::string path = folder_ / "test.dat";

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -185,7 +186,7 @@ TEST_F(Cli, ArgumentsAsOnAnyLinuxCommand) {
       {{"--runs", "0", "a.dat"}, 2, "nicht „0“", {"-x"}},
       {{"--runs=x", "a.dat"}, 2, "nicht „x“", {"-x"}},
       {{"a.dat", "--runs"}, 2, "erwartet eine Anzahl.", {"-x"}},
-      {{"--", "-x", "1"}, 0, "Dauer Schreiben: ", {}},
+      {{"--overwrite", "--", "-x", "1"}, 0, "Dauer Schreiben: ", {}},
       {{"a.dat", "0x2", "--json"}, 0, "\"size_mib\":2,", {"-x"}},
   };
   const fs::path work = folder_ / "work";
@@ -215,11 +216,23 @@ TEST_F(Cli, ArgumentsAsOnAnyLinuxCommand) {
   fs::current_path(folder_.Path());
 }
 
+// Characters, not bytes: "ö" is one column on the screen and two bytes in UTF-8.
+std::size_t Columns(const std::string& line) {
+  return static_cast<std::size_t>(
+      std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 TEST_F(Cli, HelpStatesEveryOptionAndExitCode) {
   const std::string help = Run({"--help"}).out;
-  for (const char* option : {"\n  --sync ", "\n  --direct ", "\n  --runs N ", "\n  --json ",
-                             "\n  -h, --help ", "\n  -V, --version ", "\n  -- "}) {
+  for (const char* option :
+       {"\n  --sync ", "\n  --direct ", "\n  --runs N ", "\n  --json ", "\n  --overwrite ",
+        "\n  -h, --help ", "\n  -V, --version ", "\n  -- "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  // A Windows console is 80 wide and wraps a line that fills it.
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(Columns(line), 79u) << line;
   }
   for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "}) {
     EXPECT_NE(help.find(code), std::string::npos) << code;
@@ -303,7 +316,7 @@ TEST_F(Cli, DirectRefusedByTheFileSystemKeepsWhatWasThere) {
   const std::string existing = folder_ / "alt.dat";
   std::ofstream(existing) << "bleibt";
   const Outcome onFresh = Run({"--direct", fresh, "4"});
-  const Outcome onExisting = Run({"--direct", existing, "4"});
+  const Outcome onExisting = Run({"--direct", "--overwrite", existing, "4"});
   const bool freshLeft = fs::exists(fresh);
   const std::string kept = Contents(existing);
   std::system(("umount " + Quoted(folder_.Path())).c_str());
@@ -315,6 +328,25 @@ TEST_F(Cli, DirectRefusedByTheFileSystemKeepsWhatWasThere) {
   }
   EXPECT_FALSE(freshLeft);
   EXPECT_EQ(kept, "bleibt");
+}
+
+// One long run, stopped while it writes: it ends at the next block, not at its own end,
+// so that neither result line comes and the file is gone long before its size is reached.
+TEST_F(Cli, ASignalStopsALongRunAtTheNextBlock) {
+  const pid_t pid = Start({path_, "2000"});
+  ASSERT_TRUE(WaitFor([&] {
+    std::error_code error;
+    return fs::file_size(path_, error) > 0 && !error;
+  }));
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(Contents(out_), "");
+  EXPECT_EQ(Contents(err_), "durchsatz-cli: Abgebrochen.\ndurchsatz-cli: " + path_ +
+                                ": Die angelegte Testdatei wurde wieder gelöscht.\n");
+  EXPECT_FALSE(fs::exists(path_));
 }
 
 TEST_F(Cli, StoppedByASignalRemovesItsFile) {
@@ -341,10 +373,18 @@ TEST_F(Cli, StoppedByASignalRemovesItsFile) {
 }
 
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
-  for (const char* option : {"--json", "--help"}) {
-    SCOPED_TRACE(option);
-    const int status = std::system(("LC_ALL=C " + Quoted(DURCHSATZ_CLI) + " " + option + " " +
-                                    Quoted(path_) + " 1 >/dev/full 2>/dev/null")
+  struct Case {
+    const char* option;
+    const char* redirections;
+  };
+  // A run's cache note goes to stderr: losing it is losing output too.
+  const Case cases[] = {{"--json", ">/dev/full 2>/dev/null"},
+                        {"--help", ">/dev/full 2>/dev/null"},
+                        {"--sync", ">/dev/null 2>/dev/full"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirections);
+    const int status = std::system(("LC_ALL=C " + Quoted(DURCHSATZ_CLI) + " " + c.option + " " +
+                                    Quoted(path_) + " 8 " + c.redirections)
                                        .c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
   }
@@ -404,6 +444,28 @@ TEST_F(Cli, JsonDescribesTheCallAndEveryRun) {
     EXPECT_EQ(report[phase]["min"], std::min(rates[0], rates[1]));
     EXPECT_EQ(report[phase]["max"], std::max(rates[0], rates[1]));
     EXPECT_DOUBLE_EQ(report[phase]["median"], (rates[0] + rates[1]) / 2);
+  }
+}
+
+// West of Greenwich the offset is negative, and its minutes keep their sign apart.
+TEST_F(Cli, JsonStartTimeCarriesTheZonesOffset) {
+  struct Case {
+    const char* zone;
+    const char* offset;
+  };
+  const Case cases[] = {{"<+0530>-5:30", "\\+05:30"},
+                        {"<-0430>4:30", "-04:30"},
+                        {"EST5EDT,M3.2.0,M11.1.0", "-0[45]:00"},  // New York's rules
+                        {"UTC0", "\\+00:00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const Outcome outcome = Run({"--json", path_, "1"}, "TZ=" + Quoted(c.zone) + " ");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string started = json::parse(outcome.out)["started"];
+    EXPECT_TRUE(std::regex_match(started, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:"
+                                                     "[0-5][0-9]:[0-6][0-9]" +
+                                                     std::string(c.offset))))
+        << started;
   }
 }
 
@@ -501,20 +563,84 @@ TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
 
 // Files of the kernel's pseudo file systems are settings, not storage; as root, writing to
 // drop_caches would empty the page cache and /proc/self/mem would overwrite memory.
+// --overwrite, as sysfs gives its files a size: the refusal seen must be the run's own.
 TEST_F(Cli, PseudoFileSystemsAreRefusedBeforeAnythingIsOpened) {
   std::string sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
   if (!fs::exists(sysFile)) sysFile = "/sys/kernel/test.dat";  // its folder is sysfs all the same
+  // In an ordinary folder, so that only the path itself tells where it leads.
+  const std::string link = folder_ / "version";
+  fs::create_symlink("/proc/version", link);
   for (const std::string& path :
-       {std::string("/proc/sys/vm/drop_caches"), sysFile, std::string("/proc/self/mem")}) {
+       {std::string("/proc/sys/vm/drop_caches"), sysFile, std::string("/proc/self/mem"), link}) {
     SCOPED_TRACE(path);
     const std::string log = folder_ / "strace.log";
     const Outcome outcome =
-        Run({path, "2"},
+        Run({"--overwrite", path, "2"},
             kStrace + "-f -qq -e trace=open,openat,openat2,creat,truncate -o " + Quoted(log) + " ");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": Dateizugriff verweigert.\n");
     EXPECT_EQ(Contents(log).find(path), std::string::npos) << Contents(log);
   }
+}
+
+// A file that holds data may be someone's work: only --overwrite lets the run overwrite and
+// delete it. Nothing is opened for writing before the refusal.
+TEST_F(Cli, AFileThatHoldsDataIsUsedOnlyWhenAllowed) {
+  const std::string data = folder_ / "daten.txt";
+  const std::string link = folder_ / "verweis.dat";
+  const std::string refused =
+      "Die Datei enthält schon Daten (6 Bytes) und würde überschrieben "
+      "und gelöscht; --overwrite erlaubt das.\n";
+  struct Case {
+    const char* why;
+    const char* contents;  // of daten.txt before; nullptr: none there
+    bool throughLink;      // DATEI is a link to daten.txt
+    bool overwrite;
+    int exitCode;
+    std::string err;                  // with the path in front, where not empty
+    std::optional<std::string> left;  // daten.txt afterwards; std::nullopt: gone
+  };
+  const Case cases[] = {
+      {"a new file", nullptr, false, false, 0, "", std::nullopt},
+      {"an empty file is used as a new one", "", false, false, 0, "", std::nullopt},
+      {"a file with data is refused", "bleibt", false, false, 2, refused, "bleibt"},
+      {"--overwrite allows it", "bleibt", false, true, 0, "", std::nullopt},
+      {"a link to a file with data is refused", "bleibt", true, false, 2, refused, "bleibt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(data);
+    fs::remove(link);
+    if (c.contents != nullptr) std::ofstream(data) << c.contents;
+    if (c.throughLink) fs::create_symlink(data, link);
+    const std::string path = c.throughLink ? link : data;
+    std::vector<std::string> arguments{path, "2"};
+    if (c.overwrite) arguments.insert(arguments.begin(), "--overwrite");
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    if (c.err.empty()) {
+      EXPECT_TRUE(outcome.err.empty() || outcome.err.starts_with("Hinweis: ")) << outcome.err;
+      EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
+    } else {
+      EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": " + c.err);
+      EXPECT_EQ(outcome.out, "");
+    }
+    if (c.left) {
+      EXPECT_EQ(Contents(data), *c.left);
+    } else {
+      EXPECT_FALSE(fs::exists(data));
+    }
+    EXPECT_EQ(fs::is_symlink(link), c.throughLink);
+  }
+}
+
+// The way a user makes a test file's name: mktemp leaves an empty file behind.
+TEST_F(Cli, AFileFromMktempIsUsed) {
+  const int status = std::system(("export TMPDIR=" + Quoted(folder_.Path()) + "; " +
+                                  Quoted(DURCHSATZ_CLI) + " \"$(mktemp)\" 2 >/dev/null 2>&1")
+                                     .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Names(folder_.Path()), std::set<std::string>{});
 }
 
 TEST_F(Cli, DoubleDashLetsAPathBeginWithDashes) {

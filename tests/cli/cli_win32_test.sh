@@ -75,3 +75,18 @@ jq -e '.size_mib == 100 and (.file_system == null or (.file_system | type == "st
        and (.device | startswith("Z:") or startswith("\\\\?\\Volume"))
        and .runs[0].cached_before_read == null and .runs[0].write.mib_per_s > 0 and .read.median > 0' "$output/out.txt" >/dev/null \
   || fail "JSON: $(cat "$output/out.txt")"
+
+# A file that holds data stays as it was, before anything is opened; --overwrite lets the
+# run use it, and then it is gone.
+printf 'bleibt' >"$folder/daten.txt"
+run "$windows_folder\\daten.txt" 1
+[[ $status -eq 2 && $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\daten.txt: Die Datei enthält schon Daten (6 Bytes) und würde überschrieben und gelöscht; --overwrite erlaubt das." ]] \
+  || fail "Datei mit Daten: $status $(cat "$output/err.txt")"
+[[ $(cat "$folder/daten.txt") == bleibt ]] || fail "Datei mit Daten wurde verändert"
+run --overwrite "$windows_folder\\daten.txt" 1
+[[ $status -eq 0 && ! -e "$folder/daten.txt" ]] || fail "--overwrite: $status $(cat "$output/err.txt")"
+
+# --help fits a console 80 wide, which wraps a line that fills it.
+run --help
+widest=$(LC_ALL=C.UTF-8 wc -L <"$output/out.txt")
+[[ $status -eq 0 && $widest -le 79 ]] || fail "--help ist $widest Zeichen breit"
