@@ -1,9 +1,12 @@
-#include "bench/request_queue.h"
+#include "bench/request_queue_linux.h"
 
 namespace durchsatz {
 
 QueueChoice MakeRequestQueue(os::FileHandle file, int depth) {
-  return {MakeSyncQueue(file, depth), ""};
+  if (depth <= 1) return {MakeSyncQueue(file, depth), ""};
+  std::string refusal;
+  if (auto queue = MakeUringQueue(file, depth, refusal)) return {std::move(queue), ""};
+  return {MakeThreadQueue(file, depth), refusal};
 }
 
 }  // namespace durchsatz
