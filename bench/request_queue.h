@@ -48,7 +48,17 @@ struct QueueChoice {
 // requests must come in the order of their offsets, as the transfer run submits them.
 std::unique_ptr<RequestQueue> MakeSyncQueue(os::FileHandle file, int depth);
 
-// The system's engine for depth requests in flight; depth 1 is always the synchronous one.
-QueueChoice MakeRequestQueue(os::FileHandle file, int depth);
+// What an engine is made for: one phase of one open file.
+struct QueueSetup {
+  int Depth = 1;        // requests in flight
+  bool Direct = false;  // the file was opened past the cache
+  Transfer Direction = Transfer::Write;
+  std::int64_t FileBytes = 0;  // the file's length once the phase is done
+};
+
+// The system's engine for the setup; depth 1 is always the synchronous one. It may prepare
+// the file (Windows sets a written file's length first), which is why it is made before the
+// phase's clock starts.
+QueueChoice MakeRequestQueue(os::FileHandle file, const QueueSetup& setup);
 
 }  // namespace durchsatz

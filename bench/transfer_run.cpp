@@ -148,7 +148,10 @@ PhaseResult Measure(const TransferPlan& plan, Phase phase, double start, double 
 std::pair<double, double> TimedTransfers(Display& display, const TransferPlan& plan, Phase phase,
                                          TTestFile& file, const SlotBuffers& buffers,
                                          const std::function<double()>& timeStamp) {
-  QueueChoice choice = MakeRequestQueue(file.Handle, plan.QueueDepth);
+  const QueueSetup setup{plan.QueueDepth, file.Direct,
+                         phase == Phase::Write ? Transfer::Write : Transfer::Read,
+                         plan.Blocks * kBlockBytes};
+  QueueChoice choice = MakeRequestQueue(file.Handle, setup);
   if (phase == Phase::Write && plan.EngineChosen) {
     plan.EngineChosen({choice.Queue->Engine(), choice.FallbackReason});
   }
