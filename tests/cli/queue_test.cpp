@@ -119,6 +119,13 @@ TEST_F(Queue, DepthOutOfRangeIsAUsageError) {
   }
 }
 
+TEST_F(Queue, HelpSaysWhenDepthMatters) {
+  const std::string help = Run({"--help"}).out;
+  EXPECT_NE(help.find("\n  --queue N "), std::string::npos) << help;
+  EXPECT_NE(help.find("1 bis 256"), std::string::npos);
+  EXPECT_NE(help.find("Seitencache"), std::string::npos);
+}
+
 TEST_F(Queue, JsonNamesDepthAndEngineAndFallbackIsSaidOnce) {
   struct Case {
     std::vector<std::string> words;
