@@ -152,6 +152,8 @@ std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
   return kGeneralFailure;
 }
 
+IoStatus StatusOfFailedCall(int error) { return FromErrno(error, true); }
+
 IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
                   FileHandle& handle) {
   if (name.empty()) return Ours(kPathNotFound);

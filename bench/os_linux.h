@@ -12,6 +12,9 @@ namespace durchsatz::os {
 // folder exists, else 3 (path not found).
 std::int32_t WindowsErrorFromErrno(int error, bool folderExists);
 
+// How a file call made outside this layer (an engine's request) ended, from its errno.
+IoStatus StatusOfFailedCall(int error);
+
 // The six Windows-style time items, derived from what nl_langinfo says of the locale.
 LocaleTimeItems LocaleTimeItemsFromLangInfo(std::string_view timeFormat,
                                             std::string_view amPmFormat, std::string_view am,

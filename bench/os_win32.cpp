@@ -15,10 +15,7 @@ namespace durchsatz::os {
 namespace {
 
 // The system's number is the code itself; taken at once, before another call overwrites it.
-IoStatus LastError() {
-  const DWORD error = GetLastError();
-  return {static_cast<std::int32_t>(error), static_cast<int>(error)};
-}
+IoStatus LastError() { return StatusOfFailedCall(GetLastError()); }
 
 // A refusal of this layer: the system said nothing, so there is no reason to show.
 IoStatus Ours(std::int32_t code) { return {code, 0}; }
@@ -85,6 +82,10 @@ bool IsPlainDiskFile(HANDLE handle) {
 }
 
 }  // namespace
+
+IoStatus StatusOfFailedCall(unsigned long error) {
+  return {static_cast<std::int32_t>(error), static_cast<int>(error)};
+}
 
 IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
                   FileHandle& handle) {

@@ -7,6 +7,9 @@
 // The Windows side of the system layer, exposed for its tests.
 namespace durchsatz::os {
 
+// How a file call made outside this layer (an engine's request) ended, from its error number.
+IoStatus StatusOfFailedCall(unsigned long error);
+
 // "\\.\PhysicalDrive0", "\\?\GLOBALROOT\Device\Null", ...: names of devices, not files.
 bool IsDeviceNamespacePath(std::string_view name);
 

@@ -17,7 +17,9 @@ struct CliOptions {
   bool RunsGiven = false;
   int Runs = 1;
   bool Overwrite = false;  // DATEI may be a file that holds data
-  std::string Error;       // what was wrong with the call, one German sentence; empty when nothing
+  // --queue: requests in flight in both phases; 1 is the window's run, one block at a time.
+  int QueueDepth = 1;
+  std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
 };
 
 // As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative
