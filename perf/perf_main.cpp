@@ -1,7 +1,7 @@
 // Measures the window's share of a run on a real display (run by perf/compare under Xvfb):
 //   display N        per-block display work (progress text, two repaints): median and p90 in µs
-//   display-read PATH N  the same display before each of N blocks read from the cached file
-//                    PATH: medians in µs of the display, of a block read alone and after it
+//   display-read PATH N  the same work before each of N blocks read from the cached file
+//                    PATH: medians in µs of the display, a block read alone, and after it
 //   run PATH SIZE    a whole run through Button1Click; prints the write and read rate
 //   startup          exits once the main window has painted its first status line
 //   startup-bare     the same for a bare Qt window with one label, as the yardstick
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   durchsatz::LoadRegionalTimeSettings();
   TApplication application(count, arguments.data());
   if (mode == "display" && argc == 3) return DisplayCost(std::atoi(argv[2]));
-  if (mode == "display-read" && argc == 4) {
+  if (mode == "display-read" && argc == 4 && std::atoi(argv[3]) > 0) {
     try {
       return DisplayCostWhileReading(argv[2], std::atoi(argv[3]));
     } catch (const durchsatz::Exception& failure) {
