@@ -1,5 +1,7 @@
 // Measures the window's share of a run on a real display (run by perf/compare under Xvfb):
 //   display N        per-block display work (progress text, two repaints): median and p90 in µs
+//   display-read PATH N  the same work before each of N blocks read from the cached file
+//                    PATH: medians in µs of the display, a block read alone, and after it
 //   run PATH SIZE    a whole run through Button1Click; prints the write and read rate
 //   startup          exits once the main window has painted its first status line
 //   startup-bare     the same for a bare Qt window with one label, as the yardstick
@@ -38,6 +40,14 @@ int DisplayCost(int iterations) {
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
   durchsatz::perf::PrintDisplayCost(form, iterations);
+  return 0;
+}
+
+int DisplayCostWhileReading(const char* path, int blocks) {
+  TForm1 form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  durchsatz::perf::PrintDisplayCostWhileReading(form, path, blocks);
   return 0;
 }
 
@@ -92,9 +102,19 @@ int main(int argc, char** argv) {
   durchsatz::LoadRegionalTimeSettings();
   TApplication application(count, arguments.data());
   if (mode == "display" && argc == 3) return DisplayCost(std::atoi(argv[2]));
+  if (mode == "display-read" && argc == 4 && std::atoi(argv[3]) > 0) {
+    try {
+      return DisplayCostWhileReading(argv[2], std::atoi(argv[3]));
+    } catch (const durchsatz::Exception& failure) {
+      std::fprintf(stderr, "%s\n", failure.Message().c_str());
+      return 1;
+    }
+  }
   if (mode == "run" && argc == 4) return Run(argv[2], argv[3]);
   if (mode == "startup") return Startup();
-  std::fprintf(stderr, "Aufruf: %s display N | run DATEI GRÖSSE | startup | startup-bare\n",
+  std::fprintf(stderr,
+               "Aufruf: %s display N | display-read DATEI N | run DATEI GRÖSSE | startup | "
+               "startup-bare\n",
                argv[0]);
   return 2;
 }
