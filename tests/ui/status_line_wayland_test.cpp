@@ -83,9 +83,11 @@ class StatusLineOnWayland : public ::testing::Test {
 
   // The compositor shows each line's text once, in the line's place in the window, found
   // from a label that Qt paints itself. Weston fades a new window in, and Qt may still have
-  // to draw the window: the screen is looked at again, the event loop served in between,
-  // until the window is whole.
-  void ExpectOnScreenInPlace(const std::vector<std::pair<TStatusLabel*, QString>>& lines) {
+  // to draw the window: the screen is looked at again until the window is whole, with the
+  // event loop served in between unless `serveEvents` is false. Without it, Qt repaints
+  // nothing, and the screen shows only what the lines' own surfaces were given.
+  void ExpectOnScreenInPlace(const std::vector<std::pair<TStatusLabel*, QString>>& lines,
+                             bool serveEvents = true) {
     const QImage marker = BackingStorePixels(form_.Label4);
     QImage screen;
     std::vector<QPoint> markerAt;
@@ -95,7 +97,7 @@ class StatusLineOnWayland : public ::testing::Test {
              std::all_of(found.begin(), found.end(), [](auto& at) { return !at.empty(); });
     };
     for (QDeadlineTimer deadline(kPatience); !allFound() && !deadline.hasExpired();) {
-      QCoreApplication::processEvents();
+      if (serveEvents) QCoreApplication::processEvents();
       screen = Screenshot();
       ASSERT_FALSE(screen.isNull()) << "weston-screenshooter made no picture";
       markerAt = Find(screen, marker);
@@ -149,8 +151,12 @@ TEST_F(StatusLineOnWayland, EveryPictureSentIsQtsPaintOfTheText) {
 }
 
 // The compositor shows the lines' last pictures in their places, while Qt's backing store
-// still holds the first texts: the lines went their own way, through the compositor.
+// still holds the first texts: the lines went their own way, through the compositor. Looked
+// at before Qt's event loop runs again, the screen holds only what each block's damage
+// rectangle let through: at screen scale 2 that rectangle must be in the buffer's pixels.
 TEST_F(StatusLineOnWayland, TheScreenShowsTheLastTextsInTheLinesPlaces) {
+  ExpectOnScreenInPlace({{form_.Label1, QStringLiteral("Label1")},
+                         {form_.Label2, QStringLiteral("Label2")}});
   for (int block = 0; block < 300; ++block) {
     Show(durchsatz::Phase::Write, QStringLiteral("Schreibe %1 MByte von 300 MByte").arg(block));
   }
@@ -164,6 +170,7 @@ TEST_F(StatusLineOnWayland, TheScreenShowsTheLastTextsInTheLinesPlaces) {
   ExpectSent(form_.Label2, read);
   EXPECT_EQ(BackingStorePixels(form_.Label2), LabelPaint(form_.Label2, QStringLiteral("Label2")));
 
+  ExpectOnScreenInPlace({{form_.Label1, written}, {form_.Label2, read}}, false);
   ExpectOnScreenInPlace({{form_.Label1, written}, {form_.Label2, read}});
 }
 
