@@ -17,12 +17,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FEHLER: $*" >&2; exit 1; }
-wait_for() {
-  local tenths=$1; shift
-  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/../support/shell_helpers.sh"
 plugins() { grep -o 'libq[a-z-]*\.so' "/proc/$app/maps" | sort -u | tr '\n' ' '; }
 loaded() { grep -q "$1" "/proc/$app/maps"; }
 

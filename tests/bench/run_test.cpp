@@ -18,6 +18,7 @@
 #include "tests/support/open_descriptors.h"
 #endif
 #include "tests/support/recording_display.h"
+#include "tests/support/run_trace.h"
 #include "tests/support/temp_folder.h"
 
 namespace durchsatz {
@@ -37,32 +38,7 @@ class TestRun : public ::testing::Test {
 TEST_F(TestRun, ShowsEveryTextAndRepaintInOrder) {
   RecordingDisplay display(path_, "3");
   RunTest(display, Clock({0, 8, 10, 12}));
-  const std::vector<std::string> expected = {
-      "path?",
-      "size?",
-      "Label1=Schreibe 0 MByte von 3 MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label1=Schreibe 1 MByte von 3 MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label1=Schreibe 2 MByte von 3 MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label1=Dauer Schreiben: 12:00:08 am Rate :0.375MByte/s",
-      "repaint Label1",
-      "Label2=Lese 0MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label2=Lese 1MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label2=Lese 2MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label2=Dauer Lesen: 12:00:02 am Rate :1.500MByte/s",
-  };
-  EXPECT_EQ(display.calls, expected);
+  EXPECT_EQ(display.calls, testing::ThreeBlockRunCalls());
   EXPECT_FALSE(fs::exists(path_));
 }
 

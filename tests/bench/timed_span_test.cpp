@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "bench/run.h"
 #include "tests/support/recording_display.h"
+#include "tests/support/run_trace.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -46,6 +48,14 @@ std::string FileSeen(const std::string& path) {
   return (open ? "(open, " : "(closed, ") + std::to_string(file.st_size) + " bytes)";
 }
 
+// Puts `notes` into the run's calls just before the first call `before`.
+void InsertBefore(std::vector<std::string>& calls, const std::string& before,
+                  const std::vector<std::string>& notes) {
+  const auto at = std::find(calls.begin(), calls.end(), before);
+  ASSERT_NE(at, calls.end()) << before;
+  calls.insert(at, notes.begin(), notes.end());
+}
+
 // A phase's timed span holds its blocks with their texts and repaints and a flush asked for
 // at its end; the create (which cuts a large existing file), the close, the look at the page
 // cache before reading and the delete all lie outside it.
@@ -53,38 +63,20 @@ TEST(TimedSpan, HoldsTheBlocksAndNothingElse) {
   testing::TempFolder folder;
   const std::string path = folder / "test.dat";
   std::ofstream(path) << std::string(5 * kBlockBytes, 'x');
-  RecordingDisplay display(path, "2");
+  RecordingDisplay display(path, "3");
   RunOptions options;
   options.Sync = true;
   options.BeforeRead = [&](const std::string&) { display.calls.push_back("cache probe"); };
   syncCalls = &display.calls;
   RunTest(display, options, display.StampingClock({0, 8, 10, 12}, [&] { return FileSeen(path); }));
   syncCalls = nullptr;
-  const std::vector<std::string> expected = {
-      "path?",
-      "size?",
-      "stamp (open, 0 bytes)",
-      "Label1=Schreibe 0 MByte von 2 MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label1=Schreibe 1 MByte von 2 MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "sync",
-      "stamp (open, 2097152 bytes)",
-      "Label1=Dauer Schreiben: 12:00:08 am Rate :0.250MByte/s",
-      "repaint Label1",
-      "cache probe",
-      "stamp (open, 2097152 bytes)",
-      "Label2=Lese 0MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "Label2=Lese 1MByte",
-      "repaint Label1",
-      "repaint Label2",
-      "stamp (open, 2097152 bytes)",
-      "Label2=Dauer Lesen: 12:00:02 am Rate :1.000MByte/s",
-  };
+  const std::string written = "stamp (open, 3145728 bytes)";
+  std::vector<std::string> expected = testing::ThreeBlockRunCalls();
+  InsertBefore(expected, "Label1=Schreibe 0 MByte von 3 MByte", {"stamp (open, 0 bytes)"});
+  InsertBefore(expected, "Label1=Dauer Schreiben: 12:00:08 am Rate :0.375MByte/s",
+               {"sync", written});
+  InsertBefore(expected, "Label2=Lese 0MByte", {"cache probe", written});
+  InsertBefore(expected, "Label2=Dauer Lesen: 12:00:02 am Rate :1.500MByte/s", {written});
   EXPECT_EQ(display.calls, expected);
   EXPECT_FALSE(fs::exists(path));
 }

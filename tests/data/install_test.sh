@@ -3,7 +3,7 @@ set -euo pipefail
 build=$1 id=$2 version=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-fail() { echo "FEHLER: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/shell_helpers.sh"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/durchsatz bin/durchsatz-cli \

@@ -3,7 +3,7 @@
 # man or lexgrog (which fills the whatis database) cannot read.
 set -euo pipefail
 build=$1
-fail() { echo "FEHLER: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/shell_helpers.sh"
 for page in "$build"/data/durchsatz.1 "$build"/data/durchsatz-cli.1; do
   warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
   [[ -z "$warnings" ]] || fail "$page: $warnings"

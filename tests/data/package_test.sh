@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 set -euo pipefail
 build=$1 id=$2 version=$3
-fail() { echo "FEHLER: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/shell_helpers.sh"
 [[ $(id -u) -eq 0 ]] || fail "dieser Test installiert ein Paket und braucht root (CI läuft als root)"
 dpkg-query -W durchsatz >/dev/null 2>&1 && fail "durchsatz ist schon installiert; der Test würde es entfernen"
 

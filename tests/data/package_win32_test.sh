@@ -10,10 +10,7 @@ objdump=$3
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-fail() {
-  echo "FEHLER: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/shell_helpers.sh"
 
 (cd "$build" && cpack -G ZIP -B "$folder" >/dev/null)
 zip="$folder/durchsatz-$version-win64.zip"

@@ -18,6 +18,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/label_paint.h"
+#include "tests/ui/status_line_fixture.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
 
@@ -62,19 +63,8 @@ std::vector<QPoint> Find(const QImage& whole, const QImage& part) {
   return places;
 }
 
-class StatusLineOnWayland : public ::testing::Test {
+class StatusLineOnWayland : public durchsatz::testing::StatusLineFixture {
  protected:
-  void SetUp() override {
-    form_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-  }
-
-  void Show(durchsatz::Phase line, const QString& text) {
-    form_.SetStatusText(line, text.toStdString());
-    form_.RepaintStatus(durchsatz::Phase::Write);
-    form_.RepaintStatus(durchsatz::Phase::Read);
-  }
-
   void ExpectSent(TStatusLabel* line, const QString& text) {
     SCOPED_TRACE(text.toStdString());
     ExpectEveryRowEqual(line->SentToWayland(), LabelPaint(line, text),
@@ -83,9 +73,11 @@ class StatusLineOnWayland : public ::testing::Test {
 
   // The compositor shows each line's text once, in the line's place in the window, found
   // from a label that Qt paints itself. Weston fades a new window in, and Qt may still have
-  // to draw the window: the screen is looked at again, the event loop served in between,
-  // until the window is whole.
-  void ExpectOnScreenInPlace(const std::vector<std::pair<TStatusLabel*, QString>>& lines) {
+  // to draw the window: the screen is looked at again until the window is whole, with the
+  // event loop served in between unless `serveEvents` is false. Without it, Qt repaints
+  // nothing, and the screen shows only what the lines' own surfaces were given.
+  void ExpectOnScreenInPlace(const std::vector<std::pair<TStatusLabel*, QString>>& lines,
+                             bool serveEvents = true) {
     const QImage marker = BackingStorePixels(form_.Label4);
     QImage screen;
     std::vector<QPoint> markerAt;
@@ -95,7 +87,7 @@ class StatusLineOnWayland : public ::testing::Test {
              std::all_of(found.begin(), found.end(), [](auto& at) { return !at.empty(); });
     };
     for (QDeadlineTimer deadline(kPatience); !allFound() && !deadline.hasExpired();) {
-      QCoreApplication::processEvents();
+      if (serveEvents) QCoreApplication::processEvents();
       screen = Screenshot();
       ASSERT_FALSE(screen.isNull()) << "weston-screenshooter made no picture";
       markerAt = Find(screen, marker);
@@ -131,26 +123,22 @@ class StatusLineOnWayland : public ::testing::Test {
     durchsatz::testing::KeepPicture(screen, QStringLiteral("wayland_bildschirm"));
     ADD_FAILURE() << "a line's text stays on the screen";
   }
-
-  TForm1 form_;
 };
 
 TEST_F(StatusLineOnWayland, EveryPictureSentIsQtsPaintOfTheText) {
-  const char* texts[] = {"Schreibe 0 MByte von 200 MByte",
-                         "Schreibe 199 MByte von 200 MByte",
-                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s",
-                         "Dauer Lesen: 00:00:01 Rate :1234.567MByte/s",
-                         "",
-                         "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
-  for (const char* text : texts) {
+  for (const char* text : durchsatz::testing::kStatusLineTexts) {
     Show(durchsatz::Phase::Write, QString::fromUtf8(text));
     ExpectSent(form_.Label1, QString::fromUtf8(text));
   }
 }
 
 // The compositor shows the lines' last pictures in their places, while Qt's backing store
-// still holds the first texts: the lines went their own way, through the compositor.
+// still holds the first texts: the lines went their own way, through the compositor. Looked
+// at before Qt's event loop runs again, the screen holds only what each block's damage
+// rectangle let through: at screen scale 2 that rectangle must be in the buffer's pixels.
 TEST_F(StatusLineOnWayland, TheScreenShowsTheLastTextsInTheLinesPlaces) {
+  ExpectOnScreenInPlace(
+      {{form_.Label1, QStringLiteral("Label1")}, {form_.Label2, QStringLiteral("Label2")}});
   for (int block = 0; block < 300; ++block) {
     Show(durchsatz::Phase::Write, QStringLiteral("Schreibe %1 MByte von 300 MByte").arg(block));
   }
@@ -164,6 +152,7 @@ TEST_F(StatusLineOnWayland, TheScreenShowsTheLastTextsInTheLinesPlaces) {
   ExpectSent(form_.Label2, read);
   EXPECT_EQ(BackingStorePixels(form_.Label2), LabelPaint(form_.Label2, QStringLiteral("Label2")));
 
+  ExpectOnScreenInPlace({{form_.Label1, written}, {form_.Label2, read}}, false);
   ExpectOnScreenInPlace({{form_.Label1, written}, {form_.Label2, read}});
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QBackingStore>
 #include <QColor>
 #include <QDir>
@@ -21,8 +20,8 @@
 #include <memory>
 #include <thread>
 
-#include "tests/support/xdg_folders.h"
 #include "tests/ui/label_paint.h"
+#include "tests/ui/status_line_fixture.h"
 #include "ui/main_window.h"
 #include "ui/status_label.h"
 
@@ -74,11 +73,11 @@ void ExpectLineShows(TStatusLabel* line, const QString& text) {
   ExpectEveryRowEqual(ScreenPixelsOnceEqual(line, expected), expected, kArtifact);
 }
 
-class StatusLineOnX11 : public ::testing::Test {
+class StatusLineOnX11 : public durchsatz::testing::StatusLineFixture {
  protected:
   void SetUp() override {
-    form_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    StatusLineFixture::SetUp();
+    if (HasFatalFailure()) return;
     // Framed and fitted by the window manager, the window is not moved or resized under us.
     ASSERT_TRUE(QTest::qWaitFor([this] {
       return form_.frameGeometry() == QRect(204, 106, 336, 188);
@@ -88,24 +87,10 @@ class StatusLineOnX11 : public ::testing::Test {
       return ScreenPixels(form_.Label2) == LabelPaint(form_.Label2, QStringLiteral("Label2"));
     }));
   }
-
-  void Show(durchsatz::Phase line, const QString& text) {
-    form_.SetStatusText(line, text.toStdString());
-    form_.RepaintStatus(durchsatz::Phase::Write);
-    form_.RepaintStatus(durchsatz::Phase::Read);
-  }
-
-  TForm1 form_;
 };
 
 TEST_F(StatusLineOnX11, PaintNowPutsExactlyQtsPictureOnTheWindow) {
-  const char* texts[] = {"Schreibe 0 MByte von 200 MByte",
-                         "Schreibe 199 MByte von 200 MByte",
-                         "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s",
-                         "Dauer Lesen: 00:00:01 Rate :1234.567MByte/s",
-                         "x",
-                         "Ein Text, der viel breiter ist als die 305 Pixel der Statuszeile selbst"};
-  for (const char* text : texts) {
+  for (const char* text : durchsatz::testing::kStatusLineTexts) {
     Show(durchsatz::Phase::Write, QString::fromUtf8(text));
     ExpectLineShows(form_.Label1, QString::fromUtf8(text));
   }
@@ -199,18 +184,3 @@ TEST_F(StatusLineOnX11, APartlyScrolledOutLineLeavesTheScrollBarAlone) {
 }
 
 }  // namespace
-
-// Needs the X server that CI (or scripts/with-x-session) names in DURCHSATZ_TEST_DISPLAY.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const QByteArray display = qgetenv("DURCHSATZ_TEST_DISPLAY");
-  if (display.isEmpty()) {
-    std::fprintf(stderr, "DURCHSATZ_TEST_DISPLAY names no X server\n");
-    return 1;
-  }
-  qputenv("DISPLAY", display);
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  const durchsatz::testing::XdgFolders xdg;
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -22,19 +22,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  import -window root "$artefacts/real_window_win32_failed.png" 2>/dev/null || true
-  echo "FEHLER: $*" >&2
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/../support/shell_helpers.sh"
+failure_screenshot=$artefacts/real_window_win32_failed.png
 
 export DISPLAY=$DURCHSATZ_TEST_DISPLAY
 # The folder as Windows names it: drive Z: is the root of the Linux file system.
