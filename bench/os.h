@@ -30,6 +30,9 @@ std::int32_t ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, st
 std::int32_t SyncFile(FileHandle handle);  // the file's data down to the device
 std::int32_t CloseFile(FileHandle handle);
 std::int32_t RemoveFile(const std::string& name);
+// The size of the regular file at the path, a link followed; std::nullopt when there is none
+// or it is something else (a folder, a device).
+std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 
 struct LocalDate {
   int Year, Month, Day;

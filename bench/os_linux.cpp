@@ -235,6 +235,12 @@ std::int32_t RemoveFile(const std::string& name) {
   return 0;
 }
 
+std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 namespace {
 
 struct tm LocalNow(long& nanoseconds) {

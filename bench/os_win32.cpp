@@ -143,6 +143,18 @@ std::int32_t RemoveFile(const std::string& name) {
   return DeleteFileA(name.c_str()) ? 0 : LastError();
 }
 
+// A device name such as "NUL" has attributes too; only a disk file has a size worth asking
+// about, and the run refuses the rest anyway.
+std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
+  if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return std::nullopt;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return std::nullopt;
+  }
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 LocalDate ReadLocalDate() {
   SYSTEMTIME now;
   GetLocalTime(&now);

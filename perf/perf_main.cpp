@@ -37,7 +37,7 @@ int DisplayCost(int iterations) {
   TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  durchsatz::perf::PrintDisplayCost(form, iterations);
+  durchsatz::perf::PrintDisplayCost(form.Behaviour, iterations);
   return 0;
 }
 

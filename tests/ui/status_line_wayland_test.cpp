@@ -70,9 +70,9 @@ class StatusLineOnWayland : public ::testing::Test {
   }
 
   void Show(durchsatz::Phase line, const QString& text) {
-    form_.SetStatusText(line, text.toStdString());
-    form_.RepaintStatus(durchsatz::Phase::Write);
-    form_.RepaintStatus(durchsatz::Phase::Read);
+    form_.Behaviour.SetStatusText(line, text.toStdString());
+    form_.Behaviour.RepaintStatus(durchsatz::Phase::Write);
+    form_.Behaviour.RepaintStatus(durchsatz::Phase::Read);
   }
 
   void ExpectSent(TStatusLabel* line, const QString& text) {
