@@ -153,24 +153,34 @@ void TForm1::fitOuterSize() {
 }
 
 std::string TForm1::Text(ControlId control) const {
-  if (auto* line = qobject_cast<TStatusLabel*>(this->control(control))) {
-    return line->text().toStdString();
-  }
-  if (auto* field = qobject_cast<QLineEdit*>(this->control(control))) {
-    return field->text().toStdString();
+  switch (durchsatz::form::ControlOf(control).Kind) {
+    case ControlKind::Button:
+      return this->control<QPushButton>(control)->text().toStdString();
+    case ControlKind::Edit:
+      return this->control<QLineEdit>(control)->text().toStdString();
+    case ControlKind::StatusLine:
+      return this->control<TStatusLabel>(control)->text().toStdString();
+    case ControlKind::Label:
+    case ControlKind::Link:
+      break;
   }
   return this->control<QLabel>(control)->text().toStdString();
 }
 
 void TForm1::SetText(ControlId control, const std::string& text) {
   const QString qtText = QString::fromStdString(text);
-  if (auto* line = qobject_cast<TStatusLabel*>(this->control(control))) {
-    line->setText(qtText);
-  } else if (auto* field = qobject_cast<QLineEdit*>(this->control(control))) {
-    field->setText(qtText);
-  } else {
-    this->control<QLabel>(control)->setText(qtText);
+  switch (durchsatz::form::ControlOf(control).Kind) {
+    case ControlKind::Button:
+      return this->control<QPushButton>(control)->setText(qtText);
+    case ControlKind::Edit:
+      return this->control<QLineEdit>(control)->setText(qtText);
+    case ControlKind::StatusLine:
+      return this->control<TStatusLabel>(control)->setText(qtText);
+    case ControlKind::Label:
+    case ControlKind::Link:
+      break;
   }
+  this->control<QLabel>(control)->setText(qtText);
 }
 
 std::string TForm1::FileName(ControlId field) const {

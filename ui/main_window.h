@@ -64,6 +64,7 @@ class TForm1 : public QScrollArea, private durchsatz::form::WindowView {
   void placeWindow();
   void fitOuterSize();
   QWidget* control(durchsatz::form::ControlId id) const;
+  // The widget as the class the form's kind made it.
   template <typename T>
   T* control(durchsatz::form::ControlId id) const {
     return static_cast<T*>(control(id));
