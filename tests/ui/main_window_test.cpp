@@ -162,7 +162,6 @@ enum class Answer { Yes, No, Escape, Enter };
 class QuestionAnswerer {
  public:
   explicit QuestionAnswerer(Answer answer) {
-    timer_.setSingleShot(true);
     timer_.callOnTimeout([this, answer] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
@@ -174,7 +173,16 @@ class QuestionAnswerer {
       defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : "";
       escapeButton = box->escapeButton() != nullptr ? box->escapeButton()->text() : "";
       Press(box, answer);
+      // A box that the answer did not close would hold up the test for good.
+      watchdog_.callOnTimeout([this, box] {
+        if (QApplication::activeModalWidget() != box) return;
+        stillOpen = true;
+        box->reject();
+      });
+      watchdog_.start(2000);
     });
+    timer_.setSingleShot(true);
+    watchdog_.setSingleShot(true);
     timer_.start(0);
   }
 
@@ -185,6 +193,7 @@ class QuestionAnswerer {
   QStringList buttons;
   QString defaultButton;
   QString escapeButton;
+  bool stillOpen = false;  // the answer did not close the box
 
  private:
   static void Press(QMessageBox* box, Answer answer) {
@@ -208,6 +217,7 @@ class QuestionAnswerer {
   }
 
   QTimer timer_;
+  QTimer watchdog_;
 };
 
 std::string ContentsOf(const QString& path) {
@@ -237,6 +247,7 @@ TEST_F(MainWindow, AsksBeforeOverwritingAFileThatHoldsData) {
     QuestionAnswerer answerer(c.answer);
     form_.Button1Click();
     ASSERT_TRUE(answerer.asked);
+    EXPECT_FALSE(answerer.stillOpen);
     EXPECT_EQ(answerer.caption, QApplication::applicationDisplayName());
     EXPECT_EQ(answerer.text, question);
     EXPECT_EQ(answerer.icon, QMessageBox::Warning);

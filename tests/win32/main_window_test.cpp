@@ -155,7 +155,8 @@ class QuestionAnswerer {
   std::string caption, text, yes, no;
   bool warningIcon = false;
   bool noIsDefault = false;
-  int focused = 0;  // the button's identity
+  int focused = 0;         // the button's identity
+  bool stillOpen = false;  // the answer did not close the box
 
  private:
   static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
@@ -182,10 +183,18 @@ class QuestionAnswerer {
 
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     QuestionAnswerer* self = current_;
-    if (self == nullptr || self->asked) return;
+    if (self == nullptr) return;
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
     if (box == nullptr) return;
+    if (self->asked) {
+      // A box that the answer did not close would hold up the test for good.
+      if (++self->ticksSinceAnswer == 200) {
+        self->stillOpen = true;
+        EndDialog(box, IDNO);
+      }
+      return;
+    }
     self->asked = true;
     self->caption = TextOf(box);
     EnumChildWindows(box, ReadChild, reinterpret_cast<LPARAM>(self));
@@ -215,6 +224,7 @@ class QuestionAnswerer {
   static inline QuestionAnswerer* current_ = nullptr;
   Answer answer_;
   UINT_PTR timer_ = 0;
+  int ticksSinceAnswer = 0;
 };
 
 std::string ContentsOf(const std::string& path) {
@@ -245,6 +255,7 @@ TEST_F(NativeWindow, AsksBeforeOverwritingAFileThatHoldsData) {
     QuestionAnswerer answerer(c.answer);
     form_.Button1Click();
     ASSERT_TRUE(answerer.asked);
+    EXPECT_FALSE(answerer.stillOpen);
     EXPECT_EQ(answerer.caption, application_.Title());
     EXPECT_EQ(answerer.text, question);
     EXPECT_TRUE(answerer.warningIcon);
