@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,8 +62,5 @@ class WindowBehaviour final : public Display {
   WindowView& view_;
   bool reading_ = false;  // the read phase has set its line in this run
 };
-
-// The question asked before a run overwrites a file that holds data.
-std::string OverwriteQuestion(std::string_view path, std::uint64_t bytes);
 
 }  // namespace durchsatz::form
