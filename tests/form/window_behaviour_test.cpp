@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/failures.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"
 
@@ -134,6 +136,23 @@ TEST_F(WindowBehaviour, AFileWithDataIsAskedAboutAndNeinTouchesNothing) {
   expected.insert(expected.begin() + 1, {"path?", question});
   EXPECT_EQ(view_.calls, expected);
   EXPECT_FALSE(fs::exists(path));
+}
+
+// A folder or a device holds no document of the user's; the run refuses it, unasked.
+TEST_F(WindowBehaviour, WhatIsNoRegularFileIsNotAskedAbout) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  for (const std::string& path : {folder_.Path().string(), device}) {
+    SCOPED_TRACE(path);
+    view_.answer = true;
+    EXPECT_THROW(Click(path), durchsatz::EInOutError);
+    EXPECT_EQ(std::count(view_.calls.begin(), view_.calls.end(), "path?"), 2);
+    EXPECT_TRUE(std::none_of(view_.calls.begin(), view_.calls.end(),
+                             [](const std::string& call) { return call.starts_with("ask"); }));
+  }
 }
 
 }  // namespace
