@@ -39,6 +39,9 @@ IoStatus RemoveFile(const std::string& name);
 
 // The system's own words, in the user's language, for its error number; empty for 0.
 std::string ReasonText(int systemError);
+// The size of the regular file at the path, a link followed; std::nullopt when there is none
+// or it is something else (a folder, a device).
+std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 
 struct LocalDate {
   int Year, Month, Day;

@@ -13,10 +13,6 @@ std::optional<double> CachedFraction(const std::string& name);
 std::string FileSystemType(const std::string& name);  // of the file system holding the path
 std::string DeviceName(const std::string& name);      // the device or volume holding it, or ""
 
-// The size in bytes of the regular file at the path, a link followed; std::nullopt when
-// there is none (nothing there, a folder, a device).
-std::optional<std::uint64_t> RegularFileSize(const std::string& name);
-
 // Makes the console, if standard output is one, show the UTF-8 texts as such.
 void UseUtf8Console();
 // True when standard output is a terminal that can redraw the live status lines; a Windows

@@ -79,14 +79,6 @@ std::string DeviceName(const std::string& name) {
   return error ? "" : "/dev/" + target.filename().string();
 }
 
-std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
-  struct stat status;
-  if (name.empty() || stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint64_t>(status.st_size);
-}
-
 void UseUtf8Console() {
   // A terminal here shows what the locale says, and the texts are written as UTF-8 anyway.
 }

@@ -41,24 +41,6 @@ std::string DeviceName(const std::string& name) {
   return volume;
 }
 
-std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  // Opened for no access at all, which reads and changes nothing; unlike the attributes of
-  // the name, the handle's follow a symbolic link to the file it names.
-  const HANDLE file =
-      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::uint64_t> size;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  }
-  CloseHandle(file);
-  return size;
-}
-
 namespace {
 
 // What we change on the console, which belongs to whoever started us: it is given back when

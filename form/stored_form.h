@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,16 +19,34 @@ enum class ControlKind {
   Link,        // a label in blue with the hand pointer that reports a click
 };
 
+// The controls, in the order they are created; the stored table lists them in this order.
+enum class ControlId {
+  Label1,
+  Label2,
+  Label3,
+  Label4,
+  Label5,
+  Label6,
+  Label7,
+  Button1,
+  Edit1,
+  Button2,
+  Edit2
+};
+inline constexpr std::size_t kControlCount = 11;
+
 struct Control {
-  std::string_view Name;  // Label1, Button1, ...
+  ControlId Id;
+  std::string_view Name;  // Label1, Button1, ... for the toolkit's object names and messages
   ControlKind Kind;
   int Left, Top, Width, Height;  // client-area pixels; a Label's size is that of its text
   std::string_view Text;         // UTF-8
   int TabOrder;                  // -1: never takes the focus
+  std::optional<ControlId> Caption = std::nullopt;  // the label that names a field
 };
 
 struct Window {
-  std::string_view ClassName;
+  std::string_view ClassName;    // what the system knows the window by
   int Left, Top, Width, Height;  // the outer frame, in screen pixels
 };
 
@@ -34,6 +54,10 @@ inline constexpr Window kWindow{"TForm1", 204, 106, 336, 188};
 
 // The controls in the order they are created.
 std::span<const Control> Controls();
+const Control& ControlOf(ControlId id);
+
+// The controls that take the focus, in the order Tab goes through them.
+std::vector<ControlId> TabOrder();
 
 // The author's web address (a build setting), shown by Label6 and opened by its click.
 std::string_view WebAddress();

@@ -39,7 +39,7 @@ int DisplayCost(int iterations) {
   TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  durchsatz::perf::PrintDisplayCost(form, iterations);
+  durchsatz::perf::PrintDisplayCost(form.Behaviour, iterations);
   return 0;
 }
 
@@ -47,7 +47,7 @@ int DisplayCostWhileReading(const char* path, int blocks) {
   TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  durchsatz::perf::PrintDisplayCostWhileReading(form, path, blocks);
+  durchsatz::perf::PrintDisplayCostWhileReading(form.Behaviour, path, blocks);
   return 0;
 }
 

@@ -23,7 +23,7 @@ void ShowAndSettle(TForm1& form) {
 
 int DisplayCost(TForm1& form, int iterations) {
   ShowAndSettle(form);
-  durchsatz::perf::PrintDisplayCost(form, iterations);
+  durchsatz::perf::PrintDisplayCost(form.Behaviour, iterations);
   return 0;
 }
 

@@ -5,10 +5,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "ui/handler_failure.h"
@@ -20,6 +19,7 @@
 namespace {
 
 using durchsatz::form::Control;
+using durchsatz::form::ControlId;
 using durchsatz::form::ControlKind;
 
 constexpr QColor kNavy(0, 0, 128);
@@ -76,35 +76,40 @@ void TForm1::createControls() {
   for (const Control& control : durchsatz::form::Controls()) {
     QWidget* widget = CreateControl(control, content_);
     widget->setObjectName(FromUtf8(control.Name));
-    controls_.push_back({&control, widget});
+    controls_[static_cast<std::size_t>(control.Id)] = widget;
   }
-  Button1 = control<QPushButton>("Button1");
-  Label1 = control<TStatusLabel>("Label1");
-  Label2 = control<TStatusLabel>("Label2");
-  Edit1 = control<QLineEdit>("Edit1");
-  Button2 = control<QPushButton>("Button2");
-  Label3 = control<QLabel>("Label3");
-  Label4 = control<QLabel>("Label4");
-  Edit2 = control<QLineEdit>("Edit2");
-  Label5 = control<QLabel>("Label5");
-  Label6 = control<TLinkLabel>("Label6");
-  Label7 = control<QLabel>("Label7");
+  // A screen reader names a field by the label that is its buddy.
+  for (const Control& control : durchsatz::form::Controls()) {
+    if (control.Caption)
+      this->control<QLabel>(*control.Caption)->setBuddy(this->control(control.Id));
+  }
+  Button1 = control<QPushButton>(ControlId::Button1);
+  Label1 = control<TStatusLabel>(ControlId::Label1);
+  Label2 = control<TStatusLabel>(ControlId::Label2);
+  Edit1 = control<QLineEdit>(ControlId::Edit1);
+  Button2 = control<QPushButton>(ControlId::Button2);
+  Label3 = control<QLabel>(ControlId::Label3);
+  Label4 = control<QLabel>(ControlId::Label4);
+  Edit2 = control<QLineEdit>(ControlId::Edit2);
+  Label5 = control<QLabel>(ControlId::Label5);
+  Label6 = control<TLinkLabel>(ControlId::Label6);
+  Label7 = control<QLabel>(ControlId::Label7);
   QPalette blue = Label6->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   Label6->setPalette(blue);
 }
 
+QWidget* TForm1::control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+
 void TForm1::placeControls() {
-  std::vector<std::pair<int, QWidget*>> tabOrder;
-  for (const auto& [control, widget] : controls_) {
-    PlaceControl(*control, widget);
-    if (control->TabOrder >= 0) tabOrder.emplace_back(control->TabOrder, widget);
+  for (const Control& control : durchsatz::form::Controls()) {
+    PlaceControl(control, this->control(control.Id));
   }
-  std::sort(tabOrder.begin(), tabOrder.end());
+  const std::vector<ControlId> tabOrder = durchsatz::form::TabOrder();
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-    setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    setTabOrder(control(tabOrder[i - 1]), control(tabOrder[i]));
   }
-  if (!tabOrder.empty()) tabOrder.front().second->setFocus();
+  if (!tabOrder.empty()) control(tabOrder.front())->setFocus();
   content_->setMinimumSize(durchsatz::form::ContentWidth(), durchsatz::form::ContentHeight());
   setWidget(content_);
   setWidgetResizable(true);
@@ -147,48 +152,72 @@ void TForm1::fitOuterSize() {
   move(OuterPlace());
 }
 
-// A status line's text is announced once its phase is over: the write line when the read
-// phase begins, both when the run ends, also when it fails. The progress texts before every
-// block only rename the lines; spoken one by one they would drown the results, and nobody can
-// ask for them anyway while the run holds up the event loop.
-void TForm1::Button1Click() {
-  struct AnnounceAtEnd {
-    TForm1* window;
-    ~AnnounceAtEnd() {
-      AnnounceStatusText(window->Label1);
-      AnnounceStatusText(window->Label2);
-    }
-  } announceAtEnd{this};
-  durchsatz::RunTest(*this, TimeStamp);
+std::string TForm1::Text(ControlId control) const {
+  switch (durchsatz::form::ControlOf(control).Kind) {
+    case ControlKind::Button:
+      return this->control<QPushButton>(control)->text().toStdString();
+    case ControlKind::Edit:
+      return this->control<QLineEdit>(control)->text().toStdString();
+    case ControlKind::StatusLine:
+      return this->control<TStatusLabel>(control)->text().toStdString();
+    case ControlKind::Label:
+    case ControlKind::Link:
+      break;
+  }
+  return this->control<QLabel>(control)->text().toStdString();
 }
 
-// A cancelled dialog leaves the path field as the user left it.
-void TForm1::Button2Click() {
-  if (OpenDialog1.Execute(this)) Edit1->setText(OpenDialog1.FileName);
+void TForm1::SetText(ControlId control, const std::string& text) {
+  const QString qtText = QString::fromStdString(text);
+  switch (durchsatz::form::ControlOf(control).Kind) {
+    case ControlKind::Button:
+      return this->control<QPushButton>(control)->setText(qtText);
+    case ControlKind::Edit:
+      return this->control<QLineEdit>(control)->setText(qtText);
+    case ControlKind::StatusLine:
+      return this->control<TStatusLabel>(control)->setText(qtText);
+    case ControlKind::Label:
+    case ControlKind::Link:
+      break;
+  }
+  this->control<QLabel>(control)->setText(qtText);
+}
+
+std::string TForm1::FileName(ControlId field) const {
+  return QFile::encodeName(control<QLineEdit>(field)->text()).toStdString();
+}
+
+void TForm1::PaintNow(ControlId line) { control<TStatusLabel>(line)->paintNow(); }
+
+// Spoken one by one, the progress texts before every block would drown the results, and
+// nobody can ask for them anyway while the run holds up the event loop.
+void TForm1::Settled(ControlId line) { AnnounceStatusText(control<TStatusLabel>(line)); }
+
+std::optional<std::string> TForm1::ChooseFile() {
+  if (!OpenDialog1.Execute(this)) return std::nullopt;
+  return OpenDialog1.FileName.toStdString();
+}
+
+void TForm1::ShowVisited(ControlId link) {
+  QWidget* label = control(link);
+  QPalette navy = label->palette();
+  navy.setColor(QPalette::WindowText, kNavy);
+  label->setPalette(navy);
 }
 
 // The address goes straight to the desktop's browser, never through a shell; a desktop
 // without one simply shows nothing.
-void TForm1::Label6Click() {
-  QPalette navy = Label6->palette();
-  navy.setColor(QPalette::WindowText, kNavy);
-  Label6->setPalette(navy);
-  QDesktopServices::openUrl(QUrl(FromUtf8(durchsatz::form::WebAddress())));
+void TForm1::OpenWebAddress(std::string_view address) {
+  QDesktopServices::openUrl(QUrl(FromUtf8(address)));
 }
 
-std::string TForm1::PathText() { return QFile::encodeName(Edit1->text()).toStdString(); }
-
-std::string TForm1::SizeText() { return Edit2->text().toStdString(); }
-
-void TForm1::SetSizeText(const std::string& text) { Edit2->setText(QString::fromStdString(text)); }
-
-void TForm1::SetStatusText(durchsatz::Phase line, const std::string& text) {
-  if (line == durchsatz::Phase::Read) AnnounceStatusText(Label1);
-  statusLabel(line)->setText(QString::fromStdString(text));
-}
-
-void TForm1::RepaintStatus(durchsatz::Phase line) { statusLabel(line)->paintNow(); }
-
-TStatusLabel* TForm1::statusLabel(durchsatz::Phase line) const {
-  return line == durchsatz::Phase::Write ? Label1 : Label2;
+bool TForm1::AskYesNo(const std::string& question) {
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                  QString::fromStdString(question), QMessageBox::NoButton, this);
+  QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QScrollArea>
-#include <stdexcept>
+#include <array>
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
-#include "bench/run.h"
 #include "form/stored_form.h"
+#include "form/window_behaviour.h"
 #include "ui/open_dialog.h"
 
 class QLabel;
@@ -16,9 +16,9 @@ class QPushButton;
 class TLinkLabel;
 class TStatusLabel;
 
-// The program's one window. It is the display of every test run: the run reads the two
-// fields and writes the two status lines through it.
-class TForm1 : public QScrollArea, public durchsatz::Display {
+// The program's one window on Qt: the stored form's controls as Qt widgets. What the window
+// does, the display of every test run included, is the shared behaviour; this class draws it.
+class TForm1 : public QScrollArea, private durchsatz::form::WindowView {
   Q_OBJECT
 
  public:
@@ -38,39 +38,39 @@ class TForm1 : public QScrollArea, public durchsatz::Display {
   TLinkLabel* Label6;
   QLabel* Label7;
 
-  // The clock of every run. Only a test replaces it: no real clock can be held still for a
-  // phase that must measure no time.
-  std::function<double()> TimeStamp = durchsatz::LocalTimeStamp;
+  durchsatz::form::WindowBehaviour Behaviour{*this};
 
-  void Button1Click();
-  void Button2Click();
-  void Label6Click();
-
-  std::string PathText() override;
-  std::string SizeText() override;
-  void SetSizeText(const std::string& text) override;
-  void SetStatusText(durchsatz::Phase line, const std::string& text) override;
-  void RepaintStatus(durchsatz::Phase line) override;
+  void Button1Click() { Behaviour.Button1Click(); }
+  void Button2Click() { Behaviour.Button2Click(); }
+  void Label6Click() { Behaviour.Label6Click(); }
 
  protected:
   void moveEvent(QMoveEvent* event) override;
 
  private:
+  std::string Text(durchsatz::form::ControlId control) const override;
+  void SetText(durchsatz::form::ControlId control, const std::string& text) override;
+  std::string FileName(durchsatz::form::ControlId field) const override;
+  void PaintNow(durchsatz::form::ControlId line) override;
+  void Settled(durchsatz::form::ControlId line) override;
+  std::optional<std::string> ChooseFile() override;
+  void ShowVisited(durchsatz::form::ControlId link) override;
+  void OpenWebAddress(std::string_view address) override;
+  bool AskYesNo(const std::string& question) override;
+
   void createControls();
   void placeControls();
   void connectHandlers();
   void placeWindow();
   void fitOuterSize();
-  TStatusLabel* statusLabel(durchsatz::Phase line) const;
+  QWidget* control(durchsatz::form::ControlId id) const;
+  // The widget as the class the form's kind made it.
   template <typename T>
-  T* control(const char* name) const {
-    if (T* found = content_->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) {
-      return found;
-    }
-    throw std::logic_error(std::string("Steuerelement fehlt im Formular: ") + name);
+  T* control(durchsatz::form::ControlId id) const {
+    return static_cast<T*>(control(id));
   }
 
   QWidget* content_;
-  std::vector<std::pair<const durchsatz::form::Control*, QWidget*>> controls_;
+  std::array<QWidget*, durchsatz::form::kControlCount> controls_{};
   bool outerSizeFitted_ = false;
 };

@@ -57,13 +57,12 @@ class TLinkAccessible : public QAccessibleWidget {
   TLinkLabel* link() const { return static_cast<TLinkLabel*>(widget()); }
 };
 
-QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
-  if (className == QLatin1String("TForm1"))
-    return new TWindowAccessible(static_cast<TForm1*>(object));
-  if (className == QLatin1String("TStatusLabel"))
-    return new TStatusLineAccessible(static_cast<TStatusLabel*>(object));
-  if (className == QLatin1String("TLinkLabel"))
-    return new TLinkAccessible(static_cast<TLinkLabel*>(object));
+// Qt asks once for each class the object is of, most derived first; the object's own type
+// decides, so a renamed class cannot silently lose its description.
+QAccessibleInterface* WindowAccessible(const QString&, QObject* object) {
+  if (auto* window = qobject_cast<TForm1*>(object)) return new TWindowAccessible(window);
+  if (auto* line = qobject_cast<TStatusLabel*>(object)) return new TStatusLineAccessible(line);
+  if (auto* link = qobject_cast<TLinkLabel*>(object)) return new TLinkAccessible(link);
   return nullptr;
 }
 

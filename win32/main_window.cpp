@@ -3,18 +3,19 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <utility>
+#include <vector>
 
 #include "bench/failures.h"
 #include "win32/accessible_control.h"
 #include "win32/application.h"
+#include "win32/question_box.h"
 
 namespace {
 
 using durchsatz::form::Control;
+using durchsatz::form::ControlId;
 using durchsatz::form::ControlKind;
 
-constexpr char kClassName[] = "TForm1";
 constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which dialog keys send
 constexpr int kLineStep = 8;   // pixels a scroll arrow moves
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -94,6 +95,31 @@ ControlClass ClassOf(ControlKind kind) {
   return {"STATIC", SS_LEFT | SS_NOPREFIX, 0};
 }
 
+bool IsCaption(ControlId id) {
+  for (const Control& control : durchsatz::form::Controls()) {
+    if (control.Caption == id) return true;
+  }
+  return false;
+}
+
+// Tab follows the order of the windows, and a screen reader names a field by the label just
+// before it: first whatever takes no focus, then each tab stop in its order, its label first.
+std::vector<ControlId> CreationOrder() {
+  std::vector<ControlId> order;
+  for (const Control& control : durchsatz::form::Controls()) {
+    if (control.TabOrder < 0 && !IsCaption(control.Id)) order.push_back(control.Id);
+  }
+  for (ControlId stop : durchsatz::form::TabOrder()) {
+    if (const std::optional<ControlId> caption = durchsatz::form::ControlOf(stop).Caption) {
+      order.push_back(*caption);
+    }
+    order.push_back(stop);
+  }
+  return order;
+}
+
+int IdOf(ControlId control) { return kFirstId + static_cast<int>(control); }
+
 }  // namespace
 
 TForm1::TForm1(TApplication& application) : application_(application) {
@@ -112,12 +138,13 @@ TForm1::TForm1(TApplication& application) : application_(application) {
 void TForm1::buildWindow() {
   font_ = GdiObject<HFONT>(CreateFittingFont(window_));
   createControls();
-  orderTabStops();
+  nameControls();
   updateScrollBars();
 }
 
 void TForm1::createWindow() {
   TStatusLine::Register(application_.Instance());
+  const std::string className(durchsatz::form::kWindow.ClassName);
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
@@ -125,15 +152,15 @@ void TForm1::createWindow() {
   windowClass.hIcon = application_.Icon();
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
+  windowClass.lpszClassName = className.c_str();
   WNDCLASSEXA registered{};
   registered.cbSize = sizeof registered;
-  const bool known = GetClassInfoExA(application_.Instance(), kClassName, &registered) != 0;
+  const bool known = GetClassInfoExA(application_.Instance(), className.c_str(), &registered) != 0;
   if (!known && RegisterClassExA(&windowClass) == 0) {
-    throw durchsatz::Exception("Die Fensterklasse TForm1 lässt sich nicht anmelden");
+    throw durchsatz::Exception("Die Fensterklasse " + className + " lässt sich nicht anmelden");
   }
   const durchsatz::form::Window& place = durchsatz::form::kWindow;
-  CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, application_.Title().c_str(),
+  CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), application_.Title().c_str(),
                   WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, place.Left,
                   place.Top, place.Width, place.Height, nullptr, nullptr, application_.Instance(),
                   this);
@@ -141,73 +168,56 @@ void TForm1::createWindow() {
 }
 
 void TForm1::createControls() {
-  createFromForm();
+  for (ControlId id : CreationOrder()) {
+    const Control& control = durchsatz::form::ControlOf(id);
+    if (TStatusLine* line = statusLine(id)) {
+      line->Create(window_, control, IdOf(id), font_.get());
+      controls_[static_cast<std::size_t>(id)] = line->Handle();
+    } else {
+      controls_[static_cast<std::size_t>(id)] = createControl(control);
+    }
+  }
   // A screen reader reads the status lines as text and can open the address as a link.
   for (HWND line : {Label1.Handle(), Label2.Handle()}) {
     accessible_control::Install(line, {ROLE_SYSTEM_STATICTEXT, nullptr, 0});
   }
-  accessible_control::Install(Label6, {ROLE_SYSTEM_LINK, L"Springen", STN_CLICKED});
+  accessible_control::Install(HandleOf(ControlId::Label6),
+                              {ROLE_SYSTEM_LINK, L"Springen", STN_CLICKED});
 }
 
-void TForm1::createFromForm() {
-  const auto controls = durchsatz::form::Controls();
-  for (std::size_t i = 0; i < controls.size(); ++i) {
-    const Control& control = controls[i];
-    const int id = kFirstId + static_cast<int>(i);
-    if (control.Kind == ControlKind::StatusLine) {
-      (control.Name == "Label1" ? Label1 : Label2).Create(window_, control, id, font_.get());
-      continue;
-    }
-    HWND handle = createControl(control, id);
-    if (control.TabOrder >= 0) tabStops_.push_back(handle);
-    for (auto [name, member] : {std::pair{"Button1", &Button1},
-                                {"Edit1", &Edit1},
-                                {"Button2", &Button2},
-                                {"Label3", &Label3},
-                                {"Label4", &Label4},
-                                {"Edit2", &Edit2},
-                                {"Label5", &Label5},
-                                {"Label6", &Label6},
-                                {"Label7", &Label7}}) {
-      if (control.Name == name) *member = handle;
-    }
-  }
+void TForm1::nameControls() {
+  Button1 = HandleOf(ControlId::Button1);
+  Edit1 = HandleOf(ControlId::Edit1);
+  Button2 = HandleOf(ControlId::Button2);
+  Label3 = HandleOf(ControlId::Label3);
+  Label4 = HandleOf(ControlId::Label4);
+  Edit2 = HandleOf(ControlId::Edit2);
+  Label5 = HandleOf(ControlId::Label5);
+  Label6 = HandleOf(ControlId::Label6);
+  Label7 = HandleOf(ControlId::Label7);
 }
+
+HWND TForm1::HandleOf(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
 
 // Labels take the size of their text in the window's font; the others their stored size.
-HWND TForm1::createControl(const Control& control, int id) {
+HWND TForm1::createControl(const durchsatz::form::Control& control) {
   const ControlClass kind = ClassOf(control.Kind);
   const std::string text(control.Text);
   SIZE size{control.Width, control.Height};
   if (control.Kind == ControlKind::Label || control.Kind == ControlKind::Link) {
     size = TextSize(window_, font_.get(), text);
   }
-  HWND handle = CreateWindowExA(
-      kind.ExStyle, kind.Name, text.c_str(), WS_CHILD | WS_VISIBLE | kind.Style, control.Left,
-      control.Top, size.cx, size.cy, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      application_.Instance(), nullptr);
+  HWND handle =
+      CreateWindowExA(kind.ExStyle, kind.Name, text.c_str(), WS_CHILD | WS_VISIBLE | kind.Style,
+                      control.Left, control.Top, size.cx, size.cy, window_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(control.Id))),
+                      application_.Instance(), nullptr);
   if (handle == nullptr) {
     throw durchsatz::Exception("Das Steuerelement " + std::string(control.Name) +
                                " lässt sich nicht anlegen");
   }
   SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   return handle;
-}
-
-// Tab follows the order of the windows: put the tab stops last, in their stored order.
-void TForm1::orderTabStops() {
-  std::vector<std::pair<int, HWND>> order;
-  const auto controls = durchsatz::form::Controls();
-  for (HWND stop : tabStops_) {
-    const int index = GetDlgCtrlID(stop) - kFirstId;
-    order.emplace_back(controls[static_cast<std::size_t>(index)].TabOrder, stop);
-  }
-  std::sort(order.begin(), order.end());
-  tabStops_.clear();
-  for (const auto& [tabOrder, stop] : order) {
-    SetWindowPos(stop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    tabStops_.push_back(stop);
-  }
 }
 
 TForm1::~TForm1() {
@@ -313,7 +323,7 @@ void TForm1::onActivate(WPARAM wParam) {
   if (LOWORD(wParam) == WA_INACTIVE) {
     focus_ = GetFocus();
   } else if (!IsIconic(window_)) {
-    SetFocus(focus_ != nullptr ? focus_ : tabStops_.front());
+    SetFocus(focus_ != nullptr ? focus_ : HandleOf(durchsatz::form::TabOrder().front()));
   }
 }
 
@@ -401,45 +411,46 @@ void TForm1::scrollTo(int x, int y) {
   scrollY_ = y;
 }
 
-// The lines' last texts show at the next ordinary paint, however the run ended; the read
-// result is the one the run sets without painting it.
-void TForm1::Button1Click() {
-  struct PaintAfterwards {
-    TForm1& form;
-    ~PaintAfterwards() {
-      form.Label1.Invalidate();
-      form.Label2.Invalidate();
-    }
-  } paintAfterwards{*this};
-  durchsatz::RunTest(*this);
+std::string TForm1::Text(ControlId control) const { return WindowText(HandleOf(control)); }
+
+void TForm1::SetText(ControlId control, const std::string& text) {
+  if (TStatusLine* line = statusLine(control)) {
+    line->SetText(text);
+  } else {
+    SetWindowTextA(HandleOf(control), text.c_str());
+  }
 }
 
-// A cancelled dialog leaves the path field as the user left it.
-void TForm1::Button2Click() {
-  if (OpenDialog1.Execute(window_)) SetWindowTextA(Edit1, OpenDialog1.FileName.c_str());
+// The manifest makes UTF-8 the process's code page: the system layer takes the text as it is.
+std::string TForm1::FileName(ControlId field) const { return Text(field); }
+
+void TForm1::PaintNow(ControlId line) { statusLine(line)->PaintNow(); }
+
+void TForm1::Settled(ControlId line) { statusLine(line)->Invalidate(); }
+
+std::optional<std::string> TForm1::ChooseFile() {
+  if (!OpenDialog1.Execute(window_)) return std::nullopt;
+  return OpenDialog1.FileName;
+}
+
+void TForm1::ShowVisited(ControlId link) {
+  visited_ = true;
+  InvalidateRect(HandleOf(link), nullptr, TRUE);
 }
 
 // The address goes to the system's handler for web addresses, never through a command line
 // that could read it as a command; when there is none, nothing is shown.
-void TForm1::Label6Click() {
-  visited_ = true;
-  InvalidateRect(Label6, nullptr, TRUE);
-  const std::string address(durchsatz::form::WebAddress());
-  ShellExecuteA(window_, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void TForm1::OpenWebAddress(std::string_view address) {
+  const std::string text(address);
+  ShellExecuteA(window_, "open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-std::string TForm1::PathText() { return WindowText(Edit1); }
-
-std::string TForm1::SizeText() { return WindowText(Edit2); }
-
-void TForm1::SetSizeText(const std::string& text) { SetWindowTextA(Edit2, text.c_str()); }
-
-void TForm1::SetStatusText(durchsatz::Phase line, const std::string& text) {
-  statusLine(line).SetText(text);
+bool TForm1::AskYesNo(const std::string& question) {
+  return AskYesNoBox(window_, application_.Title(), question);
 }
 
-void TForm1::RepaintStatus(durchsatz::Phase line) { statusLine(line).PaintNow(); }
-
-TStatusLine& TForm1::statusLine(durchsatz::Phase line) {
-  return line == durchsatz::Phase::Write ? Label1 : Label2;
+TStatusLine* TForm1::statusLine(ControlId line) {
+  if (line == ControlId::Label1) return &Label1;
+  if (line == ControlId::Label2) return &Label2;
+  return nullptr;
 }

@@ -2,21 +2,23 @@
 
 #include <windows.h>
 
+#include <array>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "bench/run.h"
 #include "form/stored_form.h"
+#include "form/window_behaviour.h"
 #include "win32/gdi_object.h"
 #include "win32/open_dialog.h"
 #include "win32/status_line.h"
 
 class TApplication;
 
-// The program's one window, built from the stored form with the system's own controls. It is
-// the display of every test run: the run reads the two fields and writes the two status lines
-// through it.
-class TForm1 : public durchsatz::Display {
+// The program's one window on Windows: the stored form's controls as the system's own. What
+// the window does, the display of every test run included, is the shared behaviour; this
+// class draws it.
+class TForm1 : private durchsatz::form::WindowView {
  public:
   // Creates the window hidden, with all its controls.
   explicit TForm1(TApplication& application);
@@ -25,6 +27,7 @@ class TForm1 : public durchsatz::Display {
   TForm1& operator=(const TForm1&) = delete;
 
   HWND Handle() const { return window_; }
+  HWND HandleOf(durchsatz::form::ControlId id) const;
   void Show(int showState);
 
   // The controls, in the order of the stored form.
@@ -41,26 +44,31 @@ class TForm1 : public durchsatz::Display {
   HWND Label6 = nullptr;
   HWND Label7 = nullptr;
 
-  void Button1Click();
-  void Button2Click();
-  void Label6Click();
+  durchsatz::form::WindowBehaviour Behaviour{*this};
 
-  std::string PathText() override;
-  std::string SizeText() override;
-  void SetSizeText(const std::string& text) override;
-  void SetStatusText(durchsatz::Phase line, const std::string& text) override;
-  void RepaintStatus(durchsatz::Phase line) override;
+  void Button1Click() { Behaviour.Button1Click(); }
+  void Button2Click() { Behaviour.Button2Click(); }
+  void Label6Click() { Behaviour.Label6Click(); }
 
  private:
+  std::string Text(durchsatz::form::ControlId control) const override;
+  void SetText(durchsatz::form::ControlId control, const std::string& text) override;
+  std::string FileName(durchsatz::form::ControlId field) const override;
+  void PaintNow(durchsatz::form::ControlId line) override;
+  void Settled(durchsatz::form::ControlId line) override;
+  std::optional<std::string> ChooseFile() override;
+  void ShowVisited(durchsatz::form::ControlId link) override;
+  void OpenWebAddress(std::string_view address) override;
+  bool AskYesNo(const std::string& question) override;
+
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void createWindow();
   void buildWindow();
   void createControls();
-  void createFromForm();
-  HWND createControl(const durchsatz::form::Control& control, int id);
-  void orderTabStops();
+  HWND createControl(const durchsatz::form::Control& control);
+  void nameControls();
 
   void onCommand(WPARAM wParam);
   LRESULT onLabelColour(HDC dc, HWND label) const;
@@ -70,13 +78,13 @@ class TForm1 : public durchsatz::Display {
   void updateScrollBars();
   void scrollTo(int x, int y);
 
-  TStatusLine& statusLine(durchsatz::Phase line);
+  TStatusLine* statusLine(durchsatz::form::ControlId line);
 
   TApplication& application_;
   HWND window_ = nullptr;
   GdiObject<HFONT> font_;
-  std::vector<HWND> tabStops_;  // in tab order
-  HWND focus_ = nullptr;        // the control that had the focus when the window was left
-  bool visited_ = false;        // the address was clicked: it stays navy
+  std::array<HWND, durchsatz::form::kControlCount> controls_{};
+  HWND focus_ = nullptr;  // the control that had the focus when the window was left
+  bool visited_ = false;  // the address was clicked: it stays navy
   int scrollX_ = 0, scrollY_ = 0;
 };

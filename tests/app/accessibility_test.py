@@ -79,6 +79,10 @@ try:
     lines = labels["Label1"], labels["Label2"]
 
     fields = {node.queryText().getText(0, -1): node for node in descendants(window, pyatspi.ROLE_TEXT)}
+    # Each field is named by its label, not only heard as "edit".
+    names = {text: node.name for text, node in fields.items()}
+    if names != {"F:\\Temp.dat": "Datei", "200": "Größe"}:
+        fail(f"die Eingabefelder heißen {names}")
     testfile = os.path.join(work, "messung.dat")
     fields["F:\\Temp.dat"].queryEditableText().setTextContents(testfile)
     # Enough blocks that neither phase ends within the clock's millisecond, which would fail

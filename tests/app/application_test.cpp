@@ -78,8 +78,8 @@ TEST_F(Application, FailedRunEndsInTheErrorBoxAndTheWindowGoesOn) {
     SCOPED_TRACE(c.why);
     form_.Edit1->setText(QString::fromStdString(c.path));
     form_.Edit2->setText(c.size);
-    form_.TimeStamp = durchsatz::LocalTimeStamp;
-    if (c.clockStands) form_.TimeStamp = [] { return 46371.5; };
+    form_.Behaviour.TimeStamp = durchsatz::LocalTimeStamp;
+    if (c.clockStands) form_.Behaviour.TimeStamp = [] { return 46371.5; };
     const std::optional<BoxSeen> seen = ClickStart();
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->caption, TApplication::Title());
@@ -89,7 +89,7 @@ TEST_F(Application, FailedRunEndsInTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_TRUE(seen->modal);
     EXPECT_EQ(form_.Label1->text(), "Label1");  // nothing was written before the failure
   }
-  form_.TimeStamp = durchsatz::LocalTimeStamp;
+  form_.Behaviour.TimeStamp = durchsatz::LocalTimeStamp;
   form_.Edit1->setText(QString::fromStdString(folder_ / "gut.dat"));
   form_.Edit2->setText("200");
   EXPECT_FALSE(ClickStart().has_value());

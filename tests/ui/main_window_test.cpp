@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_folder.h"
@@ -151,6 +154,135 @@ TEST_F(MainWindow, InvalidSizeTextIsReplacedBy200) {
   form_.Button1Click();
   EXPECT_EQ(form_.Edit2->text(), "200");
   EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "));
+}
+
+enum class Answer { Yes, No, Escape, Enter };
+
+// Answers the question box, should one open, and keeps what it showed.
+class QuestionAnswerer {
+ public:
+  explicit QuestionAnswerer(Answer answer) {
+    timer_.callOnTimeout([this, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      asked = true;
+      caption = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      for (QAbstractButton* button : box->buttons()) buttons.append(button->text());
+      defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : "";
+      escapeButton = box->escapeButton() != nullptr ? box->escapeButton()->text() : "";
+      Press(box, answer);
+      // A box that the answer did not close would hold up the test for good.
+      watchdog_.callOnTimeout([this, box] {
+        if (QApplication::activeModalWidget() != box) return;
+        stillOpen = true;
+        box->reject();
+      });
+      watchdog_.start(2000);
+    });
+    timer_.setSingleShot(true);
+    watchdog_.setSingleShot(true);
+    timer_.start(0);
+  }
+
+  bool asked = false;
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  QString defaultButton;
+  QString escapeButton;
+  bool stillOpen = false;  // the answer did not close the box
+
+ private:
+  static void Press(QMessageBox* box, Answer answer) {
+    switch (answer) {
+      case Answer::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+      case Answer::Enter:
+        QTest::keyClick(box, Qt::Key_Return);
+        return;
+      case Answer::Yes:
+      case Answer::No:
+        break;
+    }
+    const QString wanted = answer == Answer::Yes ? "Ja" : "Nein";
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == wanted) return button->click();
+    }
+    ADD_FAILURE() << "no button " << wanted.toStdString();
+    box->reject();
+  }
+
+  QTimer timer_;
+  QTimer watchdog_;
+};
+
+std::string ContentsOf(const QString& path) {
+  std::ifstream file(path.toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A file picked in the open dialog may be someone's document: "Nein", Escape and Enter (the
+// default) leave it and the status lines as they were.
+TEST_F(MainWindow, AsksBeforeOverwritingAFileThatHoldsData) {
+  const QString path = Path("wichtig.txt");
+  const std::string data = "Brief an die Bank\n";
+  std::ofstream(path.toStdString(), std::ios::binary) << data;
+  form_.Edit1->setText(path);
+  form_.Edit2->setText("100");
+  const QString question = "Die Datei „" + path +
+                           "“ enthält bereits Daten (18 Byte). Der Test überschreibt sie und "
+                           "löscht sie danach. Fortfahren?";
+  struct Case {
+    const char* what;
+    Answer answer;
+  };
+  const Case refusals[] = {
+      {"Nein", Answer::No}, {"Escape", Answer::Escape}, {"Enter", Answer::Enter}};
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.what);
+    QuestionAnswerer answerer(c.answer);
+    form_.Button1Click();
+    ASSERT_TRUE(answerer.asked);
+    EXPECT_FALSE(answerer.stillOpen);
+    EXPECT_EQ(answerer.caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(answerer.text, question);
+    EXPECT_EQ(answerer.icon, QMessageBox::Warning);
+    EXPECT_EQ(answerer.buttons, (QStringList{"Ja", "Nein"}));
+    EXPECT_EQ(answerer.defaultButton, "Nein");
+    EXPECT_EQ(answerer.escapeButton, "Nein");
+    EXPECT_EQ(ContentsOf(path), data);
+    EXPECT_EQ(form_.Label1->text(), "Label1");
+    EXPECT_EQ(form_.Label2->text(), "Label2");
+    EXPECT_EQ(form_.Edit2->text(), "100");
+  }
+  QuestionAnswerer answerer(Answer::Yes);
+  form_.Button1Click();
+  EXPECT_TRUE(answerer.asked);
+  EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "))
+      << form_.Label2->text().toStdString();
+  EXPECT_FALSE(fs::exists(path.toStdString()));
+}
+
+// Nothing to lose: an empty file and a new name run at once.
+TEST_F(MainWindow, RunsWithoutAskingOnAnEmptyOrNewFile) {
+  const QString empty = Path("leer.dat");
+  std::ofstream(empty.toStdString()).close();
+  for (const QString& path : {empty, Path("neu.dat")}) {
+    SCOPED_TRACE(path.toStdString());
+    form_.Label2->setText("Label2");
+    form_.Edit1->setText(path);
+    form_.Edit2->setText("100");
+    QuestionAnswerer answerer(Answer::No);
+    form_.Button1Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answerer.asked);
+    EXPECT_TRUE(form_.Label2->text().startsWith("Dauer Lesen: "));
+    EXPECT_FALSE(fs::exists(path.toStdString()));
+  }
 }
 
 // Answers the modal file dialog once it is open.

@@ -32,9 +32,9 @@ class StatusLineFixture : public ::testing::Test {
 
   // One step of a run: a line's new text, then both lines painted at once.
   void Show(Phase line, const QString& text) {
-    form_.SetStatusText(line, text.toStdString());
-    form_.RepaintStatus(Phase::Write);
-    form_.RepaintStatus(Phase::Read);
+    form_.Behaviour.SetStatusText(line, text.toStdString());
+    form_.Behaviour.RepaintStatus(Phase::Write);
+    form_.Behaviour.RepaintStatus(Phase::Read);
   }
 
   TForm1 form_;

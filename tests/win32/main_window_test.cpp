@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench/failures.h"
@@ -33,23 +35,6 @@ RECT ClientRectOf(HWND control, HWND parent) {
 
 class NativeWindow : public ::testing::Test {
  protected:
-  HWND Named(std::string_view name) {
-    if (name == "Label1") return form_.Label1.Handle();
-    if (name == "Label2") return form_.Label2.Handle();
-    for (auto [control, handle] : {std::pair{"Button1", form_.Button1},
-                                   {"Edit1", form_.Edit1},
-                                   {"Button2", form_.Button2},
-                                   {"Label3", form_.Label3},
-                                   {"Label4", form_.Label4},
-                                   {"Edit2", form_.Edit2},
-                                   {"Label5", form_.Label5},
-                                   {"Label6", form_.Label6},
-                                   {"Label7", form_.Label7}}) {
-      if (name == control) return handle;
-    }
-    return nullptr;
-  }
-
   TApplication application_{GetModuleHandleA(nullptr)};
   TForm1 form_{application_};
 };
@@ -70,7 +55,7 @@ TEST_F(NativeWindow, OpensAtItsStoredPlaceAndOuterSize) {
 TEST_F(NativeWindow, EveryControlStandsWhereTheStoredFormPutsIt) {
   for (const durchsatz::form::Control& control : durchsatz::form::Controls()) {
     SCOPED_TRACE(std::string(control.Name));
-    HWND handle = Named(control.Name);
+    HWND handle = form_.HandleOf(control.Id);
     ASSERT_NE(handle, nullptr);
     const RECT place = ClientRectOf(handle, form_.Handle());
     EXPECT_EQ(place.left, control.Left);
@@ -149,6 +134,165 @@ TEST_F(NativeWindow, InvalidSizeTextIsReplacedBy200) {
   EXPECT_EQ(TextOf(form_.Edit2), "200");
 }
 
+enum class Answer { Yes, No, Escape, Enter };
+
+// Answers the question box, should one open while the test waits in its loop, and keeps what
+// it showed. A thread timer, since nothing but the box's own loop serves messages then.
+class QuestionAnswerer {
+ public:
+  explicit QuestionAnswerer(Answer answer) : answer_(answer) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 10, OnTimer);
+  }
+  ~QuestionAnswerer() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  QuestionAnswerer(const QuestionAnswerer&) = delete;
+  QuestionAnswerer& operator=(const QuestionAnswerer&) = delete;
+
+  bool asked = false;
+  std::string caption, text, yes, no;
+  bool warningIcon = false;
+  bool noIsDefault = false;
+  int focused = 0;         // the button's identity
+  bool stillOpen = false;  // the answer did not close the box
+
+ private:
+  static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::string(className) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+
+  static BOOL CALLBACK ReadChild(HWND child, LPARAM self) {
+    auto* answerer = reinterpret_cast<QuestionAnswerer*>(self);
+    char className[16] = {};
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") != 0) return TRUE;
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      const auto icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+      answerer->warningIcon = icon == LoadIcon(nullptr, IDI_WARNING);
+    } else if (!TextOf(child).empty()) {
+      answerer->text = TextOf(child);
+    }
+    return TRUE;
+  }
+
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    QuestionAnswerer* self = current_;
+    if (self == nullptr) return;
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) return;
+    if (self->asked) {
+      // A box that the answer did not close would hold up the test for good.
+      if (++self->ticksSinceAnswer == 200) {
+        self->stillOpen = true;
+        EndDialog(box, IDNO);
+      }
+      return;
+    }
+    self->asked = true;
+    self->caption = TextOf(box);
+    EnumChildWindows(box, ReadChild, reinterpret_cast<LPARAM>(self));
+    self->yes = TextOf(GetDlgItem(box, IDYES));
+    self->no = TextOf(GetDlgItem(box, IDNO));
+    const LONG noStyle = GetWindowLongA(GetDlgItem(box, IDNO), GWL_STYLE);
+    self->noIsDefault = (noStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    const HWND focus = GetFocus();
+    self->focused = GetDlgCtrlID(focus);
+    // Keys go through the box's loop as typed keys do, into the button that has the focus.
+    switch (self->answer_) {
+      case Answer::Yes:
+        SendMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+        break;
+      case Answer::No:
+        SendMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+        break;
+      case Answer::Escape:
+        PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+      case Answer::Enter:
+        PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 0);
+        break;
+    }
+  }
+
+  static inline QuestionAnswerer* current_ = nullptr;
+  Answer answer_;
+  UINT_PTR timer_ = 0;
+  int ticksSinceAnswer = 0;
+};
+
+std::string ContentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A file picked in the open dialog may be someone's document: "Nein", Escape and Enter (the
+// default) leave it and the status lines as they were; "Ja" runs and deletes it.
+TEST_F(NativeWindow, AsksBeforeOverwritingAFileThatHoldsData) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "wichtig.txt";
+  const std::string data = "Brief an die Bank\n";
+  std::ofstream(path, std::ios::binary) << data;
+  SetWindowTextA(form_.Edit1, path.c_str());
+  SetWindowTextA(form_.Edit2, "100");
+  const std::string question = "Die Datei „" + path +
+                               "“ enthält bereits Daten (18 Byte). Der Test überschreibt sie und "
+                               "löscht sie danach. Fortfahren?";
+  struct Case {
+    const char* what;
+    Answer answer;
+  };
+  const Case refusals[] = {
+      {"Nein", Answer::No}, {"Escape", Answer::Escape}, {"Enter", Answer::Enter}};
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.what);
+    QuestionAnswerer answerer(c.answer);
+    form_.Button1Click();
+    ASSERT_TRUE(answerer.asked);
+    EXPECT_FALSE(answerer.stillOpen);
+    EXPECT_EQ(answerer.caption, application_.Title());
+    EXPECT_EQ(answerer.text, question);
+    EXPECT_TRUE(answerer.warningIcon);
+    EXPECT_EQ(answerer.yes, "Ja");
+    EXPECT_EQ(answerer.no, "Nein");
+    EXPECT_TRUE(answerer.noIsDefault);
+    EXPECT_EQ(answerer.focused, IDNO);
+    EXPECT_EQ(ContentsOf(path), data);
+    EXPECT_EQ(TextOf(form_.Label1.Handle()), "Label1");
+    EXPECT_EQ(TextOf(form_.Label2.Handle()), "Label2");
+    EXPECT_EQ(TextOf(form_.Edit2), "100");
+  }
+  QuestionAnswerer answerer(Answer::Yes);
+  form_.Button1Click();
+  EXPECT_TRUE(answerer.asked);
+  EXPECT_EQ(TextOf(form_.Label2.Handle()).rfind("Dauer Lesen: ", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Nothing to lose: an empty file and a new name run at once.
+TEST_F(NativeWindow, RunsWithoutAskingOnAnEmptyOrNewFile) {
+  durchsatz::testing::TempFolder folder;
+  const std::string empty = folder / "leer.dat";
+  std::ofstream(empty).close();
+  for (const std::string& path : {empty, folder / "neu.dat"}) {
+    SCOPED_TRACE(path);
+    form_.Label2.SetText("Label2");
+    SetWindowTextA(form_.Edit1, path.c_str());
+    SetWindowTextA(form_.Edit2, "100");
+    QuestionAnswerer answerer(Answer::No);
+    form_.Button1Click();
+    EXPECT_FALSE(answerer.asked);
+    EXPECT_EQ(TextOf(form_.Label2.Handle()).rfind("Dauer Lesen: ", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 // What a screen reader asks of a control, in this process as it would from its own.
 class AccessibleOf {
  public:
@@ -199,8 +343,22 @@ TEST_F(NativeWindow, StatusLinesReadAsTextWithTheirCurrentWords) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line.Role(), ROLE_SYSTEM_STATICTEXT);
   EXPECT_EQ(line.Name(), L"Label1");
-  form_.SetStatusText(durchsatz::Phase::Write, "Schreibe 0 MByte von 3 MByte");
+  form_.Behaviour.SetStatusText(durchsatz::Phase::Write, "Schreibe 0 MByte von 3 MByte");
   EXPECT_EQ(line.Name(), L"Schreibe 0 MByte von 3 MByte");
+}
+
+// Without a name of their own a screen reader says only "edit".
+TEST_F(NativeWindow, FieldsAreNamedByTheirLabels) {
+  struct Case {
+    HWND field;
+    const wchar_t* name;
+  };
+  const Case cases[] = {{form_.Edit1, L"Datei"}, {form_.Edit2, L"Größe"}};
+  for (const Case& c : cases) {
+    AccessibleOf field(c.field);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field.Name(), c.name);
+  }
 }
 
 // The default action clicks the address as the mouse would: it turns navy.

@@ -1,0 +1,78 @@
+#include "form/window_behaviour.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bench/os.h"
+
+namespace durchsatz::form {
+namespace {
+
+ControlId LineOf(Phase phase) {
+  return phase == Phase::Write ? ControlId::Label1 : ControlId::Label2;
+}
+
+std::string OverwriteQuestion(std::string_view path, std::uint64_t bytes) {
+  return "Die Datei „" + std::string(path) + "“ enthält bereits Daten (" + std::to_string(bytes) +
+         " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
+}
+
+}  // namespace
+
+// The write result is final once the read phase begins, both lines once the run has ended,
+// also when it failed.
+void WindowBehaviour::Button1Click() {
+  if (!mayOverwrite()) return;
+  struct SettleAtEnd {
+    WindowView& view;
+    ~SettleAtEnd() {
+      view.Settled(ControlId::Label1);
+      view.Settled(ControlId::Label2);
+    }
+  } settleAtEnd{view_};
+  reading_ = false;
+  RunTest(*this, TimeStamp);
+}
+
+// The open dialog offers existing files, and a test truncates its file: someone's document
+// picked there would be lost unasked. An empty file holds nothing to lose, a missing one is
+// created, and anything that is no regular file the run refuses anyway.
+bool WindowBehaviour::mayOverwrite() {
+  const std::optional<std::uint64_t> bytes = os::RegularFileSize(view_.FileName(ControlId::Edit1));
+  if (!bytes || *bytes == 0) return true;
+  return view_.AskYesNo(OverwriteQuestion(view_.Text(ControlId::Edit1), *bytes));
+}
+
+// A cancelled dialog leaves the path field as the user left it.
+void WindowBehaviour::Button2Click() {
+  if (const std::optional<std::string> chosen = view_.ChooseFile()) {
+    view_.SetText(ControlId::Edit1, *chosen);
+  }
+}
+
+void WindowBehaviour::Label6Click() {
+  view_.ShowVisited(ControlId::Label6);
+  view_.OpenWebAddress(WebAddress());
+}
+
+std::string WindowBehaviour::PathText() { return view_.FileName(ControlId::Edit1); }
+
+std::string WindowBehaviour::SizeText() { return view_.Text(ControlId::Edit2); }
+
+void WindowBehaviour::SetSizeText(const std::string& text) {
+  view_.SetText(ControlId::Edit2, text);
+}
+
+void WindowBehaviour::SetStatusText(Phase line, const std::string& text) {
+  if (line == Phase::Read && !reading_) {
+    reading_ = true;
+    view_.Settled(ControlId::Label1);
+  }
+  view_.SetText(LineOf(line), text);
+}
+
+void WindowBehaviour::RepaintStatus(Phase line) { view_.PaintNow(LineOf(line)); }
+
+}  // namespace durchsatz::form
