@@ -16,6 +16,12 @@ struct CliOptions {
   bool Json = false;
   bool RunsGiven = false;
   int Runs = 1;
+  // The rate over the run: a trace file, a picture, and the trace's interval in seconds.
+  std::string TracePath;
+  std::string PlotPath;
+  double IntervalSeconds = 0.5;
+  bool IntervalGiven = false;
+
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
 };
 
