@@ -6,6 +6,7 @@
 
 #include "bench/os.h"
 #include "cli/options.h"
+#include "cli/rate_trace.h"
 #include "cli/report.h"
 
 namespace durchsatz {
@@ -22,8 +23,10 @@ struct JsonInput {
   os::LocalDateTime Started;
   Placement Place;
   const std::vector<RunRecord>& Runs;
-  const FailureRecord* Failure = nullptr;  // set when a test failed
-  bool FileRemoved = false;                // the failed test's file was removed again
+  const FailureRecord* Failure = nullptr;           // set when a test failed
+  bool FileRemoved = false;                         // the failed test's file was removed again
+  std::string Engine;                               // what moved the blocks; empty before any did
+  const std::vector<PhaseTrace>* Traces = nullptr;  // each block's time, of the queued runs
 };
 
 std::string JsonReport(const JsonInput& input);

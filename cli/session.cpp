@@ -5,12 +5,36 @@
 #include "bench/run.h"
 #include "bench/texts.h"
 #include "cli/interrupt.h"
+#include "cli/transfers.h"
 
 namespace durchsatz {
 namespace {
 
+double SteadyDays() { return os::MonotonicDays(); }
+
+// The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
+// and a fallback is said once per call.
+void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
+               SessionOutcome& outcome, RateTrace& trace) {
+  TransferPlan plan = PlanOf(options);
+  plan.Hooks.Completed = [&trace](Phase phase, std::int64_t blocksDone, double seconds) {
+    trace.Completed(phase, blocksDone, seconds);
+  };
+  plan.Created = run.Created;
+  plan.BeforeRead = run.BeforeRead;
+  plan.Measured = run.Measured;
+  plan.EngineChosen = [&](const EngineChoice& engine) {
+    if (!engine.FallbackReason.empty() && outcome.Engine != engine.Name) {
+      SayEngineFallback(engine, options.QueueDepth);
+    }
+    outcome.Engine = engine.Name;
+  };
+  RunTransfers(display, plan, SteadyDays);
+}
+
 // Runs one test on the steady clock; the lines are those the window's status lines show.
-RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& fileIsOurs) {
+RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& fileIsOurs,
+                  SessionOutcome& outcome, RateTrace& trace) {
   RunRecord record;
   RunOptions run;
   run.Sync = options.Sync;
@@ -24,7 +48,12 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     phase.Seconds = result.ElapsedDays * kSecondsPerDay;
     phase.Rate = result.Rate;
   };
-  RunTest(display, run, [] { return os::MonotonicDays(); });
+  if (WantsTransfers(options)) {
+    RunQueued(display, options, run, outcome, trace);
+  } else {
+    outcome.Engine = "sync";
+    RunTest(display, run, SteadyDays);
+  }
   fileIsOurs = false;  // the run deleted it
   return record;
 }
@@ -54,17 +83,20 @@ void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   SessionOutcome outcome;
   bool fileIsOurs = false;
+  RateTrace trace;
   try {
     for (int i = 1; i <= options.Runs; ++i) {
       StopIfInterrupted();
       display.StartRun(i, options.Runs);
-      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs));
+      trace.StartRun(i, WantsTransfers(options) ? options.Size : 0);
+      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome, trace));
       if (!options.Json) display.Finish();
     }
   } catch (const Exception& failure) {
     outcome.Failure = Describe(failure);
   } catch (const Interrupted&) {
   }
+  outcome.Traces = trace.Phases();
   outcome.InterruptExitCode = InterruptExitCode();
   const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
   if (ended && display.Live()) display.Finish();
