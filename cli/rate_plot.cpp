@@ -16,6 +16,7 @@ constexpr double kWidth = 960, kHeight = 540;
 constexpr double kLeft = 90, kRight = 930, kTop = 86, kBottom = 470;  // the plot's area
 constexpr int kMostPoints = 800;                                      // about one a pixel
 constexpr std::size_t kLongestPath = 90;  // characters in the title before it is cut
+constexpr double kCharacterWidth = 7.8;   // of the 14-pixel sans-serif, a little generous
 
 struct Style {
   const char* Name;
@@ -49,6 +50,13 @@ std::vector<Point> PointsOf(const PhaseTrace* phase) {
     }
   }
   return points;
+}
+
+// UTF-8 characters, for a text's width before any font has measured it.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 // "12.3" in the picture's coordinates.
@@ -129,11 +137,19 @@ class Picture {
          std::string("stroke=\"") + kMarkColour + "\" stroke-dasharray=\"6 4\"");
     svg_ += "<circle cx=\"" + At(x) + "\" cy=\"" + At(Y(slowdown.RateAfter)) +
             "\" r=\"5\" fill=\"" + kMarkColour + "\"/>\n";
-    const bool right = x < (kLeft + kRight) / 2;
+    const std::string line = SlowdownLine(phase, slowdown);
+    const double width = kCharacterWidth * static_cast<double>(Characters(line));
+    const char* anchor = " text-anchor=\"middle\"";
+    double at = (kLeft + kRight) / 2;
+    if (kRight - x >= width + 8) {
+      anchor = "", at = x + 8;
+    } else if (x - kLeft >= width + 8) {
+      anchor = " text-anchor=\"end\"", at = x - 8;
+    }
     Text(
-        right ? x + 8 : x - 8, kTop + 72 + 20 * entry, SlowdownLine(phase, slowdown),
+        at, kTop + 72 + 20 * entry, line,
         std::string(" fill=\"#c8102e\" stroke=\"#fff\" stroke-width=\"4\" paint-order=\"stroke\"") +
-            (right ? "" : " text-anchor=\"end\""));
+            anchor);
   }
 
   std::string& Svg() { return svg_; }
