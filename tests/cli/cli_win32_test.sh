@@ -75,3 +75,21 @@ jq -e '.size_mib == 100 and (.file_system == null or (.file_system | type == "st
        and (.device | startswith("Z:") or startswith("\\\\?\\Volume"))
        and .runs[0].cached_before_read == null and .runs[0].write.mib_per_s > 0 and .read.median > 0' "$output/out.txt" >/dev/null \
   || fail "JSON: $(cat "$output/out.txt")"
+
+# --trace and --plot on a Z: folder: a trace of both phases and a picture naming the path,
+# nothing else left behind; a folder that does not exist is refused before the run.
+run --trace "$windows_folder\\verlauf.csv" --plot "$windows_folder\\bild ä.svg" "$windows_folder\\test.dat" 100
+[[ $status -eq 0 ]] || fail "--trace --plot endete mit $status: $(cat "$output/err.txt")"
+[[ $(head -1 "$folder/verlauf.csv") == "run,phase,start_s,end_s,mbyte_done,mbyte_per_s" ]] \
+  || fail "Kopf des Verlaufs: $(head -1 "$folder/verlauf.csv")"
+grep -Eq '^1,write,0\.000000,[0-9]+\.[0-9]{6},[0-9]+,[0-9]+\.[0-9]{3}$' "$folder/verlauf.csv" \
+  && grep -Eq '^1,read,[0-9.]+,[0-9.]+,100,[0-9.]+$' "$folder/verlauf.csv" \
+  || fail "Verlauf: $(cat "$folder/verlauf.csv")"
+grep -Fq "Durchsatz: $windows_folder\\test.dat</text>" "$folder/bild ä.svg" \
+  || fail "Bild ohne Pfad: $(head -c 2000 "$folder/bild ä.svg")"
+[[ $(ls -A "$folder" | sort | tr '\n' '/') == "bild ä.svg/verlauf.csv/" ]] \
+  || fail "übrig: $(ls -A "$folder")"
+run --trace "$windows_folder\\fehlt\\v.csv" "$windows_folder\\test.dat" 1
+[[ $status -eq 2 && $(cat "$output/err.txt") == *"(--trace) lässt sich nicht anlegen: "* ]] \
+  || fail "--trace in fehlendem Ordner: $status $(cat "$output/err.txt")"
+[[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz falschem Aufruf angelegt"
