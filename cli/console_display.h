@@ -25,9 +25,6 @@ class ConsoleDisplay : public Display {
   void SetStatusText(Phase line, const std::string& text) override;
   void RepaintStatus(Phase line) override;
 
-  // The blocks of each phase, for the share done and the time left; taken from the size text
-  // unless set.
-  void ExpectBlocks(std::int64_t blocks) { blocks_ = blocks; }
   // On a terminal, the line "Lauf 2 von 5" above the two status lines of a repeated test.
   void StartRun(int number, int total);
   // Leaves both lines on the output, the cursor below them; the next run draws below.
@@ -51,7 +48,7 @@ class ConsoleDisplay : public Display {
   bool linesShown_ = false;
   std::function<double()> seconds_;
   double lastDrawn_ = -1e300;
-  std::int64_t blocks_ = 0;
+  std::int64_t blocks_ = 0;  // of each phase, from the size text
   // The run sets a line's text before each of its blocks and once more for its result.
   std::int64_t textsSet_[2] = {0, 0};
   Phase running_ = Phase::Write;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kWidth = 960, kHeight = 540;
 constexpr double kLeft = 90, kRight = 930, kTop = 86, kBottom = 470;  // the plot's area
-constexpr int kMostPoints = 800;                                      // about one a pixel
+constexpr int kMostPoints = 400;          // one every two pixels: the line stays readable
 constexpr std::size_t kLongestPath = 90;  // characters in the title before it is cut
 constexpr double kCharacterWidth = 7.8;   // of the 14-pixel sans-serif, a little generous
 
@@ -202,6 +202,8 @@ std::string RatePlot(const PlotInput& input) {
   picture.Axes();
   picture.Curve(write, kWrite);
   picture.Curve(read, kRead);
+  svg += "<rect x=\"" + At(kRight - 140) + "\" y=\"" + At(kTop + 4) +
+         "\" width=\"134\" height=\"50\" fill=\"#fff\" fill-opacity=\"0.85\" stroke=\"#ccc\"/>\n";
   picture.Legend(0, kWrite);
   picture.Legend(1, kRead);
   int marks = 0;

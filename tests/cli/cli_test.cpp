@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_words.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 
@@ -29,23 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Contents(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
+using testing::Contents;
+using testing::Outcome;
+using testing::Quoted;
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
