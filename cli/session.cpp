@@ -51,7 +51,10 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
   if (WantsTransfers(options)) {
     RunQueued(display, options, run, outcome, trace);
   } else {
-    outcome.Engine = "sync";
+    run.Created = [&] {
+      fileIsOurs = true;
+      outcome.Engine = "sync";
+    };
     RunTest(display, run, SteadyDays);
   }
   fileIsOurs = false;  // the run deleted it
