@@ -161,6 +161,20 @@ TEST_F(Trace, NoSlowdownOnMemory) {
   CheckIntervals(rows, "read", 300);
 }
 
+// The title names the path whatever its bytes; a renderer still reads the picture.
+TEST_F(Trace, PictureOfAPathWithMarkupAndBytesThatAreNotUtf8) {
+  const std::string path = folder_ / "a<b&c\xFF.dat";
+  const Outcome outcome = Run({"--plot", plot_, path, "20"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string svg = Contents(plot_);
+  EXPECT_NE(svg.find("/a&lt;b&amp;c\uFFFD.dat</text>"), std::string::npos) << svg.substr(0, 800);
+  EXPECT_EQ(std::system(("xmllint --noout " + Quoted(plot_)).c_str()), 0);
+  const std::string png = folder_ / "bild.png";
+  EXPECT_EQ(std::system(("rsvg-convert -o " + Quoted(png) + " " + Quoted(plot_)).c_str()), 0);
+  EXPECT_TRUE(fs::exists(png) && fs::file_size(png) > 10000);
+  EXPECT_FALSE(fs::exists(path));
+}
+
 TEST_F(Trace, RefusesBadCallsBeforeTheRun) {
   struct Case {
     std::vector<std::string> arguments;
