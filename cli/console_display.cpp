@@ -1,5 +1,6 @@
 #include "cli/console_display.h"
 
+#include <chrono>
 #include <utility>
 
 #include "cli/interrupt.h"
@@ -9,11 +10,26 @@ namespace {
 
 constexpr const char* kClearLine = "\r\033[K";
 constexpr const char* kLineUp = "\033[A\r";
+// A terminal that redraws every block of a fast medium would pace the run: a console under
+// Wine draws some thirty lines a second.
+constexpr double kRedrawSeconds = 0.1;
+
+int Index(Phase line) { return line == Phase::Write ? 0 : 1; }
 
 }  // namespace
 
-ConsoleDisplay::ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live)
-    : path_(std::move(path)), size_(std::move(size)), out_(out), live_(live) {}
+ConsoleDisplay::ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live,
+                               std::function<double()> seconds)
+    : path_(std::move(path)),
+      size_(std::move(size)),
+      out_(out),
+      live_(live),
+      seconds_(std::move(seconds)),
+      blocks_(SizeFromText(size_).value_or(0)) {}
+
+double ConsoleDisplay::SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::string ConsoleDisplay::PathText() { return path_; }
 
@@ -22,22 +38,52 @@ std::string ConsoleDisplay::SizeText() { return size_; }
 // Never asked for: the command line refuses a size the size rule cannot read before any run.
 void ConsoleDisplay::SetSizeText(const std::string& text) { size_ = text; }
 
-void ConsoleDisplay::SetStatusText(Phase line, const std::string& text) { Text(line) = text; }
+void ConsoleDisplay::SetStatusText(Phase line, const std::string& text) {
+  Text(line) = text;
+  if (live_) CountProgress(line, seconds_());
+}
 
-// The cursor rests at the start of the write line between repaints.
-void ConsoleDisplay::RepaintStatus(Phase line) {
+// The n-th text of a line is the progress before its n-th block; the one after the last
+// block is the phase's result.
+void ConsoleDisplay::CountProgress(Phase line, double now) {
+  const std::int64_t set = ++textsSet_[Index(line)];
+  if (set == 1) {
+    running_ = line;
+    progress_.Start(blocks_, now);
+  }
+}
+
+// Drawn only when the last drawing is a tenth of a second old; the end of the run draws the
+// last texts in any case.
+void ConsoleDisplay::RepaintStatus(Phase) {
   StopIfInterrupted();
   if (!live_) return;
-  ReserveLines();
-  if (line == Phase::Write) {
-    std::fprintf(out_, "%s%s\r", kClearLine, writeText_.c_str());
-  } else {
-    std::fprintf(out_, "\n%s%s%s", kClearLine, readText_.c_str(), kLineUp);
+  const double now = seconds_();
+  if (now - lastDrawn_ < kRedrawSeconds) return;
+  Draw(now);
+}
+
+void ConsoleDisplay::Draw(double now) {
+  lastDrawn_ = now;
+  const std::int64_t set = textsSet_[Index(running_)];
+  std::string suffix;
+  if (set >= 1 && set <= blocks_) {
+    progress_.Update(set - 1, now);
+    suffix = progress_.Suffix();
   }
+  ReserveLines();
+  const std::string& write = writeText_;
+  const std::string& read = readText_;
+  const bool writing = running_ == Phase::Write;
+  std::fprintf(out_, "%s%s%s\r", kClearLine, write.c_str(), writing ? suffix.c_str() : "");
+  std::fprintf(out_, "\n%s%s%s%s", kClearLine, read.c_str(), writing ? "" : suffix.c_str(),
+               kLineUp);
   std::fflush(out_);
 }
 
 void ConsoleDisplay::StartRun(int number, int total) {
+  textsSet_[0] = textsSet_[1] = 0;
+  running_ = Phase::Write;
   if (!live_ || total < 2) return;
   std::fprintf(out_, "Lauf %d von %d\n", number, total);
 }
@@ -52,6 +98,8 @@ void ConsoleDisplay::Finish() {
     std::fprintf(out_, "%s\n%s\n", writeText_.c_str(), readText_.c_str());
   }
   std::fflush(out_);
+  textsSet_[0] = textsSet_[1] = 0;
+  running_ = Phase::Write;
 }
 
 std::string& ConsoleDisplay::Text(Phase line) {

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "bench/run.h"
+#include "cli/progress_line.h"
 
 namespace durchsatz {
 
-// The two status lines on a terminal: redrawn in place on every repaint when live, otherwise
-// kept until the run has ended and printed then. Every repaint is also where a run stops
-// when the user interrupts it.
+// The two status lines on a terminal: redrawn in place when live, at most about ten times a
+// second, otherwise kept until the run has ended and printed then. Every repaint is also where
+// a run stops when the user interrupts it.
 class ConsoleDisplay : public Display {
  public:
-  ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live);
+  // `seconds` is the clock that paces the redraws and the time left.
+  ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live,
+                 std::function<double()> seconds = SteadySeconds);
 
   std::string PathText() override;
   std::string SizeText() override;
@@ -26,9 +31,13 @@ class ConsoleDisplay : public Display {
   void Finish();
   bool Live() const { return live_; }
 
+  static double SteadySeconds();
+
  private:
   std::string& Text(Phase line);
   void ReserveLines();
+  void Draw(double now);
+  void CountProgress(Phase line, double now);
 
   std::string path_;
   std::string size_;
@@ -37,6 +46,13 @@ class ConsoleDisplay : public Display {
   std::FILE* out_;
   bool live_;
   bool linesShown_ = false;
+  std::function<double()> seconds_;
+  double lastDrawn_ = -1e300;
+  std::int64_t blocks_ = 0;  // of each phase, from the size text
+  // The run sets a line's text before each of its blocks and once more for its result.
+  std::int64_t textsSet_[2] = {0, 0};
+  Phase running_ = Phase::Write;
+  ProgressLine progress_;
 };
 
 }  // namespace durchsatz

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/run.h"
+#include "cli/interval_rates.h"
+#include "cli/slowdown.h"
 
 namespace durchsatz {
 namespace {
@@ -53,6 +55,26 @@ Json FailureJson(const FailureReport& failure, bool fileRemoved) {
           {"test_file_removed", fileRemoved}};
 }
 
+// Each traced phase of a completed run: its interval rates' percentiles and where its rate
+// fell for good (null when it did not).
+void AddRateTrace(Json& runs, const std::vector<PhaseTrace>& traces, double interval) {
+  for (const PhaseTrace& phase : traces) {
+    const auto run = static_cast<std::size_t>(phase.Run - 1);
+    if (run >= runs.size()) continue;  // the failed run has no figures to add to
+    Json& figures = runs[run][phase.Traced == Phase::Write ? "write" : "read"];
+    const auto percentiles = PercentilesOf(IntervalsOf(phase.Seconds, interval), interval);
+    figures["interval_mib_per_s"] =
+        percentiles
+            ? Json{{"p1", percentiles->P1}, {"p50", percentiles->P50}, {"p99", percentiles->P99}}
+            : Json();
+    const auto slowdown = FindSlowdown(phase.Seconds);
+    figures["slowdown"] = slowdown ? Json{{"position_mib", slowdown->Position},
+                                          {"before_mib_per_s", slowdown->RateBefore},
+                                          {"after_mib_per_s", slowdown->RateAfter}}
+                                   : Json();
+  }
+}
+
 }  // namespace
 
 std::string Iso8601(const os::LocalDateTime& time) {
@@ -83,6 +105,10 @@ std::string JsonReport(const JsonInput& input) {
                                                     : Json()}};
   report["queue_depth"] = options.QueueDepth;
   report["engine"] = input.Engine.empty() ? Json() : Json(input.Engine);
+  if (input.Traces != nullptr && !input.Traces->empty()) {
+    report["interval_s"] = options.IntervalSeconds;
+    AddRateTrace(report["runs"], *input.Traces, options.IntervalSeconds);
+  }
   return report.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -7,6 +7,7 @@
 #include "bench/failure_report.h"
 #include "bench/os.h"
 #include "cli/options.h"
+#include "cli/rate_trace.h"
 #include "cli/report.h"
 
 namespace durchsatz {
@@ -23,9 +24,10 @@ struct JsonInput {
   os::LocalDateTime Started;
   Placement Place;
   const std::vector<RunRecord>& Runs;
-  const FailureReport* Failure = nullptr;  // set when a test failed
-  bool FileRemoved = false;                // the failed test's file was removed again
-  std::string Engine;                      // what moved the blocks; empty before any did
+  const FailureReport* Failure = nullptr;           // set when a test failed
+  bool FileRemoved = false;                         // the failed test's file was removed again
+  std::string Engine;                               // what moved the blocks; empty before any did
+  const std::vector<PhaseTrace>* Traces = nullptr;  // each block's time, of the queued runs
 };
 
 std::string JsonReport(const JsonInput& input);

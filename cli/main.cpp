@@ -15,6 +15,7 @@
 #include "cli/os.h"
 #include "cli/report.h"
 #include "cli/session.h"
+#include "cli/trace_outputs.h"
 
 namespace durchsatz {
 namespace {
@@ -76,11 +77,31 @@ void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
                         outcome.Runs,
                         outcome.Failure ? &*outcome.Failure : nullptr,
                         outcome.FileRemoved,
-                        outcome.Engine};
+                        outcome.Engine,
+                        &outcome.Traces};
   std::printf("%s\n", JsonReport(input).c_str());
 }
 
+// True when every file asked for was written.
+bool WriteTraceOutputs(const CliOptions& options, TraceOutputs& outputs,
+                       const SessionOutcome& outcome, const os::LocalDateTime& started) {
+  if (!options.Json) {
+    for (const std::string& line : SlowdownLines(outcome.Traces, options.Runs > 1)) {
+      std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+  }
+  const std::vector<std::string> failures = outputs.Write(outcome.Traces, outcome.Runs, started);
+  for (const std::string& failure : failures) Say(failure);
+  return failures.empty();
+}
+
 int Run(const CliOptions& options) {
+  TraceOutputs outputs(options);
+  if (!outputs.Error().empty()) {
+    Say(outputs.Error());
+    return kBadUsage;
+  }
   LoadRegionalTimeSettings();
   CatchInterrupts();
   const os::LocalDateTime started = os::ReadLocalDateTime();
@@ -89,13 +110,14 @@ int Run(const CliOptions& options) {
   const SessionOutcome outcome = RunSession(options, display);
   std::fflush(stdout);
   ReportEnd(options, outcome);
+  const bool written = WriteTraceOutputs(options, outputs, outcome, started);
   if (outcome.InterruptExitCode != 0) return outcome.InterruptExitCode;
   if (options.Json) {
     ReportJson(options, started, outcome);
   } else if (!outcome.Failure) {
     ReportText(options, outcome);
   }
-  return outcome.Failure ? kFailed : kSucceeded;
+  return outcome.Failure || !written ? kFailed : kSucceeded;
 }
 
 // Output that did not arrive is a failure too, or a script reads a result that is not there.

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,55 @@ bool TakeQueueOption(CliOptions& options, std::string_view word, int& i, int arg
   return true;
 }
 
+// "--trace DATEI" and "--trace=DATEI" alike: the option's value, or nothing when `word` is not
+// this option. An option at the end without its value leaves an error.
+std::optional<std::string> ValueOf(CliOptions& options, std::string_view option,
+                                   std::string_view word, int& i, int argc, char** argv,
+                                   const char* expected) {
+  if (word.starts_with(option) && word.size() > option.size() && word[option.size()] == '=') {
+    return std::string(word.substr(option.size() + 1));
+  }
+  if (word != option) return std::nullopt;
+  if (i + 1 < argc) return std::string(argv[++i]);
+  options.Error = "Die Option " + Quoted(option) + " erwartet " + expected + ".";
+  return std::string();
+}
+
+void TakeInterval(CliOptions& options, std::string text) {
+  options.IntervalGiven = true;
+  std::string number = text;
+  for (char& c : number) c = c == ',' ? '.' : c;  // "0,5" as a German writes it
+  const char* end = number.data() + number.size();
+  const auto result = std::from_chars(number.data(), end, options.IntervalSeconds);
+  if (result.ec != std::errc() || result.ptr != end || !(options.IntervalSeconds >= 0.05) ||
+      !(options.IntervalSeconds <= 3600)) {
+    options.Error =
+        "Die Option „--interval“ erwartet Sekunden von 0,05 bis 3600, nicht " + Quoted(text) + ".";
+  }
+}
+
+// --trace, --plot and --interval; false for any other word.
+bool TakeTraceOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv) {
+  auto path = ValueOf(options, "--trace", word, i, argc, argv, "einen Dateinamen");
+  std::string* target = &options.TracePath;
+  if (!path) {
+    path = ValueOf(options, "--plot", word, i, argc, argv, "einen Dateinamen");
+    target = &options.PlotPath;
+  }
+  if (path) {
+    *target = *path;
+    if (path->empty() && options.Error.empty()) {
+      options.Error =
+          "Die Option " + Quoted(word.substr(0, word.find('='))) + " erwartet einen Dateinamen.";
+    }
+  } else if (auto seconds = ValueOf(options, "--interval", word, i, argc, argv, "Sekunden")) {
+    if (options.Error.empty()) TakeInterval(options, *seconds);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Handles one option word; "--runs" may take the next word. False for an unknown word.
 bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv) {
   if (TakeQueueOption(options, word, i, argc, argv)) return true;
@@ -57,6 +107,7 @@ bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, ch
   if (word == "--direct") return options.Direct = true;
   if (word == "--json") return options.Json = true;
   if (word == "--overwrite") return options.Overwrite = true;
+  if (TakeTraceOption(options, word, i, argc, argv)) return true;
   if (word.starts_with("--runs=")) {
     TakeRuns(options, word.substr(7));
   } else if (word == "--runs" && i + 1 < argc) {
@@ -88,6 +139,15 @@ void TakePositional(CliOptions& options, const std::vector<std::string>& positio
   } else {
     options.Path = positional[0];
     if (positional.size() == 2) TakeSize(options, positional[1]);
+  }
+}
+
+// Two outputs at one path would leave only the second.
+void CheckTraceOptions(CliOptions& options) {
+  if (!options.Error.empty() || options.TracePath.empty()) return;
+  if (options.TracePath == options.PlotPath) {
+    options.Error =
+        "„--trace“ und „--plot“ nennen dieselbe Datei " + Quoted(options.TracePath) + ".";
   }
 }
 
@@ -146,6 +206,16 @@ std::string HelpText() {
       "                 ändert es wenig.\n"
       "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
       "  --overwrite    eine DATEI, die schon Daten enthält, überschreiben und löschen\n"
+      "  --trace DATEI  den Verlauf der Rate als CSV-Datei schreiben: je Abschnitt\n"
+      "                 von --interval Sekunden Phase, Beginn, Ende, MByte bis\n"
+      "                 dahin und MByte/s\n"
+      "  --interval SEKUNDEN\n"
+      "                 die Länge eines Abschnitts, 0,05 bis 3600; die Vorgabe ist 0,5\n"
+      "  --plot DATEI.svg\n"
+      "                 den Verlauf beider Phasen als Bild (SVG) zeichnen: MByte/s\n"
+      "                 über der Position in der Datei. Mit diesen drei Optionen sagt\n"
+      "                 eine Zeile nach den Ergebnissen, wo und wie weit die Rate auf\n"
+      "                 Dauer einbricht\n"
       "  -h, --help     diese Hilfe anzeigen\n"
       "  -V, --version  die Version anzeigen\n"
       "  --             die Optionen beenden, etwa vor einer DATEI mit „-“ am Anfang\n"
@@ -177,6 +247,7 @@ CliOptions ParseOptions(int argc, char** argv) {
   }
   if (options.Help || options.Version || !options.Error.empty()) return options;
   TakePositional(options, positional);
+  CheckTraceOptions(options);
   return options;
 }
 

@@ -19,6 +19,12 @@ struct CliOptions {
   bool Overwrite = false;  // DATEI may be a file that holds data
   // --queue: requests in flight in both phases; 1 is the window's run, one block at a time.
   int QueueDepth = 1;
+  // The rate over the run: a trace file, a picture, and the trace's interval in seconds.
+  std::string TracePath;
+  std::string PlotPath;
+  double IntervalSeconds = 0.5;
+  bool IntervalGiven = false;
+
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
 };
 

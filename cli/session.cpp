@@ -17,8 +17,11 @@ double SteadyDays() { return os::MonotonicDays(); }
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
 // and a fallback is said once per call.
 void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
-               SessionOutcome& outcome) {
+               SessionOutcome& outcome, RateTrace& trace) {
   TransferPlan plan = PlanOf(options);
+  plan.Hooks.Completed = [&trace](Phase phase, std::int64_t blocksDone, double seconds) {
+    trace.Completed(phase, blocksDone, seconds);
+  };
   plan.Created = run.Created;
   plan.BeforeRead = run.BeforeRead;
   plan.Measured = run.Measured;
@@ -33,7 +36,7 @@ void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOpti
 
 // Runs one test on the steady clock; the lines are those the window's status lines show.
 RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& fileIsOurs,
-                  SessionOutcome& outcome) {
+                  SessionOutcome& outcome, RateTrace& trace) {
   RunRecord record;
   RunOptions run;
   run.Sync = options.Sync;
@@ -48,7 +51,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     phase.Rate = result.Rate;
   };
   if (WantsTransfers(options)) {
-    RunQueued(display, options, run, outcome);
+    RunQueued(display, options, run, outcome, trace);
   } else {
     run.Created = [&] {
       fileIsOurs = true;
@@ -76,17 +79,20 @@ void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   SessionOutcome outcome;
   bool fileIsOurs = false;
+  RateTrace trace;
   try {
     for (int i = 1; i <= options.Runs; ++i) {
       StopIfInterrupted();
       display.StartRun(i, options.Runs);
-      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome));
+      trace.StartRun(i, WantsTransfers(options) ? options.Size : 0);
+      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome, trace));
       if (!options.Json) display.Finish();
     }
   } catch (const Exception& failure) {
     outcome.Failure = DescribeFailure(failure);
   } catch (const Interrupted&) {
   }
+  outcome.Traces = trace.Phases();
   outcome.InterruptExitCode = InterruptExitCode();
   const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
   if (ended && display.Live()) display.Finish();

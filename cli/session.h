@@ -6,6 +6,7 @@
 #include "bench/failure_report.h"
 #include "cli/console_display.h"
 #include "cli/options.h"
+#include "cli/rate_trace.h"
 #include "cli/report.h"
 
 namespace durchsatz {
@@ -18,6 +19,7 @@ struct SessionOutcome {
   bool FileRemoved = false;                 // a test file left by the end was removed
   std::optional<std::string> RemoveFailed;  // why that removal failed
   std::string Engine;                       // what moved the blocks; empty before any did
+  std::vector<PhaseTrace> Traces;           // each block's time, of the queued runs
 };
 
 // Runs the tests the options ask for, one after another, until one fails or the user stops

@@ -4,7 +4,11 @@
 
 namespace durchsatz {
 
-bool WantsTransfers(const CliOptions& options) { return options.QueueDepth > 1; }
+bool WantsTransfers(const CliOptions& options) {
+  const bool traced =
+      !options.TracePath.empty() || !options.PlotPath.empty() || options.IntervalGiven;
+  return options.QueueDepth > 1 || traced;
+}
 
 TransferPlan PlanOf(const CliOptions& options) {
   TransferPlan plan;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_words.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 
@@ -30,23 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Contents(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
+using testing::Contents;
+using testing::Outcome;
+using testing::Quoted;
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
@@ -145,10 +132,11 @@ TEST_F(Cli, OnATerminal) {
     std::vector<std::string> notShown;
   };
   const Case cases[] = {
+      // A run on memory lasts less than a tenth of a second: one drawing, then the results.
       {{path_, "64"},
-       {"\r\033[KSchreibe 0 MByte von 64 MByte\r", "\r\033[KSchreibe 63 MByte von 64 MByte\r",
-        "\033[KLese 63MByte\033[A\r", "\r\033[KDauer Schreiben: ", "\r\033[KDauer Lesen: "},
-       {"Lauf "}},
+       {"\r\033[KSchreibe 0 MByte von 64 MByte\r",
+        "\r\033[KDauer Schreiben: ", "\r\033[KDauer Lesen: "},
+       {"Lauf ", "Schreibe 63 MByte", "Lese 63MByte", " · "}},
       {{"--runs", "2", path_, "8"}, {"Lauf 1 von 2\r\n", "Lauf 2 von 2\r\n"}, {}},
       // A script that reads JSON from a terminal wants the object alone.
       {{"--json", path_, "8"}, {"{\"program\":\"durchsatz-cli\""}, {"\033[", "Schreibe", "Lese"}},

@@ -87,3 +87,21 @@ run --overwrite "$windows_folder\\daten.txt" 1
 run --help
 widest=$(LC_ALL=C.UTF-8 wc -L <"$output/out.txt")
 [[ $status -eq 0 && $widest -le 79 ]] || fail "--help ist $widest Zeichen breit"
+
+# --trace and --plot on a Z: folder: a trace of both phases and a picture naming the path,
+# nothing else left behind; a folder that does not exist is refused before the run.
+run --trace "$windows_folder\\verlauf.csv" --plot "$windows_folder\\bild ä.svg" "$windows_folder\\test.dat" 100
+[[ $status -eq 0 ]] || fail "--trace --plot endete mit $status: $(cat "$output/err.txt")"
+[[ $(head -1 "$folder/verlauf.csv") == "run,phase,start_s,end_s,mbyte_done,mbyte_per_s" ]] \
+  || fail "Kopf des Verlaufs: $(head -1 "$folder/verlauf.csv")"
+grep -Eq '^1,write,0\.000000,[0-9]+\.[0-9]{6},[0-9]+,[0-9]+\.[0-9]{3}$' "$folder/verlauf.csv" \
+  && grep -Eq '^1,read,[0-9.]+,[0-9.]+,100,[0-9.]+$' "$folder/verlauf.csv" \
+  || fail "Verlauf: $(cat "$folder/verlauf.csv")"
+grep -Fq "Durchsatz: $windows_folder\\test.dat</text>" "$folder/bild ä.svg" \
+  || fail "Bild ohne Pfad: $(head -c 2000 "$folder/bild ä.svg")"
+[[ $(ls -A "$folder" | sort | tr '\n' '/') == "bild ä.svg/verlauf.csv/" ]] \
+  || fail "übrig: $(ls -A "$folder")"
+run --trace "$windows_folder\\fehlt\\v.csv" "$windows_folder\\test.dat" 1
+[[ $status -eq 2 && $(cat "$output/err.txt") == *"(--trace) lässt sich nicht anlegen: "* ]] \
+  || fail "--trace in fehlendem Ordner: $status $(cat "$output/err.txt")"
+[[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz falschem Aufruf angelegt"

@@ -1,0 +1,71 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "cli/output_file.h"
+
+namespace durchsatz {
+namespace {
+
+// In the system's language; without the line break that FormatMessage ends with.
+std::string Reason(DWORD error) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "Fehler " + std::to_string(error);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path)
+    : path_(std::move(path)),
+      temporary_(path_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {
+  const DWORD attributes = GetFileAttributesA(path_.c_str());
+  // The move at the end would fail on a folder; better said now than after the run.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error_ = Reason(ERROR_ACCESS_DENIED);
+    return;
+  }
+  HANDLE handle = CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error_ = Reason(GetLastError());
+  } else {
+    handle_ = handle;
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != nullptr) {
+    CloseHandle(handle_);
+    DeleteFileA(temporary_.c_str());
+  }
+}
+
+bool OutputFile::Commit(std::string_view text) {
+  if (handle_ == nullptr) return false;
+  while (!text.empty()) {
+    const DWORD piece = text.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(text.size());
+    DWORD written = 0;
+    if (!WriteFile(handle_, text.data(), piece, &written, nullptr) || written == 0) {
+      error_ = Reason(written == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError());
+      return false;
+    }
+    text.remove_prefix(written);
+  }
+  const BOOL closed = CloseHandle(handle_);
+  handle_ = nullptr;
+  if (!closed || !MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error_ = Reason(GetLastError());
+    DeleteFileA(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace durchsatz

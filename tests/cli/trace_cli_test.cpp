@@ -1,0 +1,265 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/shell_words.h"
+#include "tests/support/slow_medium.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
+
+namespace durchsatz {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+using testing::Contents;
+using testing::Outcome;
+using testing::Quoted;
+
+struct Row {
+  std::string phase;
+  double start, end;
+  long done;
+  double rate;
+};
+
+// The trace's rows, after checking its header.
+std::vector<Row> Rows(const std::string& csv) {
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "run,phase,start_s,end_s,mbyte_done,mbyte_per_s");
+  std::vector<Row> rows;
+  const std::regex row(
+      "1,(write|read),([0-9]+\\.[0-9]{6}),([0-9]+\\.[0-9]{6}),([0-9]+),([0-9]+\\.[0-9]{3})");
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(line, match, row)) << line;
+    if (match.empty()) continue;
+    rows.push_back({match[1], std::stod(match[2]), std::stod(match[3]), std::stol(match[4]),
+                    std::stod(match[5])});
+  }
+  return rows;
+}
+
+// Each phase's rows follow on without a gap, 0.5 s each but the last, up to all its blocks.
+void CheckIntervals(const std::vector<Row>& rows, const std::string& phase, long blocks) {
+  SCOPED_TRACE(phase);
+  std::vector<Row> of;
+  for (const Row& row : rows) {
+    if (row.phase == phase) of.push_back(row);
+  }
+  ASSERT_FALSE(of.empty());
+  for (std::size_t i = 0; i < of.size(); ++i) {
+    EXPECT_NEAR(of[i].start, 0.5 * static_cast<double>(i), 1e-6);
+    if (i + 1 < of.size()) {
+      EXPECT_NEAR(of[i].end, of[i].start + 0.5, 1e-6);
+    }
+    const long before = i == 0 ? 0 : of[i - 1].done;
+    EXPECT_GE(of[i].done, before);
+    EXPECT_NEAR(of[i].rate, static_cast<double>(of[i].done - before) / (of[i].end - of[i].start),
+                0.01);
+  }
+  EXPECT_LE(of.back().end - of.back().start, 0.5 + 1e-6);
+  EXPECT_EQ(of.back().done, blocks);
+}
+
+class Trace : public ::testing::Test {
+ protected:
+  Outcome Run(const std::vector<std::string>& arguments) {
+    std::string command = "LC_ALL=C " + Quoted(DURCHSATZ_CLI);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " </dev/null >" + Quoted(out_) + " 2>" + Quoted(err_);
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+  }
+
+  testing::TempFolder folder_;
+  const std::string out_ = folder_ / "stdout";
+  const std::string err_ = folder_ / "stderr";
+  const std::string trace_ = folder_ / "verlauf.csv";
+  const std::string plot_ = folder_ / "bild.svg";
+};
+
+// 300 MByte on a medium that writes the first 150 at full speed and the rest at 50 MB/s.
+TEST_F(Trace, FindsWhereTheMediumSlowsDown) {
+  testing::SlowMedium medium(150, 50);
+  ASSERT_EQ(medium.Error(), "");
+  const Outcome outcome =
+      Run({"--json", "--trace", trace_, "--plot", plot_, medium / "t.dat", "300"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const json report = json::parse(outcome.out);
+  const json& write = report["runs"][0]["write"];
+  ASSERT_TRUE(write["slowdown"].is_object()) << report.dump();
+  EXPECT_NEAR(write["slowdown"]["position_mib"].get<double>(), 150, 150 * 0.03);
+  const double after = write["slowdown"]["after_mib_per_s"];
+  EXPECT_GT(after, 30);  // the medium's pace less its sleeps' overshoot
+  EXPECT_LT(after, 52);
+  EXPECT_GT(write["slowdown"]["before_mib_per_s"].get<double>(), 3 * after);
+  EXPECT_TRUE(report["runs"][0]["read"]["slowdown"].is_null());
+  EXPECT_NEAR(write["interval_mib_per_s"]["p50"].get<double>(), after, after * 0.2);
+  EXPECT_EQ(report["interval_s"], 0.5);
+
+  const std::vector<Row> rows = Rows(Contents(trace_));
+  CheckIntervals(rows, "write", 300);
+  CheckIntervals(rows, "read", 300);
+  EXPECT_NE(Contents(plot_).find("Schreibrate fällt nach 1"), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout " + Quoted(plot_)).c_str()), 0);
+  EXPECT_EQ(fs::directory_iterator(medium.Path()), fs::directory_iterator());
+}
+
+// On a terminal the slow phase shows its share and time left, and the lines are drawn about
+// ten times a second rather than for each of the 300 blocks; the line in words follows.
+TEST_F(Trace, ProgressAndTheSlowdownOnATerminal) {
+  testing::SlowMedium medium(100, 60);
+  ASSERT_EQ(medium.Error(), "");
+  const std::string screen = folder_ / "screen";
+  const std::string command =
+      Quoted(DURCHSATZ_CLI) + " --plot " + Quoted(plot_) + " " + Quoted(medium / "t.dat") + " 300";
+  ASSERT_EQ(
+      std::system(
+          ("script -qec " + Quoted(command) + " /dev/null </dev/null >" + Quoted(screen)).c_str()),
+      0);
+  const std::string shown = Contents(screen);
+  const std::regex progress(
+      "Schreibe [0-9]+ MByte von 300 MByte · [0-9]{2} % · noch 0:00:0[0-9]\r");
+  EXPECT_TRUE(std::regex_search(shown, progress)) << shown;
+  std::size_t drawings = 0;
+  for (std::size_t at = shown.find("\033[KSchreibe "); at != std::string::npos;
+       at = shown.find("\033[KSchreibe ", at + 1)) {
+    ++drawings;
+  }
+  EXPECT_GE(drawings, 10u);
+  EXPECT_LE(drawings, 60u);  // the write phase lasts about 3.5 s
+  const std::regex slowdown(
+      "\nSchreibrate fällt nach (9[7-9]|10[0-3]) MByte von [0-9.]+ auf [0-9]+,[0-9] MByte/s\r\n");
+  EXPECT_TRUE(std::regex_search(shown, slowdown)) << shown;
+}
+
+TEST_F(Trace, NoSlowdownOnMemory) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("400m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  const Outcome outcome = Run({"--trace", trace_, disk / "t.dat", "300"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out.find("fällt"), std::string::npos) << outcome.out;
+  const std::vector<Row> rows = Rows(Contents(trace_));
+  CheckIntervals(rows, "write", 300);
+  CheckIntervals(rows, "read", 300);
+}
+
+// The title names the path whatever its bytes; a renderer still reads the picture.
+TEST_F(Trace, PictureOfAPathWithMarkupAndBytesThatAreNotUtf8) {
+  const std::string path = folder_ / "a<b&c\xFF.dat";
+  const Outcome outcome = Run({"--plot", plot_, path, "20"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string svg = Contents(plot_);
+  EXPECT_NE(svg.find("/a&lt;b&amp;c\uFFFD.dat</text>"), std::string::npos) << svg.substr(0, 800);
+  EXPECT_EQ(std::system(("xmllint --noout " + Quoted(plot_)).c_str()), 0);
+  const std::string png = folder_ / "bild.png";
+  EXPECT_EQ(std::system(("rsvg-convert -o " + Quoted(png) + " " + Quoted(plot_)).c_str()), 0);
+  EXPECT_TRUE(fs::exists(png) && fs::file_size(png) > 10000);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(Trace, RefusesBadCallsBeforeTheRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const std::string missing = folder_ / "fehlt/verlauf.csv";
+  const Case cases[] = {
+      {{"--interval", "0.04"}, "„--interval“ erwartet Sekunden von 0,05 bis 3600, nicht „0.04“."},
+      {{"--interval=3600.5"}, "nicht „3600.5“."},
+      {{"--interval", "x"}, "nicht „x“."},
+      {{"--interval", "nan"}, "nicht „nan“."},
+      {{"--trace="}, "Die Option „--trace“ erwartet einen Dateinamen."},
+      {{"--trace", trace_, "--plot", trace_}, "„--trace“ und „--plot“ nennen dieselbe Datei"},
+      {{"--trace", missing},
+       "Die Datei „" + missing +
+           "“ (--trace) lässt sich nicht anlegen: No such file or directory."},
+      {{"--plot", folder_.Path().string()}, "(--plot) lässt sich nicht anlegen: Is a directory."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(folder_ / "t.dat");
+    arguments.push_back("2");
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(fs::exists(folder_ / "t.dat"));
+  }
+  for (const char* good : {"0.05", "3600", "0,25"}) {
+    EXPECT_EQ(Run({"--interval", good, folder_ / "t.dat", "2"}).exitCode, 0) << good;
+  }
+}
+
+// A trace whose medium fills up while it is written: the results stand, the exit code says
+// that something failed, and neither the trace nor its temporary file stays behind.
+TEST_F(Trace, AFileThatFailsWhileWrittenLeavesNothing) {
+  testing::SlowMedium medium(0, 0);
+  ASSERT_EQ(medium.Error(), "");
+  const std::string trace = medium / "voll.csv";
+  const Outcome outcome = Run({"--trace", trace, "--plot", plot_, folder_ / "t.dat", "20"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_TRUE(outcome.out.starts_with("Dauer Schreiben: ")) << outcome.out;
+  EXPECT_NE(outcome.err.find("Die Datei „" + trace +
+                             "“ (--trace) ließ sich nicht schreiben: No space left on device."),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(fs::directory_iterator(medium.Path()), fs::directory_iterator());
+  EXPECT_TRUE(fs::exists(plot_));
+}
+
+// What was measured before a run failed or was stopped is written all the same.
+TEST_F(Trace, WrittenAfterAFailureAndAfterCtrlC) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("6m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  Outcome outcome = Run({"--trace", trace_, disk / "t.dat", "20"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  std::vector<Row> rows = Rows(Contents(trace_));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().phase, "write");
+  EXPECT_GE(rows.back().done, 4);  // a medium of 6 MiB takes some blocks
+  EXPECT_LT(rows.back().done, 7);
+
+  testing::SlowMedium medium(0, 20);
+  ASSERT_EQ(medium.Error(), "");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
+    execl(DURCHSATZ_CLI, DURCHSATZ_CLI, "--trace", trace_.c_str(), (medium / "t.dat").c_str(),
+          "1000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const timespec pause{1, 500000000};
+  nanosleep(&pause, nullptr);
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+  rows = Rows(Contents(trace_));
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows.back().phase, "write");
+  EXPECT_GT(rows.back().done, 10);
+  EXPECT_LT(rows.back().done, 60);
+}
+
+}  // namespace
+}  // namespace durchsatz

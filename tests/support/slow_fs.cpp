@@ -1,0 +1,169 @@
+// A file system that slows down at a known point, as a drive does whose cache runs full: the
+// first bytes of each file are written as fast as FUSE takes them, every byte beyond
+// --slow-after is paced to --slow-rate MB/s. Files hold no data (reads give zeros), so that
+// large runs need no memory. A file whose name contains "voll" refuses every write with
+// ENOSPC, for the tests of an output file that fails while being written.
+//
+//   slow_fs --slow-after=MIB --slow-rate=MBPS MOUNTPOINT [FUSE options]
+#define FUSE_USE_VERSION 31
+
+#include <fuse.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Settings {
+  unsigned slowAfterMib = 0;
+  unsigned slowRate = 0;  // MB/s; 0 = never slow
+};
+Settings settings;
+
+struct File {
+  off_t Size = 0;
+  mode_t Mode = 0644;
+};
+std::map<std::string, File> files;  // the root folder's files, by name with its "/"
+std::mutex filesLock;
+
+void Pace(std::size_t bytes) {
+  const double seconds = static_cast<double>(bytes) / (settings.slowRate * 1e6);
+  timespec pause{static_cast<time_t>(seconds),
+                 static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+int GetAttr(const char* path, struct stat* status, fuse_file_info*) {
+  std::memset(status, 0, sizeof *status);
+  if (std::strcmp(path, "/") == 0) {
+    status->st_mode = S_IFDIR | 0777;
+    status->st_nlink = 2;
+    return 0;
+  }
+  const std::lock_guard lock(filesLock);
+  const auto file = files.find(path);
+  if (file == files.end()) return -ENOENT;
+  status->st_mode = S_IFREG | file->second.Mode;
+  status->st_nlink = 1;
+  status->st_size = file->second.Size;
+  status->st_blocks = (file->second.Size + 511) / 512;
+  return 0;
+}
+
+int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+            fuse_readdir_flags) {
+  fill(buffer, ".", nullptr, 0, FUSE_FILL_DIR_PLUS);
+  fill(buffer, "..", nullptr, 0, FUSE_FILL_DIR_PLUS);
+  const std::lock_guard lock(filesLock);
+  for (const auto& [name, file] : files)
+    fill(buffer, name.c_str() + 1, nullptr, 0, FUSE_FILL_DIR_PLUS);
+  return 0;
+}
+
+int Create(const char* path, mode_t mode, fuse_file_info*) {
+  const std::lock_guard lock(filesLock);
+  files[path] = File{0, static_cast<mode_t>(mode & 07777)};
+  return 0;
+}
+
+int Open(const char* path, fuse_file_info* info) {
+  const std::lock_guard lock(filesLock);
+  const auto file = files.find(path);
+  if (file == files.end()) return -ENOENT;
+  if ((info->flags & O_TRUNC) != 0) file->second.Size = 0;
+  return 0;
+}
+
+int Truncate(const char* path, off_t size, fuse_file_info*) {
+  const std::lock_guard lock(filesLock);
+  const auto file = files.find(path);
+  if (file == files.end()) return -ENOENT;
+  file->second.Size = size;
+  return 0;
+}
+
+int Write(const char* path, const char*, std::size_t bytes, off_t offset, fuse_file_info*) {
+  if (std::strstr(path, "voll") != nullptr) return -ENOSPC;
+  {
+    const std::lock_guard lock(filesLock);
+    const auto file = files.find(path);
+    if (file == files.end()) return -ENOENT;
+    file->second.Size = std::max<off_t>(file->second.Size, offset + static_cast<off_t>(bytes));
+  }
+  const off_t slowFrom = static_cast<off_t>(settings.slowAfterMib) << 20;
+  const off_t end = offset + static_cast<off_t>(bytes);
+  if (settings.slowRate != 0 && end > slowFrom) {
+    Pace(static_cast<std::size_t>(end - std::max(offset, slowFrom)));
+  }
+  return static_cast<int>(bytes);
+}
+
+int Read(const char* path, char* buffer, std::size_t bytes, off_t offset, fuse_file_info*) {
+  const std::lock_guard lock(filesLock);
+  const auto file = files.find(path);
+  if (file == files.end()) return -ENOENT;
+  if (offset >= file->second.Size) return 0;
+  const auto count = static_cast<std::size_t>(
+      std::min<off_t>(static_cast<off_t>(bytes), file->second.Size - offset));
+  std::memset(buffer, 0, count);
+  return static_cast<int>(count);
+}
+
+int Unlink(const char* path) {
+  const std::lock_guard lock(filesLock);
+  return files.erase(path) == 1 ? 0 : -ENOENT;
+}
+
+int Rename(const char* from, const char* to, unsigned int) {
+  const std::lock_guard lock(filesLock);
+  const auto file = files.find(from);
+  if (file == files.end()) return -ENOENT;
+  const File moved = file->second;
+  files.erase(file);
+  files[to] = moved;
+  return 0;
+}
+
+int Flush(const char*, fuse_file_info*) { return 0; }
+int Sync(const char*, int, fuse_file_info*) { return 0; }
+int Chmod(const char*, mode_t, fuse_file_info*) { return 0; }
+int Utimens(const char*, const timespec*, fuse_file_info*) { return 0; }
+
+const fuse_opt kOptions[] = {
+    {"--slow-after=%u", offsetof(Settings, slowAfterMib), 0},
+    {"--slow-rate=%u", offsetof(Settings, slowRate), 0},
+    FUSE_OPT_END,
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fuse_args args = FUSE_ARGS_INIT(argc, argv);
+  if (fuse_opt_parse(&args, &settings, kOptions, nullptr) != 0) return 2;
+  fuse_operations operations{};
+  operations.getattr = GetAttr;
+  operations.readdir = ReadDir;
+  operations.create = Create;
+  operations.open = Open;
+  operations.truncate = Truncate;
+  operations.write = Write;
+  operations.read = Read;
+  operations.unlink = Unlink;
+  operations.rename = Rename;
+  operations.flush = Flush;
+  operations.fsync = Sync;
+  operations.chmod = Chmod;
+  operations.utimens = Utimens;
+  const int result = fuse_main(args.argc, args.argv, &operations, nullptr);
+  fuse_opt_free_args(&args);
+  return result;
+}

@@ -1,0 +1,57 @@
+#include "tests/support/slow_medium.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/tmpfs.h"
+
+namespace durchsatz::testing {
+namespace {
+
+// The mount shows as a device other than the folder's own once the server serves it.
+bool Mounted(const std::filesystem::path& folder) {
+  struct stat inside {
+  }, parent{};
+  return stat(folder.c_str(), &inside) == 0 && stat(folder.parent_path().c_str(), &parent) == 0 &&
+         inside.st_dev != parent.st_dev;
+}
+
+}  // namespace
+
+SlowMedium::SlowMedium(unsigned slowAfterMib, unsigned slowRate) {
+  error_ = WhyNotRoot();
+  if (!error_.empty()) return;
+  const std::string after = "--slow-after=" + std::to_string(slowAfterMib);
+  const std::string rate = "--slow-rate=" + std::to_string(slowRate);
+  server_ = fork();
+  if (server_ == 0) {
+    execl(DURCHSATZ_SLOW_FS, DURCHSATZ_SLOW_FS, after.c_str(), rate.c_str(), "-f", "-s",
+          folder_.Path().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500 && !Mounted(folder_.Path()); ++i) {
+    if (waitpid(server_, nullptr, WNOHANG) == server_) {
+      server_ = -1;
+      break;
+    }
+    const timespec pause{0, 10000000};
+    nanosleep(&pause, nullptr);
+  }
+  if (!Mounted(folder_.Path()))
+    error_ = "slow_fs did not mount (is /dev/fuse there, fuse3 installed?)";
+}
+
+SlowMedium::~SlowMedium() {
+  if (server_ <= 0) return;
+  std::system(("fusermount3 -u -z '" + folder_.Path().string() + "'").c_str());
+  kill(server_, SIGTERM);  // in case the unmount did not end it
+  waitpid(server_, nullptr, 0);
+}
+
+}  // namespace durchsatz::testing
