@@ -166,6 +166,8 @@ std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
   return kGeneralFailure;
 }
 
+std::int32_t CodeOfFailedCall(int error) { return FromErrno(error, true); }
+
 std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
                       FileHandle& handle) {
   if (name.empty()) return Ours(kPathNotFound);

@@ -12,6 +12,10 @@ namespace durchsatz::os {
 // folder exists, else 3 (path not found).
 std::int32_t WindowsErrorFromErrno(int error, bool folderExists);
 
+// errno of a file call made outside this layer (an engine's request) as the Windows system
+// error number, kept as this thread's last failure for FailureReason.
+std::int32_t CodeOfFailedCall(int error);
+
 // The six Windows-style time items, derived from what nl_langinfo says of the locale.
 LocaleTimeItems LocaleTimeItemsFromLangInfo(std::string_view timeFormat,
                                             std::string_view amPmFormat, std::string_view am,

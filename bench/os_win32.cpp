@@ -96,6 +96,11 @@ bool IsPlainDiskFile(HANDLE handle) {
 
 }  // namespace
 
+std::int32_t CodeOfFailedCall(unsigned long error) {
+  failedError = error;
+  return static_cast<std::int32_t>(error);
+}
+
 std::int32_t OpenFile(const std::string& name, Disposition disposition, bool direct,
                       FileHandle& handle) {
   // The system would hand out the console's handles for an empty name.

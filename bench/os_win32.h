@@ -7,6 +7,10 @@
 // The Windows side of the system layer, exposed for its tests.
 namespace durchsatz::os {
 
+// The code of a file call made outside this layer (an engine's request), kept as this
+// thread's last failure for FailureReason.
+std::int32_t CodeOfFailedCall(unsigned long error);
+
 // "\\.\PhysicalDrive0", "\\?\GLOBALROOT\Device\Null", ...: names of devices, not files.
 bool IsDeviceNamespacePath(std::string_view name);
 

@@ -44,25 +44,9 @@ void RepaintBoth(Display& display) {
   display.RepaintStatus(Phase::Read);
 }
 
-// Blocks per second. A phase that ends within one tick of the clock measures zero; that is
-// reported as the division's failure rather than shown as an infinite rate.
-double Rate(std::int32_t size, double elapsedDays) {
-  const double seconds = elapsedDays * static_cast<float>(kSecondsPerDay);
-  if (seconds == 0) {
-    if (size == 0) throw EInvalidOp();
-    throw EZeroDivide();
-  }
-  return size / seconds;
-}
-
-std::string ResultText(const char* title, const PhaseResult& result) {
-  return title + ElapsedTimeText(result.ElapsedDays) + " Rate :" + RateText(result.Rate) +
-         "MByte/s";
-}
-
 PhaseResult Measure(Phase phase, std::int32_t size, double start, double end,
                     const RunOptions& options) {
-  const PhaseResult result{phase, end - start, Rate(size, end - start)};
+  const PhaseResult result{phase, end - start, BlocksPerSecond(size, end - start)};
   if (options.Measured) options.Measured(result);
   return result;
 }
@@ -88,7 +72,7 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
   TestFileClose(file);
   CheckIoError();
   const PhaseResult result = Measure(Phase::Write, size, start, end, options);
-  display.SetStatusText(Phase::Write, ResultText("Dauer Schreiben: ", result));
+  display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
   display.RepaintStatus(Phase::Write);
 }
 
@@ -112,10 +96,26 @@ void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   CheckIoError();
   const PhaseResult result = Measure(Phase::Read, size, start, end, options);
   // Shown at the window's next ordinary paint, after the run has returned.
-  display.SetStatusText(Phase::Read, ResultText("Dauer Lesen: ", result));
+  display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
 }
 
 }  // namespace
+
+// Blocks per second. A phase that ends within one tick of the clock measures zero; that is
+// reported as the division's failure rather than shown as an infinite rate.
+double BlocksPerSecond(std::int64_t size, double elapsedDays) {
+  const double seconds = elapsedDays * static_cast<float>(kSecondsPerDay);
+  if (seconds == 0) {
+    if (size == 0) throw EInvalidOp();
+    throw EZeroDivide();
+  }
+  return size / seconds;
+}
+
+std::string PhaseResultText(const char* title, const PhaseResult& result) {
+  return title + ElapsedTimeText(result.ElapsedDays) + " Rate :" + RateText(result.Rate) +
+         "MByte/s";
+}
 
 std::optional<std::int32_t> SizeFromText(std::string_view text) { return IntegerFromText(text); }
 

@@ -42,6 +42,12 @@ struct PhaseResult {
   double Rate;  // blocks per second
 };
 
+// Blocks per second; a zero elapsed time is the division's failure (EInvalidOp for 0 blocks,
+// else EZeroDivide), as the window's run reports it.
+double BlocksPerSecond(std::int64_t size, double elapsedDays);
+// "Dauer Schreiben: 00:00:08 Rate :25.000MByte/s" with title "Dauer Schreiben: ".
+std::string PhaseResultText(const char* title, const PhaseResult& result);
+
 // What the command line may ask beyond the window's run; the defaults are the window's.
 struct RunOptions {
   bool Sync = false;    // fdatasync after the last block, inside the write phase's timing

@@ -81,6 +81,8 @@ std::string JsonReport(const JsonInput& input) {
                  {"read", SpreadJson(input.Runs, &RunRecord::Read)},
                  {"error", input.Failure != nullptr ? FailureJson(*input.Failure, input.FileRemoved)
                                                     : Json()}};
+  report["queue_depth"] = options.QueueDepth;
+  report["engine"] = input.Engine.empty() ? Json() : Json(input.Engine);
   return report.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -24,6 +24,7 @@ struct JsonInput {
   const std::vector<RunRecord>& Runs;
   const FailureRecord* Failure = nullptr;  // set when a test failed
   bool FileRemoved = false;                // the failed test's file was removed again
+  std::string Engine;                      // what moved the blocks; empty before any did
 };
 
 std::string JsonReport(const JsonInput& input);

@@ -61,7 +61,8 @@ void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
                         place,
                         outcome.Runs,
                         outcome.Failure ? &*outcome.Failure : nullptr,
-                        outcome.FileRemoved};
+                        outcome.FileRemoved,
+                        outcome.Engine};
   std::printf("%s\n", JsonReport(input).c_str());
 }
 

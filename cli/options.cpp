@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/run.h"
+#include "bench/transfer_run.h"
 
 namespace durchsatz {
 namespace {
@@ -23,8 +24,33 @@ void TakeRuns(CliOptions& options, std::string_view count) {
   }
 }
 
+void TakeQueueDepth(CliOptions& options, std::string_view count) {
+  const auto result =
+      std::from_chars(count.data(), count.data() + count.size(), options.QueueDepth);
+  if (result.ec != std::errc() || result.ptr != count.data() + count.size() ||
+      options.QueueDepth < 1 || options.QueueDepth > kMaxQueueDepth) {
+    options.Error =
+        "Die Option „--queue“ erwartet eine Anzahl von 1 bis 256, nicht " + Quoted(count) + ".";
+  }
+}
+
+// "--queue N" or "--queue=N"; false when the word is not this option.
+bool TakeQueueOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv) {
+  if (word.starts_with("--queue=")) {
+    TakeQueueDepth(options, word.substr(8));
+  } else if (word == "--queue" && i + 1 < argc) {
+    TakeQueueDepth(options, argv[++i]);
+  } else if (word == "--queue") {
+    options.Error = "Die Option „--queue“ erwartet eine Anzahl.";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Handles one option word; "--runs" may take the next word. False for an unknown word.
 bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv) {
+  if (TakeQueueOption(options, word, i, argc, argv)) return true;
   if (word == "-h" || word == "--help") return options.Help = true;
   if (word == "-V" || word == "--version") return options.Version = true;
   if (word == "--sync") return options.Sync = true;
@@ -111,6 +137,10 @@ std::string HelpText() {
       "\n"
       "  --runs N       N vollständige Tests ausführen (1 bis 10000) und danach Minimum,\n"
       "                 Median und Maximum der Raten ausgeben\n"
+      "  --queue N      N Anfragen zu je 1 MByte gleichzeitig laufen lassen (1 bis 256,\n"
+      "                 Vorgabe 1). Das zählt bei Datenträgern, die mehrere Anfragen\n"
+      "                 zugleich bedienen (SSD, NVMe, virtuelle Platten), vor allem mit\n"
+      "                 --direct; über den Seitencache ändert es wenig.\n"
       "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
       "  -h, --help     diese Hilfe anzeigen\n"
       "  -V, --version  die Version anzeigen\n"

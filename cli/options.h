@@ -16,6 +16,8 @@ struct CliOptions {
   bool Json = false;
   bool RunsGiven = false;
   int Runs = 1;
+  // --queue: requests in flight in both phases; 1 is the window's run, one block at a time.
+  int QueueDepth = 1;
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
 };
 

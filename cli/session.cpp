@@ -5,12 +5,33 @@
 #include "bench/run.h"
 #include "bench/texts.h"
 #include "cli/interrupt.h"
+#include "cli/transfers.h"
 
 namespace durchsatz {
 namespace {
 
+double SteadyDays() { return os::MonotonicDays(); }
+
+// The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
+// and a fallback is said once per call.
+void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
+               SessionOutcome& outcome) {
+  TransferPlan plan = PlanOf(options);
+  plan.Created = run.Created;
+  plan.BeforeRead = run.BeforeRead;
+  plan.Measured = run.Measured;
+  plan.EngineChosen = [&](const EngineChoice& engine) {
+    if (!engine.FallbackReason.empty() && outcome.Engine != engine.Name) {
+      SayEngineFallback(engine, options.QueueDepth);
+    }
+    outcome.Engine = engine.Name;
+  };
+  RunTransfers(display, plan, SteadyDays);
+}
+
 // Runs one test on the steady clock; the lines are those the window's status lines show.
-RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& fileIsOurs) {
+RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& fileIsOurs,
+                  SessionOutcome& outcome) {
   RunRecord record;
   RunOptions run;
   run.Sync = options.Sync;
@@ -24,7 +45,12 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     phase.Seconds = result.ElapsedDays * kSecondsPerDay;
     phase.Rate = result.Rate;
   };
-  RunTest(display, run, [] { return os::MonotonicDays(); });
+  if (WantsTransfers(options)) {
+    RunQueued(display, options, run, outcome);
+  } else {
+    outcome.Engine = "sync";
+    RunTest(display, run, SteadyDays);
+  }
   fileIsOurs = false;  // the run deleted it
   return record;
 }
@@ -58,7 +84,7 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
     for (int i = 1; i <= options.Runs; ++i) {
       StopIfInterrupted();
       display.StartRun(i, options.Runs);
-      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs));
+      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome));
       if (!options.Json) display.Finish();
     }
   } catch (const Exception& failure) {

@@ -16,6 +16,7 @@ struct SessionOutcome {
   int InterruptExitCode = 0;                // not 0 when the user stopped the tests
   bool FileRemoved = false;                 // a test file left by the end was removed
   std::optional<std::string> RemoveFailed;  // why that removal failed
+  std::string Engine;                       // what moved the blocks; empty before any did
 };
 
 // Runs the tests the options ask for, one after another, until one fails or the user stops

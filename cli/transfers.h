@@ -1,0 +1,18 @@
+#pragma once
+
+#include "bench/transfer_run.h"
+#include "cli/options.h"
+
+namespace durchsatz {
+
+// Whether the options ask for more than the window's run; "--queue 1" alone does not.
+bool WantsTransfers(const CliOptions& options);
+
+// The options' part of one run's plan; the session adds its callbacks.
+TransferPlan PlanOf(const CliOptions& options);
+
+// Says on stderr, once per call, that the system's best engine was refused and which one
+// runs instead.
+void SayEngineFallback(const EngineChoice& engine, int queueDepth);
+
+}  // namespace durchsatz

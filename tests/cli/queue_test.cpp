@@ -1,0 +1,217 @@
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
+
+namespace durchsatz {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string Contents(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+// The kernel answers io_uring_setup with EPERM, as under a container's seccomp profile.
+void RefuseUring() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    _exit(126);
+  }
+}
+
+// Starts the program as a user would, in the C locale, output to files.
+class Queue : public ::testing::Test {
+ protected:
+  pid_t Start(const std::vector<std::string>& arguments, bool refuseUring = false) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::vector<char*> argv{const_cast<char*>(DURCHSATZ_CLI)};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    if (!freopen("/dev/null", "r", stdin) || !freopen(out_.c_str(), "w", stdout) ||
+        !freopen(err_.c_str(), "w", stderr)) {
+      _exit(127);
+    }
+    setenv("LC_ALL", "C", 1);
+    if (refuseUring) RefuseUring();
+    execv(DURCHSATZ_CLI, argv.data());
+    _exit(127);
+  }
+
+  Outcome Run(const std::vector<std::string>& arguments, bool refuseUring = false) {
+    const pid_t pid = Start(arguments, refuseUring);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+  }
+
+  testing::TempFolder folder_;
+  const std::string path_ = folder_ / "test.dat";
+  const std::string out_ = folder_ / "stdout";
+  const std::string err_ = folder_ / "stderr";
+};
+
+TEST_F(Queue, DepthOutOfRangeIsAUsageError) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;
+  };
+  const std::string range = "Die Option „--queue“ erwartet eine Anzahl von 1 bis 256, nicht ";
+  const Case cases[] = {
+      {{"--queue", "0"}, range + "„0“."},
+      {{"--queue=257"}, range + "„257“."},
+      {{"--queue", "acht"}, range + "„acht“."},
+      {{"--queue=-1"}, range + "„-1“."},
+      {{"--queue"}, "Die Option „--queue“ erwartet eine Anzahl."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    std::vector<std::string> arguments = c.words;
+    arguments.insert(arguments.begin(), path_);
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, "durchsatz-cli: " + c.error +
+                               "\nWeitere Informationen mit „durchsatz-cli --help“.\n");
+    EXPECT_FALSE(fs::exists(path_));
+  }
+}
+
+TEST_F(Queue, HelpSaysWhenDepthMatters) {
+  const std::string help = Run({"--help"}).out;
+  EXPECT_NE(help.find("\n  --queue N "), std::string::npos) << help;
+  EXPECT_NE(help.find("1 bis 256"), std::string::npos);
+  EXPECT_NE(help.find("Seitencache"), std::string::npos);
+}
+
+TEST_F(Queue, JsonNamesDepthAndEngineAndFallbackIsSaidOnce) {
+  struct Case {
+    std::vector<std::string> words;
+    bool refuseUring;
+    int depth;
+    std::string engine;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--queue", "1"}, false, 1, "sync", ""},
+      {{"--queue", "8"}, false, 8, "io_uring", ""},
+      {{"--queue", "1"}, true, 1, "sync", ""},
+      {{"--queue", "8", "--direct", "--sync"},
+       true,
+       8,
+       "threads",
+       "durchsatz-cli: io_uring ist hier gesperrt (io_uring_setup: EPERM); die 8 Anfragen laufen "
+       "stattdessen in 8 Threads.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    std::vector<std::string> arguments = c.words;
+    for (const char* word : {"--json", "--runs", "2"}) arguments.push_back(word);
+    arguments.push_back(path_);
+    arguments.push_back("37");
+    const Outcome outcome = Run(arguments, c.refuseUring);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, c.err);
+    const json report = json::parse(outcome.out);
+    EXPECT_EQ(report["queue_depth"], c.depth);
+    EXPECT_EQ(report["engine"], c.engine);
+    EXPECT_EQ(report["runs"].size(), 2u);
+    EXPECT_GT(report["read"]["median"].get<double>(), 0);
+    EXPECT_FALSE(fs::exists(path_));
+  }
+}
+
+TEST_F(Queue, ResultLinesAsWithoutAQueue) {
+  const Outcome outcome = Run({"--queue", "64", path_, "100"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(std::regex_match(
+      outcome.out, std::regex("Dauer Schreiben: [^\n]+ Rate :[ 0-9]+\\.[0-9]{3}MByte/s\n"
+                              "Dauer Lesen: [^\n]+ Rate :[ 0-9]+\\.[0-9]{3}MByte/s\n")))
+      << outcome.out;
+}
+
+TEST_F(Queue, FullDiskEndsTheRunAndRemovesTheFile) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("8m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  const std::string path = disk / "test.dat";
+  for (const bool refuseUring : {false, true}) {
+    SCOPED_TRACE(refuseUring ? "threads" : "io_uring");
+    const Outcome outcome = Run({"--queue", "8", path, "20"}, refuseUring);
+    EXPECT_EQ(outcome.exitCode, 1);
+    // Concurrent writes may share the last free pages: a short write or a refused one.
+    const std::regex message("(durchsatz-cli: [^\n]+\n)?durchsatz-cli: " + path +
+                             ": (Zu wenig Speicherplatz|E/A-Fehler 112)\\.[^\n]*\n"
+                             "durchsatz-cli: " +
+                             path + ": Die angelegte Testdatei wurde wieder gelöscht\\.\n");
+    EXPECT_TRUE(std::regex_match(outcome.err, message)) << outcome.err;
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+TEST_F(Queue, StoppedByASignalWithRequestsInFlightRemovesItsFile) {
+  struct Case {
+    int signal;
+    int exitCode;
+  };
+  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    SCOPED_TRACE(c.signal);
+    const pid_t pid = Start({"--queue", "16", "--runs", "10000", path_, "64"});
+    for (int i = 0; i < 6000 && !fs::exists(path_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(path_));
+    kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_FALSE(fs::exists(path_));
+    EXPECT_NE(Contents(err_).find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace durchsatz
