@@ -235,6 +235,14 @@ void SectorTally::Note(SectorState state, std::int64_t offset) {
   if (!FirstOffset[index] || offset < *FirstOffset[index]) FirstOffset[index] = offset;
 }
 
+void SectorTally::Add(const SectorTally& other) {
+  for (std::size_t state = 0; state < kSectorStates; ++state) {
+    Sectors[state] += other.Sectors[state];
+    const std::optional<std::int64_t>& first = other.FirstOffset[state];
+    if (first && (!FirstOffset[state] || *first < *FirstOffset[state])) FirstOffset[state] = first;
+  }
+}
+
 SectorCheck::SectorCheck(const SectorPattern& pattern) : pattern_(pattern) {}
 
 void SectorCheck::Check(std::int64_t block, std::span<const std::byte> data) {

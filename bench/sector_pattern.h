@@ -68,6 +68,7 @@ struct SectorTally {
   std::int64_t Bytes(SectorState state) const;
   bool Sound() const;  // every sector intact
   void Note(SectorState state, std::int64_t offset);
+  void Add(const SectorTally& other);  // as if other's sectors had been noted here
 };
 
 // Checks the blocks of a run as they are read, in any order and from any thread, and sorts

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -5,6 +6,7 @@
 #include "bench/os.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
+#include "cli/free_space.h"
 #include "cli/interrupt.h"
 #include "cli/json_report.h"
 #include "cli/options.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+constexpr int kMediumDamaged = 3;  // --verify found sectors that did not come back intact
 
 void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str()); }
 
@@ -66,13 +69,22 @@ void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
   std::printf("%s\n", JsonReport(input).c_str());
 }
 
-int Run(const CliOptions& options) {
+bool AnyDamaged(const std::vector<RunRecord>& runs) {
+  return std::any_of(runs.begin(), runs.end(), [](const RunRecord& run) {
+    return run.Verified && !run.Verified->Tally.Sound();
+  });
+}
+
+int Run(const CliOptions& given) {
   LoadRegionalTimeSettings();
   CatchInterrupts();
   const os::LocalDateTime started = os::ReadLocalDateTime();
+  CliOptions options = given;
+  SessionOutcome outcome;
+  if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
   const bool live = !options.Json && os::OutputIsLiveTerminal();
   ConsoleDisplay display(options.Path, options.SizeText, stdout, live);
-  const SessionOutcome outcome = RunSession(options, display);
+  if (!outcome.Failure) outcome = RunSession(options, display);
   std::fflush(stdout);
   ReportEnd(options, outcome);
   if (outcome.InterruptExitCode != 0) return outcome.InterruptExitCode;
@@ -81,7 +93,8 @@ int Run(const CliOptions& options) {
   } else if (!outcome.Failure) {
     ReportText(options, outcome);
   }
-  return outcome.Failure ? kFailed : 0;
+  if (outcome.Failure) return kFailed;
+  return AnyDamaged(outcome.Runs) ? kMediumDamaged : 0;
 }
 
 // Output that did not arrive is a failure too, or a script reads a result that is not there.

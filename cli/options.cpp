@@ -48,6 +48,31 @@ bool TakeQueueOption(CliOptions& options, std::string_view word, int& i, int arg
   return true;
 }
 
+// "--data zero|random" or "--data=…", and "--verify"; false when the word is neither.
+bool TakeDataOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv,
+                    bool& zeroDataGiven) {
+  if (word == "--verify") return options.Verify = true;
+  std::string_view kind;
+  if (word.starts_with("--data=")) {
+    kind = word.substr(7);
+  } else if (word == "--data" && i + 1 < argc) {
+    kind = argv[++i];
+  } else if (word == "--data") {
+    options.Error = "Die Option „--data“ erwartet „zero“ oder „random“.";
+    return true;
+  } else {
+    return false;
+  }
+  if (kind == "zero" || kind == "random") {
+    options.RandomData = kind == "random";
+    zeroDataGiven = kind == "zero";
+  } else {
+    options.Error =
+        "Die Option „--data“ erwartet „zero“ oder „random“, nicht " + Quoted(kind) + ".";
+  }
+  return true;
+}
+
 // Handles one option word; "--runs" may take the next word. False for an unknown word.
 bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv) {
   if (TakeQueueOption(options, word, i, argc, argv)) return true;
@@ -73,9 +98,12 @@ void TakeSize(CliOptions& options, const std::string& text) {
   const std::optional<std::int32_t> size = SizeFromText(text);
   if (size && *size >= 1) {
     options.Size = *size;
+  } else if (text == "frei") {
+    options.SizeIsFreeSpace = true;
+    options.Size = 0;  // known only at the start
   } else {
-    options.Error =
-        "Ungültige Größe " + Quoted(text) + ": Erlaubt sind ganze Zahlen von 1 bis 2147483647.";
+    options.Error = "Ungültige Größe " + Quoted(text) +
+                    ": Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.";
   }
 }
 
@@ -100,14 +128,19 @@ struct SystemWords {
   const char* Flush;
   const char* Bypass;
   const char* Terminated;
+  const char* ReadFromMedium;
 };
 #ifdef _WIN32
 constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen", "FlushFileBuffers",
                               "den Cache des Systems umgehen",
-                              "mit Strg+Untbr oder beim Schließen der Konsole"};
+                              "mit Strg+Untbr oder beim Schließen der Konsole",
+                              "wird die Datei geschrieben (FlushFileBuffers) und\n"
+                              "                 am Cache des Systems vorbei gelesen"};
 #else
 constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)", "fdatasync",
-                              "den Seitencache umgehen (O_DIRECT)", "bei SIGTERM"};
+                              "den Seitencache umgehen (O_DIRECT)", "bei SIGTERM",
+                              "wird die Datei geschrieben (fdatasync) und\n"
+                              "                 aus dem Seitencache entfernt (posix_fadvise)"};
 #endif
 
 }  // namespace
@@ -125,6 +158,9 @@ std::string HelpText() {
   help +=
       ".\n"
       "\n"
+      "GRÖSSE „frei“ nimmt den freien Platz des Dateisystems beim Start, abzüglich einer\n"
+      "Reserve von 1 % seiner Größe (höchstens 64 MByte), in ganzen Blöcken.\n"
+      "\n"
       "Optionen:\n"
       "  --sync         die Daten nach dem letzten Block auf den Datenträger schreiben\n"
       "                 lassen (";
@@ -141,6 +177,18 @@ std::string HelpText() {
       "                 Vorgabe 1). Das zählt bei Datenträgern, die mehrere Anfragen\n"
       "                 zugleich bedienen (SSD, NVMe, virtuelle Platten), vor allem mit\n"
       "                 --direct; über den Seitencache ändert es wenig.\n"
+      "  --data ART     was geschrieben wird: „zero“ (Nullbytes, die Vorgabe) oder „random“:\n"
+      "                 jeder Sektor zu 512 Bytes trägt seine Lage, der Rest sind\n"
+      "                 Zufallsdaten, die sich weder komprimieren noch deduplizieren\n"
+      "                 lassen; das Erzeugen zählt zur Schreibzeit\n"
+      "  --verify       mit „--data random“ schreiben und beim Lesen jeden Sektor prüfen:\n"
+      "                 unversehrt, verändert, überschrieben (mit den Daten einer anderen\n"
+      "                 Stelle, wie bei gefälschten Datenträgern) oder verloren. Zwischen\n"
+      "                 den Phasen ";
+  help += kSystem.ReadFromMedium;
+  help +=
+      ", damit vom\n"
+      "                 Datenträger gelesen wird; das Prüfen zählt zur Lesezeit\n"
       "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
       "  -h, --help     diese Hilfe anzeigen\n"
       "  -V, --version  die Version anzeigen\n"
@@ -150,6 +198,7 @@ std::string HelpText() {
       "  0    alle Tests sind vollständig gelaufen\n"
       "  1    ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben\n"
       "  2    falscher Aufruf\n"
+      "  3    --verify hat Sektoren gefunden, die nicht unversehrt zurückkamen\n"
       "  130  mit Strg+C abgebrochen (143 ";
   help += kSystem.Terminated;
   return help + ")\n";
@@ -159,6 +208,7 @@ CliOptions ParseOptions(int argc, char** argv) {
   CliOptions options;
   std::vector<std::string> positional;
   bool optionsEnded = false;
+  bool zeroDataGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (!optionsEnded && word == "--") {
@@ -166,10 +216,15 @@ CliOptions ParseOptions(int argc, char** argv) {
     } else if (optionsEnded || !word.starts_with("-") ||
                (positional.size() == 1 && SizeFromText(word))) {
       positional.emplace_back(word);
-    } else if (!TakeOption(options, word, i, argc, argv) && options.Error.empty()) {
+    } else if (!TakeDataOption(options, word, i, argc, argv, zeroDataGiven) &&
+               !TakeOption(options, word, i, argc, argv) && options.Error.empty()) {
       options.Error = "Unbekannte Option " + Quoted(word) + ".";
     }
   }
+  if (options.Verify && zeroDataGiven && options.Error.empty()) {
+    options.Error = "„--verify“ prüft Zufallsdaten und verträgt sich nicht mit „--data zero“.";
+  }
+  options.RandomData = options.RandomData || options.Verify;
   if (options.Help || options.Version || !options.Error.empty()) return options;
   TakePositional(options, positional);
   return options;

@@ -5,6 +5,7 @@
 #include "bench/run.h"
 #include "bench/texts.h"
 #include "cli/interrupt.h"
+#include "cli/pattern_run.h"
 #include "cli/transfers.h"
 
 namespace durchsatz {
@@ -15,8 +16,9 @@ double SteadyDays() { return os::MonotonicDays(); }
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
 // and a fallback is said once per call.
 void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
-               SessionOutcome& outcome) {
+               SessionOutcome& outcome, PatternRun* pattern) {
   TransferPlan plan = PlanOf(options);
+  if (pattern != nullptr) pattern->HookInto(plan);
   plan.Created = run.Created;
   plan.BeforeRead = run.BeforeRead;
   plan.Measured = run.Measured;
@@ -46,7 +48,10 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     phase.Rate = result.Rate;
   };
   if (WantsTransfers(options)) {
-    RunQueued(display, options, run, outcome);
+    std::optional<PatternRun> pattern;
+    if (options.RandomData) pattern.emplace(options);
+    RunQueued(display, options, run, outcome, pattern ? &*pattern : nullptr);
+    if (pattern) record.Verified = pattern->Verified();
   } else {
     outcome.Engine = "sync";
     RunTest(display, run, SteadyDays);
@@ -85,7 +90,10 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
       StopIfInterrupted();
       display.StartRun(i, options.Runs);
       outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome));
-      if (!options.Json) display.Finish();
+      if (!options.Json) {
+        display.Finish();
+        if (outcome.Runs.back().Verified) PrintVerifyLines(*outcome.Runs.back().Verified);
+      }
     }
   } catch (const Exception& failure) {
     outcome.Failure = Describe(failure);

@@ -4,7 +4,9 @@
 
 namespace durchsatz {
 
-bool WantsTransfers(const CliOptions& options) { return options.QueueDepth > 1; }
+bool WantsTransfers(const CliOptions& options) {
+  return options.QueueDepth > 1 || options.RandomData;
+}
 
 TransferPlan PlanOf(const CliOptions& options) {
   TransferPlan plan;
