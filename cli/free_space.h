@@ -19,7 +19,7 @@ struct FreeSpace {
 std::int32_t ReadFreeSpace(const std::string& folder, FreeSpace& space, std::string& reason);
 
 // Left to other programs: 1 % of the file system, never more than this.
-inline constexpr std::int64_t kFreeSpaceReserveCapBytes = 64 * 1048576;
+inline constexpr std::int64_t kFreeSpaceReserveCapBytes = std::int64_t{1} << 30;
 
 // The blocks a "frei" run writes: the free space less the reserve, in whole blocks, at most
 // the largest size; 0 when not even one block fits.

@@ -159,7 +159,7 @@ std::string HelpText() {
       ".\n"
       "\n"
       "GRÖSSE „frei“ nimmt den freien Platz des Dateisystems beim Start, abzüglich einer\n"
-      "Reserve von 1 % seiner Größe (höchstens 64 MByte), in ganzen Blöcken.\n"
+      "Reserve von 1 % seiner Größe (höchstens 1024 MByte), in ganzen Blöcken.\n"
       "\n"
       "Optionen:\n"
       "  --sync         die Daten nach dem letzten Block auf den Datenträger schreiben\n"
