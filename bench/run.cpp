@@ -15,24 +15,6 @@ namespace {
 // run. Page-aligned, as the command line's --direct needs it for transfers past the cache.
 alignas(4096) std::byte BlockBuffer[kBlockBytes];
 
-// A failure leaves the run with the file possibly still open; release the descriptor (the
-// file itself stays for the user to see), so that failed runs do not pile up open files.
-class OpenFileGuard {
- public:
-  explicit OpenFileGuard(TTestFile& file) : file_(file) {}
-  ~OpenFileGuard() {
-    if (file_.State == TestFileState::InOut) {
-      os::CloseFile(file_.Handle);
-      file_.State = TestFileState::Closed;
-    }
-  }
-  OpenFileGuard(const OpenFileGuard&) = delete;
-  OpenFileGuard& operator=(const OpenFileGuard&) = delete;
-
- private:
-  TTestFile& file_;
-};
-
 std::int32_t TestSize(Display& display) {
   if (auto size = SizeFromText(display.SizeText())) return *size;
   display.SetSizeText(IntegerText(kDefaultTestSize));

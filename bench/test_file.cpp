@@ -88,6 +88,13 @@ void TestFileDelete(TTestFile& file) {
   Fail(os::RemoveFile(file.Name));
 }
 
+OpenFileGuard::~OpenFileGuard() {
+  if (file_.State == TestFileState::InOut) {
+    os::CloseFile(file_.Handle);
+    file_.State = TestFileState::Closed;
+  }
+}
+
 void CheckIoError() {
   if (pendingIoCode == 0) return;
   const std::int32_t code = pendingIoCode;

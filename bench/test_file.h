@@ -30,6 +30,19 @@ void TestFileSync(TTestFile& file);
 void TestFileClose(TTestFile& file);
 void TestFileDelete(TTestFile& file);
 
+// A failure leaves a run with the file possibly still open; this releases the descriptor
+// (the file itself stays for the user to see), so that failed runs do not pile up open files.
+class OpenFileGuard {
+ public:
+  explicit OpenFileGuard(TTestFile& file) : file_(file) {}
+  ~OpenFileGuard();
+  OpenFileGuard(const OpenFileGuard&) = delete;
+  OpenFileGuard& operator=(const OpenFileGuard&) = delete;
+
+ private:
+  TTestFile& file_;
+};
+
 // Raises EInOutError when an operation left a code behind, and clears it.
 void CheckIoError();
 // Reads the pending code without taking it.

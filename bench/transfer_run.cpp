@@ -42,24 +42,6 @@ class SlotBuffers {
   std::unique_ptr<std::byte[], Release> memory_;
 };
 
-// A failure may leave the run with the file open; the requests have ended by then (their
-// queue is gone), so the descriptor is released and the file left for the caller to remove.
-class OpenFileGuard {
- public:
-  explicit OpenFileGuard(TTestFile& file) : file_(file) {}
-  ~OpenFileGuard() {
-    if (file_.State == TestFileState::InOut) {
-      os::CloseFile(file_.Handle);
-      file_.State = TestFileState::Closed;
-    }
-  }
-  OpenFileGuard(const OpenFileGuard&) = delete;
-  OpenFileGuard& operator=(const OpenFileGuard&) = delete;
-
- private:
-  TTestFile& file_;
-};
-
 void Check(std::int32_t code) {
   if (code != 0) throw EInOutError(code);
 }

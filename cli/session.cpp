@@ -53,7 +53,10 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     RunQueued(display, options, run, outcome, pattern ? &*pattern : nullptr);
     if (pattern) record.Verified = pattern->Verified();
   } else {
-    outcome.Engine = "sync";
+    run.Created = [&] {
+      fileIsOurs = true;
+      outcome.Engine = "sync";
+    };
     RunTest(display, run, SteadyDays);
   }
   fileIsOurs = false;  // the run deleted it

@@ -19,6 +19,7 @@
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
+#include "tests/support/uring_allowed.h"
 
 namespace durchsatz {
 namespace {
@@ -94,7 +95,8 @@ TEST_F(TransferRun, EveryDepthMovesEachBlockOnceAtItsOffset) {
     plan.EngineChosen = [&](const EngineChoice& choice) { engine = choice.Name; };
     RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
 
-    EXPECT_EQ(engine, depth == 1 ? "sync" : "io_uring");
+    const char* deep = testing::UringAllowed() ? "io_uring" : "threads";
+    EXPECT_EQ(engine, depth == 1 ? "sync" : deep);
     EXPECT_LE(longest, kBlocks * kBlockBytes);
     EXPECT_EQ(lengthBeforeRead, kBlocks * kBlockBytes);
     EXPECT_FALSE(fs::exists(path_));
@@ -208,6 +210,7 @@ TEST(RequestQueues, EachEngineWritesAtTheOffsetsAndReadsBackEmptyPastTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
+    if (c.engine == std::string("io_uring") && !testing::UringAllowed()) continue;
     TTestFile file;
     TestFileSetPath(file, path);
     TestFileCreate(file, 1);

@@ -23,6 +23,7 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
+#include "tests/support/uring_allowed.h"
 
 namespace durchsatz {
 namespace {
@@ -134,16 +135,16 @@ TEST_F(Queue, JsonNamesDepthAndEngineAndFallbackIsSaidOnce) {
     std::string engine;
     std::string err;
   };
+  const std::string refused =
+      "durchsatz-cli: io_uring ist hier gesperrt (io_uring_setup: EPERM); die 8 Anfragen laufen "
+      "stattdessen in 8 Threads.\n";
+  // Where this machine refuses io_uring already, the plain case falls back as well.
+  const bool allowed = testing::UringAllowed();
   const Case cases[] = {
       {{"--queue", "1"}, false, 1, "sync", ""},
-      {{"--queue", "8"}, false, 8, "io_uring", ""},
+      {{"--queue", "8"}, false, 8, allowed ? "io_uring" : "threads", allowed ? "" : refused},
       {{"--queue", "1"}, true, 1, "sync", ""},
-      {{"--queue", "8", "--direct", "--sync"},
-       true,
-       8,
-       "threads",
-       "durchsatz-cli: io_uring ist hier gesperrt (io_uring_setup: EPERM); die 8 Anfragen laufen "
-       "stattdessen in 8 Threads.\n"},
+      {{"--queue", "8", "--direct", "--sync"}, true, 8, "threads", refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
