@@ -87,7 +87,7 @@ TEST_F(Verify, SortsTheSectorsThatTheMediumDamagedBetweenThePhases) {
   };
   const Case cases[] = {
       {"", 0, 0, 0, nullptr},
-      {"flip:3146728", 512, 0, 0, 3 * kMiB + 512},   // one bit
+      {"flip:3146728", 512, 0, 0, 3 * kMiB + 512},    // one bit
       {"copy:0:5243392", 0, 512, 0, 5 * kMiB + 512},  // another sector's data
       {"zero:6291456", 0, 0, 2 * kMiB, 6 * kMiB},     // zeros from 6 MiB on
       {"repeat", 0, 4 * kMiB, 0, 4 * kMiB},           // a counterfeit of half
