@@ -136,8 +136,11 @@ bool FindDamagePortable(const SectorPattern& pattern, std::int64_t block, const 
   return FindDamageInBlock(pattern, block, in, bad);
 }
 
+// The same loops for processors with AVX2, nearly every one since 2013, twice as fast; and
+// with AVX-512VL, which rotates in one instruction, a fifth faster again.
+enum class Kernel { Portable, Avx2, Avx512 };
+
 #if defined(__x86_64__)
-// The same loops for processors with AVX2, nearly every one since 2013: twice as fast.
 [[gnu::target("avx2")]] void FillAvx2(const SectorPattern& pattern, std::int64_t block,
                                       std::byte* out) {
   FillBlock(pattern, block, out);
@@ -146,12 +149,23 @@ bool FindDamagePortable(const SectorPattern& pattern, std::int64_t block, const 
                                             const std::byte* in, bool* bad) {
   return FindDamageInBlock(pattern, block, in, bad);
 }
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+[[gnu::target("avx2,avx512f,avx512vl")]] void FillAvx512(const SectorPattern& pattern,
+                                                         std::int64_t block, std::byte* out) {
+  FillBlock(pattern, block, out);
+}
+[[gnu::target("avx2,avx512f,avx512vl")]] bool FindDamageAvx512(const SectorPattern& pattern,
+                                                               std::int64_t block,
+                                                               const std::byte* in, bool* bad) {
+  return FindDamageInBlock(pattern, block, in, bad);
+}
+Kernel BestKernel() {
+  static const Kernel best = __builtin_cpu_supports("avx512vl") ? Kernel::Avx512
+                             : __builtin_cpu_supports("avx2")   ? Kernel::Avx2
+                                                                : Kernel::Portable;
+  return best;
 }
 #else
-constexpr bool HasAvx2() { return false; }
+constexpr Kernel BestKernel() { return Kernel::Portable; }
 #endif
 
 int DifferingBits(const std::byte* a, const std::byte* b) {
@@ -187,18 +201,30 @@ std::optional<std::uint64_t> SectorPattern::PlaceOf(std::span<const std::byte> s
 }
 
 void SectorPattern::Fill(std::int64_t block, std::span<std::byte> data) const {
+  switch (BestKernel()) {
 #if defined(__x86_64__)
-  if (HasAvx2()) return FillAvx2(*this, block, data.data());
+    case Kernel::Avx512:
+      return FillAvx512(*this, block, data.data());
+    case Kernel::Avx2:
+      return FillAvx2(*this, block, data.data());
 #endif
-  FillPortable(*this, block, data.data());
+    default:
+      return FillPortable(*this, block, data.data());
+  }
 }
 
 bool SectorPattern::FindDamage(std::int64_t block, std::span<const std::byte> data,
                                std::span<bool> bad) const {
+  switch (BestKernel()) {
 #if defined(__x86_64__)
-  if (HasAvx2()) return FindDamageAvx2(*this, block, data.data(), bad.data());
+    case Kernel::Avx512:
+      return FindDamageAvx512(*this, block, data.data(), bad.data());
+    case Kernel::Avx2:
+      return FindDamageAvx2(*this, block, data.data(), bad.data());
 #endif
-  return FindDamagePortable(*this, block, data.data(), bad.data());
+    default:
+      return FindDamagePortable(*this, block, data.data(), bad.data());
+  }
 }
 
 std::uint64_t NewRunSeed() {
