@@ -156,6 +156,7 @@ void WritePhase(Display& display, const TransferPlan& plan, TTestFile& file,
     bool readMustBypass = false;
     Check(ForgetCachedPages(file.Handle, readMustBypass));
     file.Direct = file.Direct || readMustBypass;
+    if (plan.MediumReached) plan.MediumReached(file.Direct);
   }
   TestFileClose(file);
   CheckIoError();

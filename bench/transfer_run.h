@@ -38,6 +38,9 @@ struct TransferPlan {
   // Between the phases, outside the timed spans: flush the file and drop its cached pages,
   // so that the read comes from the medium.
   bool ReadFromMedium = false;
+  // Told once ReadFromMedium's flush is done: true when the read goes past the cache (the
+  // system drops no single file's pages, or Direct), false when the pages were dropped.
+  std::function<void(bool readBypassesCache)> MediumReached;
   BlockHooks Hooks;
   std::function<void()> Created;                            // as RunOptions
   std::function<void(const std::string& path)> BeforeRead;  // as RunOptions

@@ -36,6 +36,30 @@ Json SpreadJson(const std::vector<RunRecord>& runs, PhaseFigures RunRecord::*pha
   return {{"min", spread.Min}, {"median", spread.Median}, {"max", spread.Max}};
 }
 
+// --verify: bytes per state, where the first damage lies, and how the read reached the medium.
+Json VerifyJson(const VerifyRecord& record) {
+  const SectorTally& tally = record.Tally;
+  const std::optional<std::int64_t> first = tally.FirstDamaged();
+  return {{"intact_bytes", tally.Bytes(SectorState::Intact)},
+          {"changed_bytes", tally.Bytes(SectorState::Changed)},
+          {"overwritten_bytes", tally.Bytes(SectorState::Overwritten)},
+          {"lost_bytes", tally.Bytes(SectorState::Lost)},
+          {"first_bad_offset", first ? Json(*first) : Json()},
+          {"cache", record.CacheBypassed ? "bypassed" : "dropped"},
+          {"sound", tally.Sound()}};
+}
+
+// The runs' verifications as one: their bytes added up, the first damage of any run.
+Json VerifyJson(const std::vector<RunRecord>& runs) {
+  VerifyRecord all;
+  for (const RunRecord& run : runs) {
+    if (!run.Verified) continue;
+    all.Tally.Add(run.Verified->Tally);
+    all.CacheBypassed = run.Verified->CacheBypassed;
+  }
+  return runs.empty() ? Json() : VerifyJson(all);
+}
+
 Json RunsJson(const std::vector<RunRecord>& runs) {
   Json list = Json::array();
   for (const RunRecord& run : runs) {
@@ -43,6 +67,7 @@ Json RunsJson(const std::vector<RunRecord>& runs) {
         {{"write", PhaseJson(run.Write)},
          {"read", PhaseJson(run.Read)},
          {"cached_before_read", run.CachedBeforeRead ? Json(*run.CachedBeforeRead) : Json()}});
+    if (run.Verified) list.back()["verify"] = VerifyJson(*run.Verified);
   }
   return list;
 }
@@ -105,6 +130,9 @@ std::string JsonReport(const JsonInput& input) {
                                                     : Json()}};
   report["queue_depth"] = options.QueueDepth;
   report["engine"] = input.Engine.empty() ? Json() : Json(input.Engine);
+  report["data"] = options.RandomData ? "random" : "zero";
+  report["size_from_free_space"] = options.SizeIsFreeSpace;
+  report["verify"] = options.Verify ? VerifyJson(input.Runs) : Json();
   if (input.Traces != nullptr && !input.Traces->empty()) {
     report["interval_s"] = options.IntervalSeconds;
     AddRateTrace(report["runs"], *input.Traces, options.IntervalSeconds);

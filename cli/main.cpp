@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "bench/os.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
+#include "cli/free_space.h"
 #include "cli/interrupt.h"
 #include "cli/json_report.h"
 #include "cli/options.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr int kSucceeded = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+constexpr int kMediumDamaged = 3;  // --verify found sectors that did not come back intact
 
 void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str()); }
 
@@ -82,6 +85,12 @@ void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
   std::printf("%s\n", JsonReport(input).c_str());
 }
 
+bool AnyDamaged(const std::vector<RunRecord>& runs) {
+  return std::any_of(runs.begin(), runs.end(), [](const RunRecord& run) {
+    return run.Verified && !run.Verified->Tally.Sound();
+  });
+}
+
 // True when every file asked for was written.
 bool WriteTraceOutputs(const CliOptions& options, TraceOutputs& outputs,
                        const SessionOutcome& outcome, const os::LocalDateTime& started) {
@@ -96,8 +105,8 @@ bool WriteTraceOutputs(const CliOptions& options, TraceOutputs& outputs,
   return failures.empty();
 }
 
-int Run(const CliOptions& options) {
-  TraceOutputs outputs(options);
+int Run(const CliOptions& given) {
+  TraceOutputs outputs(given);
   if (!outputs.Error().empty()) {
     Say(outputs.Error());
     return kBadUsage;
@@ -105,9 +114,12 @@ int Run(const CliOptions& options) {
   LoadRegionalTimeSettings();
   CatchInterrupts();
   const os::LocalDateTime started = os::ReadLocalDateTime();
+  CliOptions options = given;
+  SessionOutcome outcome;
+  if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
   const bool live = !options.Json && os::OutputIsLiveTerminal();
   ConsoleDisplay display(options.Path, options.SizeText, stdout, live);
-  const SessionOutcome outcome = RunSession(options, display);
+  if (!outcome.Failure) outcome = RunSession(options, display);
   std::fflush(stdout);
   ReportEnd(options, outcome);
   const bool written = WriteTraceOutputs(options, outputs, outcome, started);
@@ -117,7 +129,8 @@ int Run(const CliOptions& options) {
   } else if (!outcome.Failure) {
     ReportText(options, outcome);
   }
-  return outcome.Failure || !written ? kFailed : kSucceeded;
+  if (outcome.Failure || !written) return kFailed;
+  return AnyDamaged(outcome.Runs) ? kMediumDamaged : kSucceeded;
 }
 
 // Output that did not arrive is a failure too, or a script reads a result that is not there.

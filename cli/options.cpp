@@ -98,6 +98,31 @@ bool TakeTraceOption(CliOptions& options, std::string_view word, int& i, int arg
   return true;
 }
 
+// "--data zero|random" or "--data=…", and "--verify"; false when the word is neither.
+bool TakeDataOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv,
+                    bool& zeroDataGiven) {
+  if (word == "--verify") return options.Verify = true;
+  std::string_view kind;
+  if (word.starts_with("--data=")) {
+    kind = word.substr(7);
+  } else if (word == "--data" && i + 1 < argc) {
+    kind = argv[++i];
+  } else if (word == "--data") {
+    options.Error = "Die Option „--data“ erwartet „zero“ oder „random“.";
+    return true;
+  } else {
+    return false;
+  }
+  if (kind == "zero" || kind == "random") {
+    options.RandomData = kind == "random";
+    zeroDataGiven = kind == "zero";
+  } else {
+    options.Error =
+        "Die Option „--data“ erwartet „zero“ oder „random“, nicht " + Quoted(kind) + ".";
+  }
+  return true;
+}
+
 // Handles one option word; "--runs" may take the next word. False for an unknown word.
 bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, char** argv) {
   if (TakeQueueOption(options, word, i, argc, argv)) return true;
@@ -125,9 +150,12 @@ void TakeSize(CliOptions& options, const std::string& text) {
   const std::optional<std::int32_t> size = SizeFromText(text);
   if (size && *size >= 1) {
     options.Size = *size;
+  } else if (text == "frei") {
+    options.SizeIsFreeSpace = true;
+    options.Size = 0;  // known only at the start
   } else {
-    options.Error =
-        "Ungültige Größe " + Quoted(text) + ": Erlaubt sind ganze Zahlen von 1 bis 2147483647.";
+    options.Error = "Ungültige Größe " + Quoted(text) +
+                    ": Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.";
   }
 }
 
@@ -161,14 +189,19 @@ struct SystemWords {
   const char* Flush;
   const char* Bypass;
   const char* Terminated;
+  const char* ReadFromMedium;
 };
 #ifdef _WIN32
 constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen", "FlushFileBuffers",
                               "den Cache des Systems umgehen",
-                              "mit Strg+Untbr oder beim Schließen der Konsole beendet"};
+                              "mit Strg+Untbr oder beim Schließen der Konsole beendet",
+                              "wird die Datei geschrieben (FlushFileBuffers) und am Cache\n"
+                              "                 des Systems vorbei gelesen"};
 #else
 constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)", "fdatasync",
-                              "den Seitencache umgehen (O_DIRECT)", "mit SIGTERM beendet"};
+                              "den Seitencache umgehen (O_DIRECT)", "mit SIGTERM beendet",
+                              "wird die Datei geschrieben (fdatasync) und aus dem\n"
+                              "                 Seitencache entfernt (posix_fadvise)"};
 #endif
 
 }  // namespace
@@ -186,6 +219,8 @@ std::string HelpText() {
       ".\n"
       "\n"
       "Eine DATEI, die schon Daten enthält, bleibt unberührt, außer mit --overwrite.\n"
+      "GRÖSSE „frei“ nimmt den freien Platz des Dateisystems beim Start, abzüglich\n"
+      "einer Reserve von 1 % seiner Größe (höchstens 1024 MByte), in ganzen Blöcken.\n"
       "\n"
       "Optionen:\n"
       "  --sync         die Daten nach dem letzten Block auf den Datenträger schreiben\n"
@@ -204,6 +239,20 @@ std::string HelpText() {
       "                 mehrere Anfragen zugleich bedienen (SSD, NVMe, virtuelle\n"
       "                 Platten), vor allem mit --direct; über den Seitencache\n"
       "                 ändert es wenig.\n"
+      "  --data ART     was geschrieben wird: „zero“ (Nullbytes, die Vorgabe) oder\n"
+      "                 „random“: jeder Sektor zu 512 Bytes trägt seine Lage, der Rest\n"
+      "                 sind Zufallsdaten, die sich weder komprimieren noch\n"
+      "                 deduplizieren lassen; das Erzeugen zählt zur Schreibzeit\n"
+      "  --verify       mit „--data random“ schreiben und beim Lesen jeden Sektor\n"
+      "                 prüfen: unversehrt, verändert, überschrieben (mit den Daten\n"
+      "                 einer anderen Stelle, wie bei gefälschten Datenträgern) oder\n"
+      "                 verloren. Zwischen den Phasen\n"
+      "                 ";
+  help += kSystem.ReadFromMedium;
+  help +=
+      ",\n"
+      "                 damit vom Datenträger gelesen wird; das Prüfen zählt zur\n"
+      "                 Lesezeit\n"
       "  --json         das Ergebnis als ein JSON-Objekt ausgeben\n"
       "  --overwrite    eine DATEI, die schon Daten enthält, überschreiben und löschen\n"
       "  --trace DATEI  den Verlauf der Rate als CSV-Datei schreiben: je Abschnitt\n"
@@ -224,6 +273,7 @@ std::string HelpText() {
       "  0    alle Tests sind vollständig gelaufen\n"
       "  1    ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben\n"
       "  2    falscher Aufruf\n"
+      "  3    --verify hat Sektoren gefunden, die nicht unversehrt zurückkamen\n"
       "  130  mit Strg+C abgebrochen\n"
       "  143  ";
   help += kSystem.Terminated;
@@ -234,6 +284,7 @@ CliOptions ParseOptions(int argc, char** argv) {
   CliOptions options;
   std::vector<std::string> positional;
   bool optionsEnded = false;
+  bool zeroDataGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (!optionsEnded && word == "--") {
@@ -241,10 +292,15 @@ CliOptions ParseOptions(int argc, char** argv) {
     } else if (optionsEnded || !word.starts_with("-") ||
                (positional.size() == 1 && SizeFromText(word))) {
       positional.emplace_back(word);
-    } else if (!TakeOption(options, word, i, argc, argv) && options.Error.empty()) {
+    } else if (!TakeDataOption(options, word, i, argc, argv, zeroDataGiven) &&
+               !TakeOption(options, word, i, argc, argv) && options.Error.empty()) {
       options.Error = "Unbekannte Option " + Quoted(word) + ".";
     }
   }
+  if (options.Verify && zeroDataGiven && options.Error.empty()) {
+    options.Error = "„--verify“ prüft Zufallsdaten und verträgt sich nicht mit „--data zero“.";
+  }
+  options.RandomData = options.RandomData || options.Verify;
   if (options.Help || options.Version || !options.Error.empty()) return options;
   TakePositional(options, positional);
   CheckTraceOptions(options);

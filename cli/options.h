@@ -25,6 +25,10 @@ struct CliOptions {
   double IntervalSeconds = 0.5;
   bool IntervalGiven = false;
 
+  // --data, --verify and the size "frei": whether the medium keeps what it is given.
+  bool RandomData = false;       // --data random: the sector pattern instead of zeros
+  bool Verify = false;           // --verify: the read phase checks every sector; implies RandomData
+  bool SizeIsFreeSpace = false;  // GRÖSSE "frei": Size is taken from the free space at the start
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
 };
 

@@ -4,12 +4,17 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
 #include <vector>
+
+#include "bench/os_linux.h"
 
 namespace durchsatz::os {
 namespace {
@@ -77,6 +82,19 @@ std::string DeviceName(const std::string& name) {
   std::error_code error;
   const std::filesystem::path target = std::filesystem::read_symlink(link, error);
   return error ? "" : "/dev/" + target.filename().string();
+}
+
+IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space) {
+  struct statvfs status {};
+  if (statvfs(folder.c_str(), &status) != 0) {
+    const int error = errno;
+    IoStatus failure = StatusOfFailedCall(error);
+    if (error == ENOENT || error == ENOTDIR) failure.Code = io::kPathNotFound;
+    return failure;
+  }
+  space.AvailableBytes = static_cast<std::int64_t>(status.f_bavail) * status.f_frsize;
+  space.TotalBytes = static_cast<std::int64_t>(status.f_blocks) * status.f_frsize;
+  return {};
 }
 
 void UseUtf8Console() {

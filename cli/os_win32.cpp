@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "bench/os_win32.h"
+
 // Paths go to the A functions as they are: the manifest makes UTF-8 the process's code page.
 namespace durchsatz::os {
 namespace {
@@ -63,6 +65,21 @@ void RestoreConsoleAtExit() {
 }
 
 }  // namespace
+
+IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space) {
+  // A share's root must end in a backslash; any other folder may.
+  std::string name = folder;
+  if (name.back() != '\\' && name.back() != '/') name += '\\';
+  ULARGE_INTEGER available, total;
+  if (!GetDiskFreeSpaceExA(name.c_str(), &available, &total, nullptr)) {
+    IoStatus failure = StatusOfFailedCall(GetLastError());
+    if (failure.Code == io::kFileNotFound) failure.Code = io::kPathNotFound;
+    return failure;
+  }
+  space.AvailableBytes = static_cast<std::int64_t>(available.QuadPart);
+  space.TotalBytes = static_cast<std::int64_t>(total.QuadPart);
+  return {};
+}
 
 void UseUtf8Console() {
   // The console shows bytes in its own code page, by default the old DOS one.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/verify_report.h"
+
 namespace durchsatz {
 
 struct PhaseFigures {
@@ -18,6 +20,7 @@ struct RunRecord {
   PhaseFigures Read;
   // Share of the file in the page cache as reading began; not known on every system.
   std::optional<double> CachedBeforeRead;
+  std::optional<VerifyRecord> Verified;  // with --verify: what the read found
 };
 
 struct Spread {

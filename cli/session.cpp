@@ -7,6 +7,7 @@
 #include "bench/run.h"
 #include "cli/interrupt.h"
 #include "cli/os.h"
+#include "cli/pattern_run.h"
 #include "cli/transfers.h"
 
 namespace durchsatz {
@@ -17,11 +18,12 @@ double SteadyDays() { return os::MonotonicDays(); }
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
 // and a fallback is said once per call.
 void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
-               SessionOutcome& outcome, RateTrace& trace) {
+               SessionOutcome& outcome, RateTrace& trace, PatternRun* pattern) {
   TransferPlan plan = PlanOf(options);
   plan.Hooks.Completed = [&trace](Phase phase, std::int64_t blocksDone, double seconds) {
     trace.Completed(phase, blocksDone, seconds);
   };
+  if (pattern != nullptr) pattern->HookInto(plan);
   plan.Created = run.Created;
   plan.BeforeRead = run.BeforeRead;
   plan.Measured = run.Measured;
@@ -51,7 +53,10 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     phase.Rate = result.Rate;
   };
   if (WantsTransfers(options)) {
-    RunQueued(display, options, run, outcome, trace);
+    std::optional<PatternRun> pattern;
+    if (options.RandomData) pattern.emplace(options);
+    RunQueued(display, options, run, outcome, trace, pattern ? &*pattern : nullptr);
+    if (pattern) record.Verified = pattern->Verified();
   } else {
     run.Created = [&] {
       fileIsOurs = true;
@@ -86,7 +91,10 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
       display.StartRun(i, options.Runs);
       trace.StartRun(i, WantsTransfers(options) ? options.Size : 0);
       outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome, trace));
-      if (!options.Json) display.Finish();
+      if (!options.Json) {
+        display.Finish();
+        if (outcome.Runs.back().Verified) PrintVerifyLines(*outcome.Runs.back().Verified);
+      }
     }
   } catch (const Exception& failure) {
     outcome.Failure = DescribeFailure(failure);

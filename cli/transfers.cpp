@@ -7,7 +7,7 @@ namespace durchsatz {
 bool WantsTransfers(const CliOptions& options) {
   const bool traced =
       !options.TracePath.empty() || !options.PlotPath.empty() || options.IntervalGiven;
-  return options.QueueDepth > 1 || traced;
+  return options.QueueDepth > 1 || traced || options.RandomData;
 }
 
 TransferPlan PlanOf(const CliOptions& options) {

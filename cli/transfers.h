@@ -5,7 +5,8 @@
 
 namespace durchsatz {
 
-// Whether the options ask for more than the window's run; "--queue 1" alone does not.
+// Whether the options ask for more than the window's run; "--queue 1" alone does not, nor
+// does the size "frei".
 bool WantsTransfers(const CliOptions& options);
 
 // The options' part of one run's plan; the session adds its callbacks.

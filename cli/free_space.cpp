@@ -1,0 +1,50 @@
+#include "cli/free_space.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+#include "bench/failures.h"
+#include "bench/run.h"
+
+namespace durchsatz {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+std::int64_t ReserveBytes(const os::FreeSpace& space) {
+  return std::min(space.TotalBytes / 100, kFreeSpaceReserveCapBytes);
+}
+
+FailureReport IoFailure(std::int32_t code, std::string reason) {
+  return DescribeFailure(EInOutError(code, std::move(reason)));
+}
+
+}  // namespace
+
+std::int64_t BlocksOfFreeSpace(const os::FreeSpace& space) {
+  const std::int64_t usable = std::max<std::int64_t>(space.AvailableBytes - ReserveBytes(space), 0);
+  return std::min<std::int64_t>(usable / kBlockBytes, std::numeric_limits<std::int32_t>::max());
+}
+
+std::optional<FailureReport> TakeFreeSpace(CliOptions& options) {
+  os::FreeSpace space;
+  if (const os::IoStatus read = os::ReadFreeSpace(FolderOf(options.Path), space); read.Code != 0) {
+    return IoFailure(read.Code, os::ReasonText(read.SystemError));
+  }
+  const std::int64_t blocks = BlocksOfFreeSpace(space);
+  if (blocks < 1) {
+    return IoFailure(io::kShortWrite, "frei sind " + std::to_string(space.AvailableBytes) +
+                                          " Bytes, davon bleiben " +
+                                          std::to_string(ReserveBytes(space)) +
+                                          " als Reserve; ein Block braucht 1048576");
+  }
+  options.Size = static_cast<std::int32_t>(blocks);
+  options.SizeText = std::to_string(blocks);
+  return std::nullopt;
+}
+
+}  // namespace durchsatz

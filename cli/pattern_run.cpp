@@ -1,0 +1,26 @@
+#include "cli/pattern_run.h"
+
+namespace durchsatz {
+
+PatternRun::PatternRun(const CliOptions& options) : pattern_(NewRunSeed(), options.Size) {
+  if (options.Verify) check_.emplace(pattern_);
+}
+
+void PatternRun::HookInto(TransferPlan& plan) {
+  plan.Hooks.Fill = [this](std::int64_t block, std::span<std::byte> data) {
+    pattern_.Fill(block, data);
+  };
+  if (!check_) return;
+  plan.Hooks.Check = [this](std::int64_t block, std::span<const std::byte> data) {
+    check_->Check(block, data);
+  };
+  plan.ReadFromMedium = true;
+  plan.MediumReached = [this](bool readBypassesCache) { cacheBypassed_ = readBypassesCache; };
+}
+
+std::optional<VerifyRecord> PatternRun::Verified() const {
+  if (!check_) return std::nullopt;
+  return VerifyRecord{check_->Tally(), cacheBypassed_};
+}
+
+}  // namespace durchsatz

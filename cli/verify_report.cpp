@@ -1,0 +1,95 @@
+#include "cli/verify_report.h"
+
+#include <array>
+#include <cstdio>
+
+#include "bench/run.h"
+#include "bench/texts.h"
+
+namespace durchsatz {
+namespace {
+
+constexpr std::array<const char*, kSectorStates> kStateNames = {
+    "unversehrt:    ", "verändert:     ", "überschrieben: ", "verloren:      "};
+
+std::string HowRead(const VerifyRecord& record) {
+  return record.CacheBypassed ? "vom Datenträger gelesen, am Cache des Systems vorbei"
+                              : "vom Datenträger gelesen, der Seitencache war vorher geleert";
+}
+
+std::string SectorsText(std::int64_t sectors) {
+  return std::to_string(sectors) + (sectors == 1 ? " Sektor" : " Sektoren");
+}
+
+std::string StateLine(const SectorTally& tally, SectorState state) {
+  const auto index = static_cast<std::size_t>(state);
+  std::string line =
+      std::string("  ") + kStateNames[index] + MByteText(tally.Bytes(state)) + " MByte";
+  if (state != SectorState::Intact && tally.Sectors[index] > 0) {
+    line += " (" + SectorsText(tally.Sectors[index]) + "), ab " +
+            MByteText(*tally.FirstOffset[index]) + " MByte";
+  }
+  return line;
+}
+
+std::string Meaning(const SectorTally& tally, SectorState state) {
+  const std::string from = MByteText(*tally.FirstOffset[static_cast<std::size_t>(state)]);
+  switch (state) {
+    case SectorState::Overwritten:
+      return "Der Datenträger fasst weniger, als er meldet: Ab " + from +
+             " MByte landeten Daten auf Stellen, die schon andere Daten dieses Tests hielten, "
+             "wie bei gefälschten Speichern.";
+    case SectorState::Lost:
+      return "Ab " + from +
+             " MByte kam nicht zurück, was geschrieben wurde (Nullen, ältere oder fremde "
+             "Daten): Der Datenträger hat Daten verloren.";
+    case SectorState::Changed:
+      return "Ab " + from +
+             " MByte kamen einzelne Bits verfälscht zurück: Der Datenträger oder seine "
+             "Anbindung arbeitet fehlerhaft.";
+    case SectorState::Intact:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string MByteText(std::int64_t bytes) {
+  std::string text = RateText(static_cast<double>(bytes) / kBlockBytes);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+std::vector<std::string> VerifyLines(const VerifyRecord& record) {
+  const SectorTally& tally = record.Tally;
+  if (tally.Sound()) {
+    return {"Prüfung: Alle " + std::to_string(tally.Bytes(SectorState::Intact) / kBlockBytes) +
+            " MByte kamen unversehrt zurück (" + HowRead(record) + ")."};
+  }
+  std::vector<std::string> lines = {"Prüfung: Nicht alle Daten kamen unversehrt zurück (" +
+                                    HowRead(record) + ")."};
+  for (const SectorState state :
+       {SectorState::Intact, SectorState::Changed, SectorState::Overwritten, SectorState::Lost}) {
+    lines.push_back(StateLine(tally, state));
+  }
+  lines.push_back("Der erste beschädigte Sektor liegt bei " + MByteText(*tally.FirstDamaged()) +
+                  " MByte.");
+  for (const SectorState state :
+       {SectorState::Overwritten, SectorState::Lost, SectorState::Changed}) {
+    if (tally.Sectors[static_cast<std::size_t>(state)] > 0) {
+      lines.push_back(Meaning(tally, state));
+    }
+  }
+  return lines;
+}
+
+}  // namespace durchsatz
+
+namespace durchsatz {
+
+void PrintVerifyLines(const VerifyRecord& record) {
+  for (const std::string& line : VerifyLines(record)) std::printf("%s\n", line.c_str());
+}
+
+}  // namespace durchsatz

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/sector_pattern.h"
+
+namespace durchsatz {
+
+// What the read phase of one verifying run found, and how it reached the medium.
+struct VerifyRecord {
+  SectorTally Tally;
+  bool CacheBypassed = false;  // read past the cache; otherwise its pages had been dropped
+};
+
+// The lines that follow a verifying run's two result lines: one for a sound medium, else the
+// MByte of each state, where the first damage lies and what it means.
+std::vector<std::string> VerifyLines(const VerifyRecord& record);
+
+// Prints those lines on standard output.
+void PrintVerifyLines(const VerifyRecord& record);
+
+// "12.500" for 12.5 MByte: three decimals after a point, as the rates.
+std::string MByteText(std::int64_t bytes);
+
+}  // namespace durchsatz
