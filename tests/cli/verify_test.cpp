@@ -54,7 +54,12 @@ class Verify : public ::testing::Test {
  protected:
   Outcome Run(const std::vector<std::string>& arguments,
               const std::map<std::string, std::string>& environment = {}) {
-    std::string command = "LC_ALL=C LD_PRELOAD=" + Quoted(DURCHSATZ_BETWEEN_PHASES);
+    // Under AddressSanitizer its runtime must come first; ours comes before it, harmlessly, as
+    // the library only wraps calls the sanitizer leaves alone.
+    std::string command =
+        "LC_ALL=C ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+        "verify_asan_link_order=0 LD_PRELOAD=" +
+        Quoted(DURCHSATZ_BETWEEN_PHASES);
     for (const auto& [name, value] : environment) command += " " + name + "=" + Quoted(value);
     command += " " + Quoted(DURCHSATZ_CLI);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
