@@ -126,8 +126,9 @@ TEST_F(TransferRun, EveryDepthMovesEachBlockOnceAtItsOffset) {
   }
 }
 
-// How a failure ends a run with requests in flight: the code of the window's run, the file
-// left closed, no descriptor and no thread of the run left behind.
+// How a failure ends a run with requests in flight, with and without blocks being filled:
+// the code of the window's run, the file left closed, no descriptor and no thread of the run
+// left behind.
 TEST_F(TransferRun, FailedRequestEndsTheRunWithNothingLeftRunning) {
   ASSERT_EQ(testing::WhyNotRoot(), "");
   testing::Tmpfs disk("8m");
@@ -164,29 +165,44 @@ TEST_F(TransferRun, FailedRequestEndsTheRunWithNothingLeftRunning) {
        },
        {3},
        false},
+      {"fill fails",
+       path_,
+       20,
+       [](TransferPlan& plan) {
+         plan.Hooks.Fill = [](std::int64_t block, std::span<std::byte> data) {
+           if (block == 4) throw EInOutError(8);
+           Stamp(block, data);
+         };
+       },
+       {8},
+       true},
   };
   for (const Case& c : cases) {
     for (const int depth : {1, 8}) {
-      SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(depth));
-      fs::create_directories(fs::path(c.path).parent_path());
-      const std::size_t descriptors = testing::OpenDescriptors();
-      const std::size_t threads = Threads();
-      RecordingDisplay display(c.path, "");
-      TransferPlan plan;
-      plan.Path = c.path;
-      plan.Blocks = c.blocks;
-      plan.QueueDepth = depth;
-      c.fault(plan);
-      try {
-        RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
-        ADD_FAILURE() << "the run ended without a failure";
-      } catch (const EInOutError& failure) {
-        EXPECT_TRUE(c.codes.contains(failure.IoCode)) << failure.IoCode;
+      for (const bool filling : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(depth) +
+                     (filling ? ", filled" : ""));
+        fs::create_directories(fs::path(c.path).parent_path());
+        const std::size_t descriptors = testing::OpenDescriptors();
+        const std::size_t threads = Threads();
+        RecordingDisplay display(c.path, "");
+        TransferPlan plan;
+        plan.Path = c.path;
+        plan.Blocks = c.blocks;
+        plan.QueueDepth = depth;
+        if (filling) plan.Hooks.Fill = Stamp;
+        c.fault(plan);
+        try {
+          RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+          ADD_FAILURE() << "the run ended without a failure";
+        } catch (const EInOutError& failure) {
+          EXPECT_TRUE(c.codes.contains(failure.IoCode)) << failure.IoCode;
+        }
+        EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+        EXPECT_TRUE(ThreadsComeDownTo(threads)) << Threads() << " threads, not " << threads;
+        EXPECT_EQ(fs::exists(c.path), c.fileStays);
+        fs::remove(c.path);
       }
-      EXPECT_EQ(testing::OpenDescriptors(), descriptors);
-      EXPECT_TRUE(ThreadsComeDownTo(threads)) << Threads() << " threads, not " << threads;
-      EXPECT_EQ(fs::exists(c.path), c.fileStays);
-      fs::remove(c.path);
     }
   }
 }
