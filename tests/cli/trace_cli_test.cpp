@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +210,38 @@ TEST_F(Trace, RefusesBadCallsBeforeTheRun) {
   for (const char* good : {"0.05", "3600", "0,25"}) {
     EXPECT_EQ(Run({"--interval", good, folder_ / "t.dat", "2"}).exitCode, 0) << good;
   }
+}
+
+// A pipe at the path is written into, and a link keeps pointing at the new trace: replacing
+// either by a plain file would destroy what the user put there (as root even /dev/stdout).
+TEST_F(Trace, WritesIntoAPipeAndThroughALink) {
+  const std::string pipe = folder_ / "rohr";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Opened for reading first, so that the program's open for writing does not wait.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string target = folder_ / "ziel.csv";
+  const std::string link = folder_ / "verweis.csv";
+  { std::ofstream(target) << "alt\n"; }
+  fs::create_symlink(target, link);
+
+  const Outcome outcome = Run({"--trace", pipe, "--plot", link, folder_ / "t.dat", "20"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  char received[65536];
+  const ssize_t got = read(reader, received, sizeof received);
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  ASSERT_GT(got, 0);
+  EXPECT_TRUE(std::string(received, static_cast<std::size_t>(got))
+                  .starts_with("run,phase,start_s,end_s,mbyte_done,mbyte_per_s\n"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(Contents(target).starts_with("<?xml")) << Contents(target).substr(0, 80);
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<fs::path>{"rohr", "stderr", "stdout", "verweis.csv", "ziel.csv"}));
 }
 
 // A trace whose medium fills up while it is written: the results stand, the exit code says
