@@ -296,5 +296,29 @@ TEST_F(Trace, WrittenAfterAFailureAndAfterCtrlC) {
   EXPECT_LT(rows.back().done, 60);
 }
 
+// A file system that claims more free bytes than 64 bits hold: "frei" takes the most blocks
+// a size can have, rather than a wrapped-round count that is negative or tiny.
+TEST_F(Trace, FreeSpaceBeyondSixtyFourBits) {
+  testing::SlowMedium medium(0, 0, true);
+  ASSERT_EQ(medium.Error(), "");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
+    execl(DURCHSATZ_CLI, DURCHSATZ_CLI, "--trace", trace_.c_str(), (medium / "t.dat").c_str(),
+          "frei", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const timespec pause{1, 0};
+  nanosleep(&pause, nullptr);
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130) << Contents(err_);
+  const std::vector<Row> rows = Rows(Contents(trace_));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GT(rows.back().done, 10);
+  EXPECT_EQ(fs::directory_iterator(medium.Path()), fs::directory_iterator());
+}
+
 }  // namespace
 }  // namespace durchsatz
