@@ -212,8 +212,8 @@ TEST_F(Verify, FreeTakesTheFreeSpaceLessItsReserve) {
   const Outcome full = Run({tiny / "test.dat", "frei"});
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_EQ(full.err, "durchsatz-cli: " + tiny / "test.dat" +
-                          ": Zu wenig Speicherplatz. (frei sind 1048576 Bytes, davon bleiben "
-                          "10485 als Reserve; ein Block braucht 1048576)\n");
+                          ": Zu wenig Speicherplatz. (frei sind 1.048.576 Bytes, davon bleiben "
+                          "10.485 Bytes als Reserve; ein Block braucht 1.048.576 Bytes)\n");
   EXPECT_TRUE(IsEmpty(tiny.Path()));
 }
 
