@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/shell_words.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 
@@ -26,23 +27,9 @@ using nlohmann::json;
 
 constexpr std::int64_t kMiB = 1048576;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string Contents(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using testing::Contents;
+using testing::Outcome;
+using testing::Quoted;
 
 bool IsEmpty(const fs::path& folder) {
   return fs::directory_iterator(folder) == fs::directory_iterator();
