@@ -115,19 +115,19 @@ TEST_F(Verify, SaysWhatTheDamageMeans) {
       "MByte/s\n"
       "Prüfung: Nicht alle Daten kamen unversehrt zurück (vom Datenträger gelesen, der "
       "Seitencache war vorher geleert).\n"
-      "  unversehrt:    4.000 MByte\n"
-      "  verändert:     0.000 MByte\n"
-      "  überschrieben: 4.000 MByte (8192 Sektoren), ab 4.000 MByte\n"
-      "  verloren:      0.000 MByte\n"
-      "Der erste beschädigte Sektor liegt bei 4.000 MByte.\n"
-      "Der Datenträger fasst weniger, als er meldet: Ab 4.000 MByte landeten Daten auf Stellen, "
+      "  unversehrt:    4,000 MByte\n"
+      "  verändert:     0,000 MByte\n"
+      "  überschrieben: 4,000 MByte (8.192 Sektoren), ab 4,000 MByte\n"
+      "  verloren:      0,000 MByte\n"
+      "Der erste beschädigte Sektor liegt bei 4,000 MByte.\n"
+      "Der Datenträger fasst weniger, als er meldet: Ab 4,000 MByte landeten Daten auf Stellen, "
       "die schon andere Daten dieses Tests hielten, wie bei gefälschten Speichern.\n"))
       << outcome.out;
 
   environment["DURCHSATZ_TEST_DAMAGE"] = "flip:100000";
   outcome = Run({"--verify", path_, "8"}, environment);
   EXPECT_EQ(outcome.exitCode, 3);
-  EXPECT_NE(outcome.out.find("  verändert:     0.000 MByte (1 Sektor), ab 0.095 MByte\n"),
+  EXPECT_NE(outcome.out.find("  verändert:     0,000 MByte (1 Sektor), ab 0,095 MByte\n"),
             std::string::npos)
       << outcome.out;
   EXPECT_NE(outcome.out.find("kamen einzelne Bits verfälscht zurück"), std::string::npos);
