@@ -90,6 +90,24 @@ class Trace : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
   }
 
+  // Starts the program, sends Ctrl-C after `pause` and returns its exit code.
+  int InterruptedAfter(const timespec& pause, const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
+      std::vector<char*> words{const_cast<char*>(DURCHSATZ_CLI)};
+      for (const std::string& word : arguments) words.push_back(const_cast<char*>(word.c_str()));
+      words.push_back(nullptr);
+      execv(DURCHSATZ_CLI, words.data());
+      _exit(127);
+    }
+    nanosleep(&pause, nullptr);
+    kill(pid, SIGINT);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   testing::TempFolder folder_;
   const std::string out_ = folder_ / "stdout";
   const std::string err_ = folder_ / "stderr";
@@ -276,19 +294,7 @@ TEST_F(Trace, WrittenAfterAFailureAndAfterCtrlC) {
 
   testing::SlowMedium medium(0, 20);
   ASSERT_EQ(medium.Error(), "");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
-    execl(DURCHSATZ_CLI, DURCHSATZ_CLI, "--trace", trace_.c_str(), (medium / "t.dat").c_str(),
-          "1000", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const timespec pause{1, 500000000};
-  nanosleep(&pause, nullptr);
-  kill(pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+  EXPECT_EQ(InterruptedAfter({1, 500000000}, {"--trace", trace_, medium / "t.dat", "1000"}), 130);
   rows = Rows(Contents(trace_));
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows.back().phase, "write");
@@ -301,19 +307,8 @@ TEST_F(Trace, WrittenAfterAFailureAndAfterCtrlC) {
 TEST_F(Trace, FreeSpaceBeyondSixtyFourBits) {
   testing::SlowMedium medium(0, 0, true);
   ASSERT_EQ(medium.Error(), "");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
-    execl(DURCHSATZ_CLI, DURCHSATZ_CLI, "--trace", trace_.c_str(), (medium / "t.dat").c_str(),
-          "frei", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const timespec pause{1, 0};
-  nanosleep(&pause, nullptr);
-  kill(pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130) << Contents(err_);
+  EXPECT_EQ(InterruptedAfter({1, 0}, {"--trace", trace_, medium / "t.dat", "frei"}), 130)
+      << Contents(err_);
   const std::vector<Row> rows = Rows(Contents(trace_));
   ASSERT_FALSE(rows.empty());
   EXPECT_GT(rows.back().done, 10);
