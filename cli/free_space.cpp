@@ -6,6 +6,7 @@
 
 #include "bench/failures.h"
 #include "bench/run.h"
+#include "cli/report.h"
 
 namespace durchsatz {
 namespace {
@@ -37,10 +38,11 @@ std::optional<FailureReport> TakeFreeSpace(CliOptions& options) {
   }
   const std::int64_t blocks = BlocksOfFreeSpace(space);
   if (blocks < 1) {
-    return IoFailure(io::kShortWrite, "frei sind " + std::to_string(space.AvailableBytes) +
-                                          " Bytes, davon bleiben " +
-                                          std::to_string(ReserveBytes(space)) +
-                                          " als Reserve; ein Block braucht 1048576");
+    return IoFailure(io::kShortWrite,
+                     "frei sind " + ByteCount(static_cast<std::uint64_t>(space.AvailableBytes)) +
+                         ", davon bleiben " +
+                         ByteCount(static_cast<std::uint64_t>(ReserveBytes(space))) +
+                         " als Reserve; ein Block braucht " + ByteCount(kBlockBytes));
   }
   options.Size = static_cast<std::int32_t>(blocks);
   options.SizeText = std::to_string(blocks);

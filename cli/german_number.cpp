@@ -32,6 +32,8 @@ std::string Fixed(double value, int decimals) {
 
 std::string GroupedNumber(double value) { return Fixed(value, 0); }
 
+std::string DecimalNumber(double value, int decimals) { return Fixed(value, decimals); }
+
 std::string RateNumber(double rate) {
   const double size = std::fabs(rate);
   return Fixed(rate, size >= 100 ? 0 : size >= 10 ? 1 : 2);

@@ -43,7 +43,7 @@ std::string OverwriteRefusal(const CliOptions& options) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(options.Path);
   if (!size || *size == 0) return "";
   return options.Path + ": Die Datei enthält schon Daten (" + ByteCount(*size) +
-         ") und würde überschrieben und gelöscht; --overwrite erlaubt das.";
+         "); der Test würde sie überschreiben und löschen. --overwrite erlaubt das.";
 }
 
 void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {

@@ -12,12 +12,24 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "bench/os_linux.h"
 
 namespace durchsatz::os {
 namespace {
+
+// Some network and FUSE file systems report all but endless space; such a product stays at
+// the largest count rather than wrapping round to a negative or small one.
+std::int64_t Bytes(unsigned long long units, unsigned long long unitBytes) {
+  unsigned long long bytes = 0;
+  if (__builtin_mul_overflow(units, unitBytes, &bytes) ||
+      bytes > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max())) {
+    return std::numeric_limits<std::int64_t>::max();
+  }
+  return static_cast<std::int64_t>(bytes);
+}
 
 std::string FolderOf(const std::string& name) {
   const auto slash = name.find_last_of('/');
@@ -92,8 +104,8 @@ IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space) {
     if (error == ENOENT || error == ENOTDIR) failure.Code = io::kPathNotFound;
     return failure;
   }
-  space.AvailableBytes = static_cast<std::int64_t>(status.f_bavail) * status.f_frsize;
-  space.TotalBytes = static_cast<std::int64_t>(status.f_blocks) * status.f_frsize;
+  space.AvailableBytes = Bytes(status.f_bavail, status.f_frsize);
+  space.TotalBytes = Bytes(status.f_blocks, status.f_frsize);
   return {};
 }
 

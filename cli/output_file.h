@@ -7,7 +7,8 @@ namespace durchsatz {
 
 // A file that appears at its path whole or not at all. The constructor creates it under a
 // temporary name in the same folder, so that a path that cannot be written is known before
-// anything is measured; Commit renames it over the path once everything is written.
+// anything is measured; Commit renames it over the path once everything is written. What is
+// neither a file nor a folder, such as a pipe or /dev/stdout, is opened and written into.
 class OutputFile {
  public:
   explicit OutputFile(std::string path);
@@ -28,6 +29,7 @@ class OutputFile {
   void* handle_ = nullptr;  // a Windows HANDLE; null once closed
 #else
   int descriptor_ = -1;
+  bool inPlace_ = false;  // written straight into what is at the path, without a temporary
 #endif
 };
 

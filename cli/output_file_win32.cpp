@@ -2,22 +2,15 @@
 
 #include <utility>
 
+#include "bench/os.h"
 #include "cli/output_file.h"
 
 namespace durchsatz {
 namespace {
 
-// In the system's language; without the line break that FormatMessage ends with.
 std::string Reason(DWORD error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    --length;
-  }
-  if (length == 0) return "Fehler " + std::to_string(error);
-  return std::string(text, length);
+  const std::string reason = os::ReasonText(static_cast<int>(error));
+  return reason.empty() ? "Fehler " + std::to_string(error) : reason;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bench/texts.h"
+#include "cli/german_number.h"
 
 namespace durchsatz {
 namespace {
@@ -34,7 +35,7 @@ std::string WithReason(const std::string& text, const std::string& reason) {
 }
 
 std::string ByteCount(std::uint64_t bytes) {
-  return std::to_string(bytes) + (bytes == 1 ? " Byte" : " Bytes");
+  return GroupedNumber(static_cast<double>(bytes)) + (bytes == 1 ? " Byte" : " Bytes");
 }
 
 Spread SpreadOf(std::vector<double> values) {

@@ -41,7 +41,7 @@ std::string CacheNote(const std::vector<RunRecord>& runs);
 // system says "Datei nicht gefunden" too.
 std::string WithReason(const std::string& text, const std::string& reason);
 
-// "1 Byte", "4096 Bytes"
+// "1 Byte", "4.096 Bytes"
 std::string ByteCount(std::uint64_t bytes);
 
 }  // namespace durchsatz

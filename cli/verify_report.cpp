@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "bench/run.h"
-#include "bench/texts.h"
+#include "cli/german_number.h"
 
 namespace durchsatz {
 namespace {
@@ -18,7 +18,7 @@ std::string HowRead(const VerifyRecord& record) {
 }
 
 std::string SectorsText(std::int64_t sectors) {
-  return std::to_string(sectors) + (sectors == 1 ? " Sektor" : " Sektoren");
+  return GroupedNumber(static_cast<double>(sectors)) + (sectors == 1 ? " Sektor" : " Sektoren");
 }
 
 std::string StateLine(const SectorTally& tally, SectorState state) {
@@ -56,15 +56,14 @@ std::string Meaning(const SectorTally& tally, SectorState state) {
 }  // namespace
 
 std::string MByteText(std::int64_t bytes) {
-  std::string text = RateText(static_cast<double>(bytes) / kBlockBytes);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
+  return DecimalNumber(static_cast<double>(bytes) / kBlockBytes, 3);
 }
 
 std::vector<std::string> VerifyLines(const VerifyRecord& record) {
   const SectorTally& tally = record.Tally;
   if (tally.Sound()) {
-    return {"Prüfung: Alle " + std::to_string(tally.Bytes(SectorState::Intact) / kBlockBytes) +
+    return {"Prüfung: Alle " +
+            GroupedNumber(static_cast<double>(tally.Bytes(SectorState::Intact) / kBlockBytes)) +
             " MByte kamen unversehrt zurück (" + HowRead(record) + ")."};
   }
   std::vector<std::string> lines = {"Prüfung: Nicht alle Daten kamen unversehrt zurück (" +

@@ -165,9 +165,18 @@ TEST_F(Cli, ArgumentsAsOnAnyLinuxCommand) {
       {{"-V"}, 0, std::string("durchsatz-cli ") + DURCHSATZ_VERSION + "\n", {"-x"}},
       {{"-x"}, 2, "durchsatz-cli: Unbekannte Option „-x“.", {"-x"}},
       {{"-j", other}, 2, "„-j“", {"-x"}},
-      {{"a.dat", "1G"}, 2, "„1G“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.", {"-x"}},
-      {{"a.dat", "0"}, 2, "„0“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.", {"-x"}},
-      {{"a.dat", "-5"}, 2, "„-5“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.", {"-x"}},
+      {{"a.dat", "1G"},
+       2,
+       "„1G“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.",
+       {"-x"}},
+      {{"a.dat", "0"},
+       2,
+       "„0“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.",
+       {"-x"}},
+      {{"a.dat", "-5"},
+       2,
+       "„-5“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.",
+       {"-x"}},
       {{"a.dat", "$FFFFFFFF"}, 2, "„$FFFFFFFF“", {"-x"}},
       {{}, 2, "Keine Testdatei angegeben.", {"-x"}},
       {{"a.dat", "1", "zu viel"}, 2, "„zu viel“", {"-x"}},
@@ -577,8 +586,8 @@ TEST_F(Cli, AFileThatHoldsDataIsUsedOnlyWhenAllowed) {
   const std::string data = folder_ / "daten.txt";
   const std::string link = folder_ / "verweis.dat";
   const std::string refused =
-      "Die Datei enthält schon Daten (6 Bytes) und würde überschrieben "
-      "und gelöscht; --overwrite erlaubt das.\n";
+      "Die Datei enthält schon Daten (6 Bytes); der Test würde sie überschreiben "
+      "und löschen. --overwrite erlaubt das.\n";
   struct Case {
     const char* why;
     const char* contents;  // of daten.txt before; nullptr: none there

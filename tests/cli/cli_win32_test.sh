@@ -77,7 +77,7 @@ jq -e '.size_mib == 100 and (.file_system == null or (.file_system | type == "st
 # run use it, and then it is gone.
 printf 'bleibt' >"$folder/daten.txt"
 run "$windows_folder\\daten.txt" 1
-[[ $status -eq 2 && $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\daten.txt: Die Datei enthält schon Daten (6 Bytes) und würde überschrieben und gelöscht; --overwrite erlaubt das." ]] \
+[[ $status -eq 2 && $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\daten.txt: Die Datei enthält schon Daten (6 Bytes); der Test würde sie überschreiben und löschen. --overwrite erlaubt das." ]] \
   || fail "Datei mit Daten: $status $(cat "$output/err.txt")"
 [[ $(cat "$folder/daten.txt") == bleibt ]] || fail "Datei mit Daten wurde verändert"
 run --overwrite "$windows_folder\\daten.txt" 1

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/shell_words.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 #include "tests/support/uring_allowed.h"
@@ -31,17 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string Contents(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
+using testing::Contents;
+using testing::Outcome;
 
 // The kernel answers io_uring_setup with EPERM, as under a container's seccomp profile.
 void RefuseUring() {

@@ -33,7 +33,7 @@ TEST(ByteCount, SaysByteForOne) {
   EXPECT_EQ(ByteCount(0), "0 Bytes");
   EXPECT_EQ(ByteCount(1), "1 Byte");
   EXPECT_EQ(ByteCount(6), "6 Bytes");
-  EXPECT_EQ(ByteCount(5368709120), "5368709120 Bytes");
+  EXPECT_EQ(ByteCount(5368709120), "5.368.709.120 Bytes");
 }
 
 }  // namespace

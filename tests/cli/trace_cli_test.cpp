@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +88,24 @@ class Trace : public ::testing::Test {
     command += " </dev/null >" + Quoted(out_) + " 2>" + Quoted(err_);
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+  }
+
+  // Starts the program, sends Ctrl-C after `pause` and returns its exit code.
+  int InterruptedAfter(const timespec& pause, const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
+      std::vector<char*> words{const_cast<char*>(DURCHSATZ_CLI)};
+      for (const std::string& word : arguments) words.push_back(const_cast<char*>(word.c_str()));
+      words.push_back(nullptr);
+      execv(DURCHSATZ_CLI, words.data());
+      _exit(127);
+    }
+    nanosleep(&pause, nullptr);
+    kill(pid, SIGINT);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   testing::TempFolder folder_;
@@ -209,6 +230,38 @@ TEST_F(Trace, RefusesBadCallsBeforeTheRun) {
   }
 }
 
+// A pipe at the path is written into, and a link keeps pointing at the new trace: replacing
+// either by a plain file would destroy what the user put there (as root even /dev/stdout).
+TEST_F(Trace, WritesIntoAPipeAndThroughALink) {
+  const std::string pipe = folder_ / "rohr";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Opened for reading first, so that the program's open for writing does not wait.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string target = folder_ / "ziel.csv";
+  const std::string link = folder_ / "verweis.csv";
+  { std::ofstream(target) << "alt\n"; }
+  fs::create_symlink(target, link);
+
+  const Outcome outcome = Run({"--trace", pipe, "--plot", link, folder_ / "t.dat", "20"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  char received[65536];
+  const ssize_t got = read(reader, received, sizeof received);
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  ASSERT_GT(got, 0);
+  EXPECT_TRUE(std::string(received, static_cast<std::size_t>(got))
+                  .starts_with("run,phase,start_s,end_s,mbyte_done,mbyte_per_s\n"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(Contents(target).starts_with("<?xml")) << Contents(target).substr(0, 80);
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<fs::path>{"rohr", "stderr", "stdout", "verweis.csv", "ziel.csv"}));
+}
+
 // A trace whose medium fills up while it is written: the results stand, the exit code says
 // that something failed, and neither the trace nor its temporary file stays behind.
 TEST_F(Trace, AFileThatFailsWhileWrittenLeavesNothing) {
@@ -241,24 +294,25 @@ TEST_F(Trace, WrittenAfterAFailureAndAfterCtrlC) {
 
   testing::SlowMedium medium(0, 20);
   ASSERT_EQ(medium.Error(), "");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
-    execl(DURCHSATZ_CLI, DURCHSATZ_CLI, "--trace", trace_.c_str(), (medium / "t.dat").c_str(),
-          "1000", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const timespec pause{1, 500000000};
-  nanosleep(&pause, nullptr);
-  kill(pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+  EXPECT_EQ(InterruptedAfter({1, 500000000}, {"--trace", trace_, medium / "t.dat", "1000"}), 130);
   rows = Rows(Contents(trace_));
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows.back().phase, "write");
   EXPECT_GT(rows.back().done, 10);
   EXPECT_LT(rows.back().done, 60);
+}
+
+// A file system that claims more free bytes than 64 bits hold: "frei" takes the most blocks
+// a size can have, rather than a wrapped-round count that is negative or tiny.
+TEST_F(Trace, FreeSpaceBeyondSixtyFourBits) {
+  testing::SlowMedium medium(0, 0, true);
+  ASSERT_EQ(medium.Error(), "");
+  EXPECT_EQ(InterruptedAfter({1, 0}, {"--trace", trace_, medium / "t.dat", "frei"}), 130)
+      << Contents(err_);
+  const std::vector<Row> rows = Rows(Contents(trace_));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GT(rows.back().done, 10);
+  EXPECT_EQ(fs::directory_iterator(medium.Path()), fs::directory_iterator());
 }
 
 }  // namespace

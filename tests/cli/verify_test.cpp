@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/shell_words.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 
@@ -26,23 +27,9 @@ using nlohmann::json;
 
 constexpr std::int64_t kMiB = 1048576;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string Contents(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using testing::Contents;
+using testing::Outcome;
+using testing::Quoted;
 
 bool IsEmpty(const fs::path& folder) {
   return fs::directory_iterator(folder) == fs::directory_iterator();
@@ -133,19 +120,19 @@ TEST_F(Verify, SaysWhatTheDamageMeans) {
       "MByte/s\n"
       "Prüfung: Nicht alle Daten kamen unversehrt zurück (vom Datenträger gelesen, der "
       "Seitencache war vorher geleert).\n"
-      "  unversehrt:    4.000 MByte\n"
-      "  verändert:     0.000 MByte\n"
-      "  überschrieben: 4.000 MByte (8192 Sektoren), ab 4.000 MByte\n"
-      "  verloren:      0.000 MByte\n"
-      "Der erste beschädigte Sektor liegt bei 4.000 MByte.\n"
-      "Der Datenträger fasst weniger, als er meldet: Ab 4.000 MByte landeten Daten auf Stellen, "
+      "  unversehrt:    4,000 MByte\n"
+      "  verändert:     0,000 MByte\n"
+      "  überschrieben: 4,000 MByte (8.192 Sektoren), ab 4,000 MByte\n"
+      "  verloren:      0,000 MByte\n"
+      "Der erste beschädigte Sektor liegt bei 4,000 MByte.\n"
+      "Der Datenträger fasst weniger, als er meldet: Ab 4,000 MByte landeten Daten auf Stellen, "
       "die schon andere Daten dieses Tests hielten, wie bei gefälschten Speichern.\n"))
       << outcome.out;
 
   environment["DURCHSATZ_TEST_DAMAGE"] = "flip:100000";
   outcome = Run({"--verify", path_, "8"}, environment);
   EXPECT_EQ(outcome.exitCode, 3);
-  EXPECT_NE(outcome.out.find("  verändert:     0.000 MByte (1 Sektor), ab 0.095 MByte\n"),
+  EXPECT_NE(outcome.out.find("  verändert:     0,000 MByte (1 Sektor), ab 0,095 MByte\n"),
             std::string::npos)
       << outcome.out;
   EXPECT_NE(outcome.out.find("kamen einzelne Bits verfälscht zurück"), std::string::npos);
@@ -217,8 +204,8 @@ TEST_F(Verify, FreeTakesTheFreeSpaceLessItsReserve) {
   const Outcome full = Run({tiny / "test.dat", "frei"});
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_EQ(full.err, "durchsatz-cli: " + tiny / "test.dat" +
-                          ": Zu wenig Speicherplatz. (frei sind 1048576 Bytes, davon bleiben "
-                          "10485 als Reserve; ein Block braucht 1048576)\n");
+                          ": Zu wenig Speicherplatz. (frei sind 1.048.576 Bytes, davon bleiben "
+                          "10.485 Bytes als Reserve; ein Block braucht 1.048.576 Bytes)\n");
   EXPECT_TRUE(IsEmpty(tiny.Path()));
 }
 

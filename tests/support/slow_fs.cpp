@@ -2,9 +2,10 @@
 // first bytes of each file are written as fast as FUSE takes them, every byte beyond
 // --slow-after is paced to --slow-rate MB/s. Files hold no data (reads give zeros), so that
 // large runs need no memory. A file whose name contains "voll" refuses every write with
-// ENOSPC, for the tests of an output file that fails while being written.
+// ENOSPC, for the tests of an output file that fails while being written. With --endless, the
+// free space reported is more bytes than 64 bits hold, as some network file systems claim.
 //
-//   slow_fs --slow-after=MIB --slow-rate=MBPS MOUNTPOINT [FUSE options]
+//   slow_fs --slow-after=MIB --slow-rate=MBPS [--endless] MOUNTPOINT [FUSE options]
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
@@ -24,6 +25,7 @@ namespace {
 struct Settings {
   unsigned slowAfterMib = 0;
   unsigned slowRate = 0;  // MB/s; 0 = never slow
+  int endless = 0;        // report 2^70 bytes free
 };
 Settings settings;
 
@@ -138,9 +140,18 @@ int Sync(const char*, int, fuse_file_info*) { return 0; }
 int Chmod(const char*, mode_t, fuse_file_info*) { return 0; }
 int Utimens(const char*, const timespec*, fuse_file_info*) { return 0; }
 
+int StatFs(const char*, struct statvfs* status) {
+  *status = {};
+  status->f_bsize = status->f_frsize = 1 << 20;
+  if (settings.endless != 0) status->f_blocks = status->f_bfree = status->f_bavail = 1ULL << 50;
+  status->f_namemax = 255;
+  return 0;
+}
+
 const fuse_opt kOptions[] = {
     {"--slow-after=%u", offsetof(Settings, slowAfterMib), 0},
     {"--slow-rate=%u", offsetof(Settings, slowRate), 0},
+    {"--endless", offsetof(Settings, endless), 1},
     FUSE_OPT_END,
 };
 
@@ -163,6 +174,7 @@ int main(int argc, char** argv) {
   operations.fsync = Sync;
   operations.chmod = Chmod;
   operations.utimens = Utimens;
+  operations.statfs = StatFs;
   const int result = fuse_main(args.argc, args.argv, &operations, nullptr);
   fuse_opt_free_args(&args);
   return result;

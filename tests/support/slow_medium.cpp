@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/tmpfs.h"
 
@@ -24,15 +25,18 @@ bool Mounted(const std::filesystem::path& folder) {
 
 }  // namespace
 
-SlowMedium::SlowMedium(unsigned slowAfterMib, unsigned slowRate) {
+SlowMedium::SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless) {
   error_ = WhyNotRoot();
   if (!error_.empty()) return;
   const std::string after = "--slow-after=" + std::to_string(slowAfterMib);
   const std::string rate = "--slow-rate=" + std::to_string(slowRate);
   server_ = fork();
   if (server_ == 0) {
-    execl(DURCHSATZ_SLOW_FS, DURCHSATZ_SLOW_FS, after.c_str(), rate.c_str(), "-f", "-s",
-          folder_.Path().c_str(), static_cast<char*>(nullptr));
+    std::vector<const char*> words{DURCHSATZ_SLOW_FS, after.c_str(), rate.c_str(), "-f", "-s"};
+    if (endless) words.push_back("--endless");
+    words.push_back(folder_.Path().c_str());
+    words.push_back(nullptr);
+    execv(DURCHSATZ_SLOW_FS, const_cast<char* const*>(words.data()));
     _exit(127);
   }
   for (int i = 0; i < 500 && !Mounted(folder_.Path()); ++i) {

@@ -10,10 +10,11 @@ namespace durchsatz::testing {
 
 // Our own FUSE file system (slow_fs) mounted on a temporary folder for the life of the object:
 // files written at full speed up to `slowAfterMib`, then at `slowRate` MB/s (0: never slow).
-// A file whose name holds "voll" refuses writes as a full medium does. Needs root and /dev/fuse.
+// A file whose name holds "voll" refuses writes as a full medium does; `endless` reports more
+// free bytes than 64 bits hold. Needs root and /dev/fuse.
 class SlowMedium {
  public:
-  SlowMedium(unsigned slowAfterMib, unsigned slowRate);
+  SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless = false);
   ~SlowMedium();
   SlowMedium(const SlowMedium&) = delete;
   SlowMedium& operator=(const SlowMedium&) = delete;
