@@ -45,7 +45,7 @@ Json VerifyJson(const VerifyRecord& record) {
           {"overwritten_bytes", tally.Bytes(SectorState::Overwritten)},
           {"lost_bytes", tally.Bytes(SectorState::Lost)},
           {"first_bad_offset", first ? Json(*first) : Json()},
-          {"cache", record.CacheBypassed ? "bypassed" : "dropped"},
+          {"cache", CacheWord(record)},
           {"sound", tally.Sound()}};
 }
 
@@ -56,6 +56,9 @@ Json VerifyJson(const std::vector<RunRecord>& runs) {
     if (!run.Verified) continue;
     all.Tally.Add(run.Verified->Tally);
     all.CacheBypassed = run.Verified->CacheBypassed;
+    if (run.Verified->CachedAfterDrop > all.CachedAfterDrop) {
+      all.CachedAfterDrop = run.Verified->CachedAfterDrop;
+    }
   }
   return runs.empty() ? Json() : VerifyJson(all);
 }

@@ -20,7 +20,7 @@ void PatternRun::HookInto(TransferPlan& plan) {
 
 std::optional<VerifyRecord> PatternRun::Verified() const {
   if (!check_) return std::nullopt;
-  return VerifyRecord{check_->Tally(), cacheBypassed_};
+  return VerifyRecord{check_->Tally(), cacheBypassed_, std::nullopt};
 }
 
 }  // namespace durchsatz

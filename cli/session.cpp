@@ -57,6 +57,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     if (options.RandomData) pattern.emplace(options);
     RunQueued(display, options, run, outcome, trace, pattern ? &*pattern : nullptr);
     if (pattern) record.Verified = pattern->Verified();
+    if (record.Verified) record.Verified->CachedAfterDrop = record.CachedBeforeRead;
   } else {
     run.Created = [&] {
       fileIsOurs = true;

@@ -1,5 +1,6 @@
 #include "cli/verify_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -12,9 +13,19 @@ namespace {
 constexpr std::array<const char*, kSectorStates> kStateNames = {
     "unversehrt:    ", "verändert:     ", "überschrieben: ", "verloren:      "};
 
+bool CacheKept(const VerifyRecord& record) {
+  return !record.CacheBypassed && record.CachedAfterDrop.value_or(0) > 0;
+}
+
+// Said as it was: a drop that the file system ignored means the check read memory.
 std::string HowRead(const VerifyRecord& record) {
-  return record.CacheBypassed ? "vom Datenträger gelesen, am Cache des Systems vorbei"
-                              : "vom Datenträger gelesen, der Seitencache war vorher geleert";
+  if (record.CacheBypassed) return "vom Datenträger gelesen, am Cache des Systems vorbei";
+  if (CacheKept(record)) {
+    const int percent = std::max(1, static_cast<int>(*record.CachedAfterDrop * 100 + 0.5));
+    return "der Seitencache ließ sich nicht leeren: " + std::to_string(percent) +
+           " % der Datei kamen aus dem Speicher";
+  }
+  return "vom Datenträger gelesen, der Seitencache war vorher geleert";
 }
 
 std::string SectorsText(std::int64_t sectors) {
@@ -54,6 +65,11 @@ std::string Meaning(const SectorTally& tally, SectorState state) {
 }
 
 }  // namespace
+
+const char* CacheWord(const VerifyRecord& record) {
+  if (record.CacheBypassed) return "bypassed";
+  return CacheKept(record) ? "kept" : "dropped";
+}
 
 std::string MByteText(std::int64_t bytes) {
   return DecimalNumber(static_cast<double>(bytes) / kBlockBytes, 3);

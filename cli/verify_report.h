@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,13 @@ namespace durchsatz {
 struct VerifyRecord {
   SectorTally Tally;
   bool CacheBypassed = false;  // read past the cache; otherwise its pages had been dropped
+  // The share of the file still in the page cache as reading began, after the drop; a file
+  // system that keeps its data in memory (tmpfs) or ignores the request leaves it there.
+  std::optional<double> CachedAfterDrop;
 };
+
+// "bypassed", "dropped", or "kept" when the drop left pages in the cache, for the JSON.
+const char* CacheWord(const VerifyRecord& record);
 
 // The lines that follow a verifying run's two result lines: one for a sound medium, else the
 // MByte of each state, where the first damage lies and what it means.

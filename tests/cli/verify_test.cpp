@@ -176,6 +176,24 @@ TEST_F(Verify, BadCallsAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// tmpfs keeps its data in the page cache and ignores the drop: the check reads memory, and
+// the output must not claim it read the medium.
+TEST_F(Verify, SaysWhenTheCacheCouldNotBeEmptied) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("16m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  const std::string path = disk / "test.dat";
+  const Outcome outcome = Run({"--verify", path, "4"}, {{"DURCHSATZ_TEST_FILE", path}});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(outcome.out.ends_with(
+      "Prüfung: Alle 4 MByte kamen unversehrt zurück (der Seitencache ließ sich nicht leeren: "
+      "100 % der Datei kamen aus dem Speicher).\n"))
+      << outcome.out;
+  const json report = RunJson({"--verify", path, "4"}, {{"DURCHSATZ_TEST_FILE", path}}, 0);
+  EXPECT_EQ(report["verify"]["cache"], "kept");
+  EXPECT_TRUE(IsEmpty(disk.Path()));
+}
+
 TEST_F(Verify, FreeTakesTheFreeSpaceLessItsReserve) {
   ASSERT_EQ(testing::WhyNotRoot(), "");
   testing::Tmpfs disk("8m");
