@@ -15,10 +15,7 @@ cleanup() {
 trap cleanup EXIT
 windows_folder="Z:${folder//\//\\}"
 
-fail() {
-  echo "FEHLER: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/shell_helpers.sh"
 
 run() {
   status=0

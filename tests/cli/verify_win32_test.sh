@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # durchsatz-cli.exe --verify under Wine on a folder of this machine (drive Z: is the root):
-# a sound run, one whose file loses a bit between the phases, and "frei" on a small tmpfs. The damage is done by
-# tests/support/between_phases.cpp, preloaded into Wine's processes, when the program's
-# FlushFileBuffers reaches fsync on this side. Arguments: the Wine starter, the program.
+# a sound run, one whose file loses a bit between the phases, and "frei" on a small tmpfs.
+# The damage is done by tests/support/between_phases.cpp, preloaded into Wine's processes,
+# when the program's FlushFileBuffers reaches fsync on this side. Arguments: the Wine
+# starter, the program.
 set -euo pipefail
 wine_run=$1
 program=$2
@@ -16,10 +17,7 @@ cleanup() {
 trap cleanup EXIT
 windows_folder="Z:${folder//\//\\}"
 
-fail() {
-  echo "FEHLER: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/shell_helpers.sh"
 
 g++ -std=c++20 -O1 -shared -fPIC -o "$output/between_phases.so" \
   "$sources/tests/support/between_phases.cpp" -ldl

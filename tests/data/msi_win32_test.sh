@@ -12,10 +12,7 @@ wine_run=$3
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-fail() {
-  echo "FEHLER: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/shell_helpers.sh"
 
 windows_path() { echo "Z:${1//\//\\}"; }
 msiexec() { "$wine_run" msiexec "$@" </dev/null; }

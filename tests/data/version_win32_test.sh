@@ -12,10 +12,7 @@ licence=$4
 window=$5
 command_line=$6
 
-fail() {
-  echo "FEHLER: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/shell_helpers.sh"
 
 numbers=$version
 while [[ $(tr -cd . <<<"$numbers" | wc -c) -lt 3 ]]; do numbers+=.0; done
