@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bench/os.h"
+#include "bench/os_win32.h"
 #include "cli/output_file.h"
 
 namespace durchsatz {
@@ -18,6 +19,12 @@ std::string Reason(DWORD error) {
 OutputFile::OutputFile(std::string path)
     : path_(std::move(path)),
       temporary_(path_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {
+  // CON, NUL and \\.\ names are devices in every folder: the temporary name beside them
+  // would be one too, and the move at the end would fail after the whole run.
+  if (os::IsDeviceNamespacePath(path_) || os::IsReservedDeviceName(path_)) {
+    error_ = Reason(ERROR_ACCESS_DENIED);
+    return;
+  }
   const DWORD attributes = GetFileAttributesA(path_.c_str());
   // The move at the end would fail on a folder; better said now than after the run.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -105,3 +105,8 @@ run --trace "$windows_folder\\fehlt\\v.csv" "$windows_folder\\test.dat" 1
 [[ $status -eq 2 && $(cat "$output/err.txt") == *"(--trace) lässt sich nicht anlegen: "* ]] \
   || fail "--trace in fehlendem Ordner: $status $(cat "$output/err.txt")"
 [[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz falschem Aufruf angelegt"
+# A device name is no file to write a trace to, in any folder.
+run --plot "$windows_folder\\nul.svg" "$windows_folder\\test.dat" 1
+[[ $status -eq 2 && $(cat "$output/err.txt") == *"(--plot) lässt sich nicht anlegen: "* ]] \
+  || fail "--plot auf ein Gerät: $status $(cat "$output/err.txt")"
+[[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz Gerät als Bild angelegt"
