@@ -1,6 +1,6 @@
 #include "bench/clock.h"
 
-#include "bench/os.h"
+#include "os/os.h"
 
 namespace durchsatz {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "bench/io_codes.h"
+#include "os/io_codes.h"
 
 namespace durchsatz {
 

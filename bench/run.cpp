@@ -4,9 +4,9 @@
 
 #include "bench/failures.h"
 #include "bench/integer_text.h"
-#include "bench/os.h"
 #include "bench/test_file.h"
 #include "bench/texts.h"
+#include "os/os.h"
 
 namespace durchsatz {
 namespace {

@@ -1,7 +1,7 @@
 #include "bench/test_file.h"
 
 #include "bench/failures.h"
-#include "bench/os.h"
+#include "os/os.h"
 
 namespace durchsatz {
 namespace {

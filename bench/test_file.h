@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/os.h"
+#include "os/os.h"
 
 namespace durchsatz {
 

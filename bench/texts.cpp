@@ -8,7 +8,7 @@
 
 #include "bench/clock.h"
 #include "bench/integer_text.h"
-#include "bench/os.h"
+#include "os/os.h"
 
 namespace durchsatz {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/os.h"
+#include "os/os.h"
 
 namespace durchsatz {
 

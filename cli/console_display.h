@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/run.h"
-#include "cli/progress_line.h"
+#include "trace/progress_line.h"
 
 namespace durchsatz {
 

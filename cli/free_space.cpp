@@ -1,22 +1,17 @@
 #include "cli/free_space.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 
 #include "bench/failures.h"
 #include "bench/run.h"
 #include "cli/report.h"
+#include "os/folder_of.h"
 
 namespace durchsatz {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
-std::int64_t ReserveBytes(const os::FreeSpace& space) {
+std::int64_t ReserveBytes(const cli_os::FreeSpace& space) {
   return std::min(space.TotalBytes / 100, kFreeSpaceReserveCapBytes);
 }
 
@@ -26,14 +21,15 @@ FailureReport IoFailure(std::int32_t code, std::string reason) {
 
 }  // namespace
 
-std::int64_t BlocksOfFreeSpace(const os::FreeSpace& space) {
+std::int64_t BlocksOfFreeSpace(const cli_os::FreeSpace& space) {
   const std::int64_t usable = std::max<std::int64_t>(space.AvailableBytes - ReserveBytes(space), 0);
   return std::min<std::int64_t>(usable / kBlockBytes, std::numeric_limits<std::int32_t>::max());
 }
 
 std::optional<FailureReport> TakeFreeSpace(CliOptions& options) {
-  os::FreeSpace space;
-  if (const os::IoStatus read = os::ReadFreeSpace(FolderOf(options.Path), space); read.Code != 0) {
+  cli_os::FreeSpace space;
+  if (const os::IoStatus read = cli_os::ReadFreeSpace(os::FolderOf(options.Path), space);
+      read.Code != 0) {
     return IoFailure(read.Code, os::ReasonText(read.SystemError));
   }
   const std::int64_t blocks = BlocksOfFreeSpace(space);

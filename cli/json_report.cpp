@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/run.h"
-#include "cli/interval_rates.h"
-#include "cli/slowdown.h"
+#include "trace/interval_rates.h"
+#include "trace/slowdown.h"
 
 namespace durchsatz {
 namespace {

@@ -6,18 +6,18 @@
 #include <string>
 
 #include "bench/failure_report.h"
-#include "bench/io_codes.h"
-#include "bench/os.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
 #include "cli/free_space.h"
-#include "cli/interrupt.h"
 #include "cli/json_report.h"
 #include "cli/options.h"
-#include "cli/os.h"
+#include "cli/os/interrupt.h"
+#include "cli/os/os.h"
 #include "cli/report.h"
 #include "cli/session.h"
 #include "cli/trace_outputs.h"
+#include "os/io_codes.h"
+#include "os/os.h"
 
 namespace durchsatz {
 namespace {
@@ -72,8 +72,8 @@ std::optional<std::string> Known(std::string text) {
 
 void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
                 const SessionOutcome& outcome) {
-  const Placement place{Known(os::FileSystemType(options.Path)),
-                        Known(os::DeviceName(options.Path))};
+  const Placement place{Known(cli_os::FileSystemType(options.Path)),
+                        Known(cli_os::DeviceName(options.Path))};
   const JsonInput input{options,
                         started,
                         place,
@@ -112,12 +112,12 @@ int Run(const CliOptions& given) {
     return kBadUsage;
   }
   LoadRegionalTimeSettings();
-  CatchInterrupts();
+  cli_os::CatchInterrupts();
   const os::LocalDateTime started = os::ReadLocalDateTime();
   CliOptions options = given;
   SessionOutcome outcome;
   if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
-  const bool live = !options.Json && os::OutputIsLiveTerminal();
+  const bool live = !options.Json && cli_os::OutputIsLiveTerminal();
   ConsoleDisplay display(options.Path, options.SizeText, stdout, live);
   if (!outcome.Failure) outcome = RunSession(options, display);
   std::fflush(stdout);
@@ -142,7 +142,7 @@ int CheckedOutput(int exitCode) {
 }
 
 int Main(int argc, char** argv) {
-  os::UseUtf8Console();
+  cli_os::UseUtf8Console();
   const CliOptions options = ParseOptions(argc, argv);
   if (options.Help) {
     std::fputs(HelpText().c_str(), stdout);

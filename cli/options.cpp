@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/run.h"
-#include "bench/transfer_run.h"
+#include "transfers/transfer_run.h"
 
 namespace durchsatz {
 namespace {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "bench/os.h"
 #include "cli/output_file.h"
+#include "os/os.h"
 
 namespace durchsatz {
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {

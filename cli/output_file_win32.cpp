@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "bench/os.h"
-#include "bench/os_win32.h"
 #include "cli/output_file.h"
+#include "os/os.h"
+#include "os/os_win32.h"
 
 namespace durchsatz {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "bench/sector_pattern.h"
-#include "bench/transfer_run.h"
 #include "cli/options.h"
 #include "cli/verify_report.h"
+#include "transfers/sector_pattern.h"
+#include "transfers/transfer_run.h"
 
 namespace durchsatz {
 

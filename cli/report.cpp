@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/german_number.h"
 #include "bench/texts.h"
-#include "cli/german_number.h"
 
 namespace durchsatz {
 namespace {

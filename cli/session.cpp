@@ -2,13 +2,13 @@
 
 #include "bench/failure_report.h"
 #include "bench/failures.h"
-#include "bench/io_codes.h"
-#include "bench/os.h"
 #include "bench/run.h"
-#include "cli/interrupt.h"
-#include "cli/os.h"
+#include "cli/os/interrupt.h"
+#include "cli/os/os.h"
 #include "cli/pattern_run.h"
 #include "cli/transfers.h"
+#include "os/io_codes.h"
+#include "os/os.h"
 
 namespace durchsatz {
 namespace {
@@ -45,7 +45,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
   run.Direct = options.Direct;
   run.Created = [&] { fileIsOurs = true; };
   run.BeforeRead = [&](const std::string& path) {
-    record.CachedBeforeRead = os::CachedFraction(path);
+    record.CachedBeforeRead = cli_os::CachedFraction(path);
   };
   run.Measured = [&](const PhaseResult& result) {
     PhaseFigures& phase = result.Ended == Phase::Write ? record.Write : record.Read;
@@ -88,7 +88,7 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   RateTrace trace;
   try {
     for (int i = 1; i <= options.Runs; ++i) {
-      StopIfInterrupted();
+      cli_os::StopIfInterrupted();
       display.StartRun(i, options.Runs);
       trace.StartRun(i, WantsTransfers(options) ? options.Size : 0);
       outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome, trace));
@@ -99,10 +99,10 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
     }
   } catch (const Exception& failure) {
     outcome.Failure = DescribeFailure(failure);
-  } catch (const Interrupted&) {
+  } catch (const cli_os::Interrupted&) {
   }
   outcome.Traces = trace.Phases();
-  outcome.InterruptExitCode = InterruptExitCode();
+  outcome.InterruptExitCode = cli_os::InterruptExitCode();
   const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
   if (ended && display.Live()) display.Finish();
   if (ended && fileIsOurs) RemoveLeftover(options.Path, outcome);

@@ -6,8 +6,8 @@
 #include "bench/failure_report.h"
 #include "cli/console_display.h"
 #include "cli/options.h"
-#include "cli/rate_trace.h"
 #include "cli/report.h"
+#include "trace/rate_trace.h"
 
 namespace durchsatz {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "cli/rate_plot.h"
-#include "cli/slowdown.h"
-#include "cli/trace_csv.h"
+#include "trace/rate_plot.h"
+#include "trace/slowdown.h"
+#include "trace/trace_csv.h"
 
 namespace durchsatz {
 namespace {

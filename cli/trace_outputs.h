@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/os.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
-#include "cli/rate_trace.h"
 #include "cli/report.h"
+#include "os/os.h"
+#include "trace/rate_trace.h"
 
 namespace durchsatz {
 

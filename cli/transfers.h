@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bench/transfer_run.h"
 #include "cli/options.h"
+#include "transfers/transfer_run.h"
 
 namespace durchsatz {
 

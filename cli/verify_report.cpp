@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "bench/german_number.h"
 #include "bench/run.h"
-#include "cli/german_number.h"
 
 namespace durchsatz {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/os.h"
+#include "os/os.h"
 
 namespace durchsatz::form {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/run.h"
-#include "bench/sector_pattern.h"
+#include "transfers/sector_pattern.h"
 
 namespace {
 

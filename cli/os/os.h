@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "os/os.h"
+
+// The system calls that only the command line makes: where the test file lies, what is
+// already there, and the console it writes to. The measurement's own are in bench/os.h.
+namespace durchsatz::cli_os {
+
+// The share of the file's pages in the page cache; std::nullopt where the system won't say.
+std::optional<double> CachedFraction(const std::string& name);
+std::string FileSystemType(const std::string& name);  // of the file system holding the path
+std::string DeviceName(const std::string& name);      // the device or volume holding it, or ""
+
+// What the file system holding a folder has, as its system reports it.
+struct FreeSpace {
+  std::int64_t AvailableBytes = 0;  // to this user
+  std::int64_t TotalBytes = 0;
+};
+// A folder that is not there is a path not found, as the test file's create would say.
+os::IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space);
+
+// Makes the console, if standard output is one, show the UTF-8 texts as such.
+void UseUtf8Console();
+// True when standard output is a terminal that can redraw the live status lines; a Windows
+// console is told to obey the escape sequences that redraw them.
+bool OutputIsLiveTerminal();
+
+}  // namespace durchsatz::cli_os

@@ -1,0 +1,376 @@
+#include "os/os_linux.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/magic.h>
+#include <locale.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "bench/clock.h"
+#include "os/folder_of.h"
+#include "os/os.h"
+
+namespace durchsatz::os {
+
+using namespace io;
+
+namespace {
+
+IoStatus FromErrno(int error, bool folderExists) {
+  return {WindowsErrorFromErrno(error, folderExists), error};
+}
+
+// A refusal of this layer: the system said nothing, so there is no reason to show.
+IoStatus Ours(std::int32_t code) { return {code, 0}; }
+
+struct ErrnoRow {
+  int Errno;
+  std::int32_t Code;
+};
+
+// ENOENT is left out: it depends on whether the folder exists.
+constexpr ErrnoRow kErrnoTable[] = {
+    {ENOTDIR, kPathNotFound},  // a folder on the way is a file
+    {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles},
+    {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},
+    {EISDIR, kAccessDenied},
+    {EBADF, kInvalidHandle},
+    {ENOMEM, kNotEnoughMemory},
+    {EROFS, kWriteProtected},
+    {ENXIO, kDeviceNotReady},
+    {ENODEV, kDeviceNotReady},
+    {EIO, kDataError},
+    {EBUSY, kSharingViolation},  // in use by another process
+    {ETXTBSY, kSharingViolation},
+    {EEXIST, kFileExists},
+    {EINVAL, kInvalidParameter},  // e.g. a transfer the file system cannot do this way
+    {EOPNOTSUPP, kNotSupported},
+    {ENOSPC, kDiskFull},
+    {EDQUOT, kDiskFull},
+    {ENAMETOOLONG, kNameTooLong},
+    {EFBIG, kFileTooLarge},  // beyond the file system's or the process's file size limit
+    {EOVERFLOW, kFileTooLarge},
+    {ELOOP, kCannotResolveName},
+};
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+IoStatus LastError(const std::string& name) {
+  const int error = errno;
+  return FromErrno(error, error == ENOENT && IsFolder(FolderOf(name)));
+}
+
+enum class PathKind { Missing, Regular, Other };
+
+// A device, FIFO or socket at the path would be written to as if it were a file; as root a
+// block device is a disk. Only regular files (new or existing) are tested.
+PathKind KindOf(const std::string& name) {
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0) return PathKind::Missing;
+  return S_ISREG(status.st_mode) ? PathKind::Regular : PathKind::Other;
+}
+
+// Linux creates the file before it finds that the file system cannot bypass its cache, so a
+// file that this open made is removed again.
+IoStatus DirectRefused(const std::string& name, PathKind before, Disposition disposition) {
+  if (before == PathKind::Missing && disposition == Disposition::CreateAlways) {
+    unlink(name.c_str());
+  }
+  return Ours(kNotSupported);
+}
+
+constexpr unsigned long kConfigFsMagic = 0x62656570;
+
+// Files of the kernel's pseudo file systems look regular, yet writing to them changes kernel
+// settings (/proc/sys), memory (/proc/self/mem) or firmware variables (efivarfs), and
+// deleting one can remove a firmware variable. None of them is storage worth measuring.
+bool IsPseudoFileSystem(const char* path) {
+  struct statfs info;
+  if (statfs(path, &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case kConfigFsMagic:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The path itself counts too: a link elsewhere may lead into /proc or /sys.
+bool OnPseudoFileSystem(const std::string& name) {
+  return IsPseudoFileSystem(FolderOf(name).c_str()) || IsPseudoFileSystem(name.c_str());
+}
+
+int OpenRetrying(const char* name, int flags) {
+  int fd;
+  do {
+    fd = open(name, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Closes fd and reports the failure found after a successful open.
+IoStatus Refuse(int fd, IoStatus failure) {
+  close(fd);
+  return failure;
+}
+
+}  // namespace
+
+std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
+  if (error == ENOENT) return folderExists ? kFileNotFound : kPathNotFound;
+  for (const ErrnoRow& row : kErrnoTable) {
+    if (row.Errno == error) return row.Code;
+  }
+  return kGeneralFailure;
+}
+
+IoStatus StatusOfFailedCall(int error) { return FromErrno(error, true); }
+
+IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
+                  FileHandle& handle) {
+  if (name.empty()) return Ours(kPathNotFound);
+  if (OnPseudoFileSystem(name)) return Ours(kAccessDenied);
+  const PathKind before = KindOf(name);
+  if (before == PathKind::Other) return Ours(kAccessDenied);
+  // O_NONBLOCK so that a FIFO swapped in after the check cannot hang the open; no O_TRUNC,
+  // so that nothing is truncated before fstat has seen a regular file.
+  int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (disposition == Disposition::CreateAlways) flags |= O_CREAT;
+  if (direct) flags |= O_DIRECT;
+  const int fd = OpenRetrying(name.c_str(), flags);
+  if (fd < 0 && direct && errno == EINVAL) return DirectRefused(name, before, disposition);
+  if (fd < 0) return LastError(name);
+  struct stat status;
+  if (fstat(fd, &status) != 0) return Refuse(fd, LastError(name));
+  if (!S_ISREG(status.st_mode)) return Refuse(fd, Ours(kAccessDenied));
+  if (disposition == Disposition::CreateAlways && ftruncate(fd, 0) != 0) {
+    return Refuse(fd, LastError(name));
+  }
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    return Refuse(fd, LastError(name));
+  }
+  handle = fd;
+  return {};
+}
+
+IoStatus WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
+                     std::size_t& written) {
+  ssize_t count;
+  do {
+    count = write(handle, buffer, bytes);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return FromErrno(errno, true);
+  written = static_cast<std::size_t>(count);
+  return {};
+}
+
+IoStatus ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read) {
+  ssize_t count;
+  do {
+    count = ::read(handle, buffer, bytes);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return FromErrno(errno, true);
+  read = static_cast<std::size_t>(count);
+  return {};
+}
+
+IoStatus SyncFile(FileHandle handle) {
+  int result;
+  do {
+    result = fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? IoStatus{} : FromErrno(errno, true);
+}
+
+IoStatus CloseFile(FileHandle handle) {
+  // Linux releases the descriptor even when close reports EINTR; retrying could close
+  // a descriptor that another part of the process has opened meanwhile.
+  if (close(handle) != 0 && errno != EINTR) return FromErrno(errno, true);
+  return {};
+}
+
+IoStatus RemoveFile(const std::string& name) {
+  if (name.empty()) return Ours(kPathNotFound);
+  if (unlink(name.c_str()) != 0) return LastError(name);
+  return {};
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
+  struct stat status;
+  if (name.empty() || stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+namespace {
+
+struct tm LocalNow(long& nanoseconds) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  localtime_r(&now.tv_sec, &local);
+  nanoseconds = now.tv_nsec;
+  return local;
+}
+
+}  // namespace
+
+LocalDate ReadLocalDate() {
+  long nanoseconds;
+  const struct tm local = LocalNow(nanoseconds);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+LocalTimeOfDay ReadLocalTimeOfDay() {
+  long nanoseconds;
+  const struct tm local = LocalNow(nanoseconds);
+  // A leap second (tm_sec 60) would put the stamp into the next day's first second.
+  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return {local.tm_hour, local.tm_min, second, static_cast<int>(nanoseconds / 1000000)};
+}
+
+LocalDateTime ReadLocalDateTime() {
+  long nanoseconds;
+  const struct tm local = LocalNow(nanoseconds);
+  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+          {local.tm_hour, local.tm_min, second, static_cast<int>(nanoseconds / 1000000)},
+          static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+double MonotonicDays() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9) /
+         kSecondsPerDay;
+}
+
+std::string ReasonText(int systemError) {
+  if (systemError == 0) return "";
+  // LC_CTYPE too, so that the translated text comes in the user's character set.
+  locale_t locale = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+  if (locale == nullptr) locale = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "C", nullptr);
+  if (locale == nullptr) return "";
+  std::string reason = strerror_l(systemError, locale);
+  freelocale(locale);
+  return reason;
+}
+
+namespace {
+
+// One conversion of a strftime format: "%H", "%-I", "%p", ...
+struct Conversion {
+  std::size_t Begin, End;  // the conversion's place in the format
+  char Flag;               // '-', '_', '0', '^', '#' or 0
+  char Name;               // the conversion character
+};
+
+std::optional<Conversion> NextConversion(std::string_view format, std::size_t from) {
+  const std::size_t percent = format.find('%', from);
+  if (percent == std::string_view::npos) return std::nullopt;
+  std::size_t at = percent + 1;
+  char flag = 0;
+  if (at < format.size() && std::string_view("-_0^#").find(format[at]) != std::string_view::npos) {
+    flag = format[at++];
+  }
+  while (at < format.size() && format[at] >= '0' && format[at] <= '9') ++at;
+  if (at >= format.size()) return std::nullopt;
+  return Conversion{percent, at + 1, flag, format[at]};
+}
+
+// Replaces the compound conversions by what they stand for, so that only hour, minute,
+// second and designator remain.
+std::string ExpandTimeFormat(std::string_view format, std::string_view amPmFormat) {
+  std::string expanded;
+  std::size_t from = 0;
+  while (auto conversion = NextConversion(format, from)) {
+    expanded.append(format.substr(from, conversion->Begin - from));
+    switch (conversion->Name) {
+      case 'T':
+        expanded += "%H:%M:%S";
+        break;
+      case 'R':
+        expanded += "%H:%M";
+        break;
+      case 'r':
+        expanded += amPmFormat.empty() ? "%I:%M:%S %p" : std::string(amPmFormat);
+        break;
+      default:
+        expanded.append(format.substr(conversion->Begin, conversion->End - conversion->Begin));
+    }
+    from = conversion->End;
+  }
+  expanded.append(format.substr(from));
+  return expanded;
+}
+
+}  // namespace
+
+LocaleTimeItems LocaleTimeItemsFromLangInfo(std::string_view timeFormat,
+                                            std::string_view amPmFormat, std::string_view am,
+                                            std::string_view pm) {
+  LocaleTimeItems items;
+  items.S1159 = std::string(am);
+  items.S2359 = std::string(pm);
+  const std::string format = ExpandTimeFormat(timeFormat, amPmFormat);
+  std::optional<Conversion> hour;
+  std::optional<std::size_t> minuteBegin;
+  bool designatorFirst = false;
+  std::size_t from = 0;
+  while (const std::optional<Conversion> conversion = NextConversion(format, from)) {
+    const char name = conversion->Name;
+    if (!hour && std::string_view("HkIl").find(name) != std::string_view::npos) hour = conversion;
+    if (hour && !minuteBegin && name == 'M') minuteBegin = conversion->Begin;
+    if (!hour && (name == 'p' || name == 'P')) designatorFirst = true;
+    from = conversion->End;
+  }
+  if (!hour) return items;
+  const bool twelveHour = hour->Name == 'I' || hour->Name == 'l';
+  const bool plainDigits = hour->Name == 'k' || hour->Name == 'l';
+  const bool leadingZero =
+      hour->Flag == '0' || (!plainDigits && hour->Flag != '-' && hour->Flag != '_');
+  items.ITime = twelveHour ? "0" : "1";
+  items.ITLZero = leadingZero ? "1" : "0";
+  items.ITimeMarkPosn = designatorFirst ? "1" : "0";
+  if (minuteBegin && *minuteBegin == hour->End + 1) items.STime = format.substr(hour->End, 1);
+  return items;
+}
+
+LocaleTimeItems ReadLocaleTimeItems() {
+  // A locale object of our own leaves the process-wide locale (and with it every number
+  // conversion elsewhere) as it was; an unknown user locale reads like the C locale.
+  locale_t locale = newlocale(LC_TIME_MASK, "", nullptr);
+  if (locale == nullptr) locale = newlocale(LC_TIME_MASK, "C", nullptr);
+  if (locale == nullptr) return {};
+  LocaleTimeItems items =
+      LocaleTimeItemsFromLangInfo(nl_langinfo_l(T_FMT, locale), nl_langinfo_l(T_FMT_AMPM, locale),
+                                  nl_langinfo_l(AM_STR, locale), nl_langinfo_l(PM_STR, locale));
+  freelocale(locale);
+  return items;
+}
+
+}  // namespace durchsatz::os

@@ -1,0 +1,268 @@
+#include "transfers/transfer_run.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/failures.h"
+#include "bench/test_file.h"
+#include "tests/support/open_descriptors.h"
+#include "tests/support/recording_display.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
+#include "tests/support/uring_allowed.h"
+#include "transfers/engines/request_queue.h"
+#include "transfers/engines/request_queue_linux.h"
+
+namespace durchsatz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingDisplay;
+
+std::size_t Threads() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// The kernel ends io_uring's own workers shortly after the ring is gone, not at once.
+bool ThreadsComeDownTo(std::size_t count) {
+  for (int i = 0; i < 200 && Threads() != count; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return Threads() == count;
+}
+
+// Each block carries its number at its start and its end, so a block read from another
+// place, or written to one, shows.
+void Stamp(std::int64_t block, std::span<std::byte> data) {
+  std::memcpy(data.data(), &block, sizeof block);
+  std::memcpy(data.data() + data.size() - sizeof block, &block, sizeof block);
+}
+
+std::int64_t StampOf(std::span<const std::byte> data, bool atEnd) {
+  std::int64_t block = -1;
+  std::memcpy(&block, data.data() + (atEnd ? data.size() - sizeof block : 0), sizeof block);
+  return block;
+}
+
+std::vector<std::string> Texts(const RecordingDisplay& display, const std::string& label) {
+  std::vector<std::string> texts;
+  for (const std::string& call : display.calls) {
+    if (call.starts_with(label + "=")) texts.push_back(call.substr(label.size() + 1));
+  }
+  return texts;
+}
+
+class TransferRun : public ::testing::Test {
+ protected:
+  testing::TempFolder folder_;
+  const std::string path_ = folder_ / "test.dat";
+};
+
+TEST_F(TransferRun, EveryDepthMovesEachBlockOnceAtItsOffset) {
+  constexpr std::int64_t kBlocks = 37;  // a multiple of none of the depths
+  for (const int depth : {1, 2, 8, 64}) {
+    SCOPED_TRACE(depth);
+    RecordingDisplay display(path_, "");
+    std::multiset<std::int64_t> checked;
+    std::vector<std::int64_t> written, read;
+    std::uintmax_t longest = 0;
+    std::uintmax_t lengthBeforeRead = 0;
+    std::string engine;
+    TransferPlan plan;
+    plan.Path = path_;
+    plan.Blocks = kBlocks;
+    plan.QueueDepth = depth;
+    plan.Hooks.Fill = Stamp;
+    plan.Hooks.Check = [&](std::int64_t block, std::span<const std::byte> data) {
+      EXPECT_EQ(StampOf(data, false), block);
+      EXPECT_EQ(StampOf(data, true), block);
+      checked.insert(block);
+    };
+    plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
+      (phase == Phase::Write ? written : read).push_back(done);
+      if (phase == Phase::Write) longest = std::max(longest, fs::file_size(path_));
+    };
+    plan.BeforeRead = [&](const std::string& path) { lengthBeforeRead = fs::file_size(path); };
+    plan.EngineChosen = [&](const EngineChoice& choice) { engine = choice.Name; };
+    RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+
+    const char* deep = testing::UringAllowed() ? "io_uring" : "threads";
+    EXPECT_EQ(engine, depth == 1 ? "sync" : deep);
+    EXPECT_LE(longest, kBlocks * kBlockBytes);
+    EXPECT_EQ(lengthBeforeRead, kBlocks * kBlockBytes);
+    EXPECT_FALSE(fs::exists(path_));
+    std::vector<std::int64_t> counts;
+    for (std::int64_t done = 1; done <= kBlocks; ++done) counts.push_back(done);
+    EXPECT_EQ(written, counts);
+    EXPECT_EQ(read, counts);
+    EXPECT_EQ(checked.size(), static_cast<std::size_t>(kBlocks));
+    EXPECT_EQ(std::set<std::int64_t>(checked.begin(), checked.end()).size(),
+              static_cast<std::size_t>(kBlocks));
+    // The status lines count completed blocks, as the window's run shows the block at hand.
+    std::vector<std::string> writeTexts, readTexts;
+    for (std::int64_t done = 0; done < kBlocks; ++done) {
+      writeTexts.push_back("Schreibe " + std::to_string(done) + " MByte von 37 MByte");
+      readTexts.push_back("Lese " + std::to_string(done) + "MByte");
+    }
+    std::vector<std::string> label1 = Texts(display, "Label1");
+    std::vector<std::string> label2 = Texts(display, "Label2");
+    ASSERT_EQ(label1.size(), kBlocks + 1);
+    ASSERT_EQ(label2.size(), kBlocks + 1);
+    EXPECT_TRUE(label1.back().starts_with("Dauer Schreiben: ")) << label1.back();
+    EXPECT_TRUE(label2.back().starts_with("Dauer Lesen: ")) << label2.back();
+    label1.pop_back();
+    label2.pop_back();
+    EXPECT_EQ(label1, writeTexts);
+    EXPECT_EQ(label2, readTexts);
+  }
+}
+
+// How a failure ends a run with requests in flight, with and without blocks being filled:
+// the code of the window's run, the file left closed, no descriptor and no thread of the run
+// left behind.
+TEST_F(TransferRun, FailedRequestEndsTheRunWithNothingLeftRunning) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("8m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  struct Case {
+    const char* name;
+    std::string path;
+    std::int64_t blocks;
+    std::function<void(TransferPlan&)> fault;
+    std::set<std::int32_t> codes;
+    bool fileStays;
+  };
+  const std::string full = disk / "test.dat";
+  const std::string gone = folder_ / "weg/test.dat";
+  const Case cases[] = {
+      // Concurrent writes may each get part of the last free pages: short (101) or refused (112).
+      {"full tmpfs", full, 20, [](TransferPlan&) {}, {101, 112}, true},
+      {"file shortened before reading",
+       path_,
+       20,
+       [&](TransferPlan& plan) {
+         plan.BeforeRead = [](const std::string& path) { fs::resize_file(path, 5 * kBlockBytes); };
+       },
+       {100},
+       true},
+      // Linux keeps writing to the removed file; the read phase finds no folder any more.
+      {"folder removed while writing",
+       gone,
+       20,
+       [&](TransferPlan& plan) {
+         plan.Hooks.Completed = [&](Phase, std::int64_t done, double) {
+           if (done == 3) fs::remove_all(folder_ / "weg");
+         };
+       },
+       {3},
+       false},
+      {"fill fails",
+       path_,
+       20,
+       [](TransferPlan& plan) {
+         plan.Hooks.Fill = [](std::int64_t block, std::span<std::byte> data) {
+           if (block == 4) throw EInOutError(8);
+           Stamp(block, data);
+         };
+       },
+       {8},
+       true},
+  };
+  for (const Case& c : cases) {
+    for (const int depth : {1, 8}) {
+      for (const bool filling : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(depth) +
+                     (filling ? ", filled" : ""));
+        fs::create_directories(fs::path(c.path).parent_path());
+        const std::size_t descriptors = testing::OpenDescriptors();
+        const std::size_t threads = Threads();
+        RecordingDisplay display(c.path, "");
+        TransferPlan plan;
+        plan.Path = c.path;
+        plan.Blocks = c.blocks;
+        plan.QueueDepth = depth;
+        if (filling) plan.Hooks.Fill = Stamp;
+        c.fault(plan);
+        try {
+          RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+          ADD_FAILURE() << "the run ended without a failure";
+        } catch (const EInOutError& failure) {
+          EXPECT_TRUE(c.codes.contains(failure.IoCode)) << failure.IoCode;
+        }
+        EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+        EXPECT_TRUE(ThreadsComeDownTo(threads)) << Threads() << " threads, not " << threads;
+        EXPECT_EQ(fs::exists(c.path), c.fileStays);
+        fs::remove(c.path);
+      }
+    }
+  }
+}
+
+// The engines side by side: blocks written out of order land at their offsets, and a read
+// past the end comes back empty rather than failing.
+TEST(RequestQueues, EachEngineWritesAtTheOffsetsAndReadsBackEmptyPastTheEnd) {
+  testing::TempFolder folder;
+  const std::string path = folder / "test.dat";
+  struct Case {
+    const char* engine;
+    std::function<std::unique_ptr<RequestQueue>(os::FileHandle)> make;
+  };
+  const Case cases[] = {
+      {"io_uring",
+       [](os::FileHandle file) {
+         std::string refusal;
+         return MakeUringQueue(file, 4, refusal);
+       }},
+      {"threads", [](os::FileHandle file) { return MakeThreadQueue(file, 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    if (c.engine == std::string("io_uring") && !testing::UringAllowed()) continue;
+    TTestFile file;
+    TestFileSetPath(file, path);
+    TestFileCreate(file, 1);
+    CheckIoError();
+    std::vector<std::byte> buffers(4 * kBlockBytes);
+    auto slot = [&](int i) { return std::span(buffers).subspan(i * kBlockBytes, kBlockBytes); };
+    {
+      const std::unique_ptr<RequestQueue> queue = c.make(file.Handle);
+      ASSERT_NE(queue, nullptr);
+      EXPECT_STREQ(queue->Engine(), c.engine);
+      const std::int64_t order[] = {3, 0, 2, 1};
+      for (int i = 0; i < 4; ++i) {
+        Stamp(order[i], slot(i));
+        ASSERT_EQ(queue->Submit(i, Transfer::Write, order[i] * kBlockBytes, slot(i)).Code, 0);
+      }
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(queue->WaitOne().Bytes, kBlockBytes);
+      std::fill(buffers.begin(), buffers.end(), std::byte{0});
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(
+            queue->Submit(i, Transfer::Read, (i + 2) * std::int64_t{kBlockBytes}, slot(i)).Code, 0);
+      }
+      std::set<int> empty;
+      for (int i = 0; i < 4; ++i) {
+        const Completion done = queue->WaitOne();
+        EXPECT_EQ(done.Status.Code, 0);
+        if (done.Bytes == 0) empty.insert(done.Slot);
+        if (done.Bytes == kBlockBytes) {
+          EXPECT_EQ(StampOf(slot(done.Slot), true), done.Slot + 2);
+        }
+      }
+      EXPECT_EQ(empty, (std::set<int>{2, 3}));
+    }
+    TestFileClose(file);
+    CheckIoError();
+  }
+}
+
+}  // namespace
+}  // namespace durchsatz

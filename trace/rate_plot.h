@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "trace/rate_trace.h"
+
+namespace durchsatz {
+
+// What the picture of one run shows.
+struct PlotInput {
+  std::string Path;                 // the test file, whatever its bytes
+  std::string Started;              // "15.12.2026 18:30:12"
+  std::optional<double> WriteRate;  // the phases' results in MByte/s, when they ended
+  std::optional<double> ReadRate;
+  const PhaseTrace* Write = nullptr;  // the run's phases, when they recorded blocks
+  const PhaseTrace* Read = nullptr;
+};
+
+// A self-contained SVG: MByte/s over the position in the file, a line for each phase, round
+// ticks, a legend, and where a phase's rate fell for good.
+std::string RatePlot(const PlotInput& input);
+
+// The step of a 1-2-5 scale that cuts `range` into about `parts` pieces.
+double TickStep(double range, int parts);
+
+}  // namespace durchsatz

@@ -1,0 +1,111 @@
+#include <liburing.h>
+#include <string.h>
+
+#include <cerrno>
+
+#include "os/os_linux.h"
+#include "transfers/engines/request_queue_linux.h"
+
+namespace durchsatz {
+namespace {
+
+// Requests go to the kernel's submission ring; the ring is handed to the kernel only when
+// the run waits, so that a refilled batch costs one system call.
+class UringQueue : public RequestQueue {
+ public:
+  explicit UringQueue(os::FileHandle file) : file_(file) {}
+  ~UringQueue() override {
+    if (!ready_) return;
+    CancelAll();
+    io_uring_queue_exit(&ring_);
+  }
+  // 0 or the errno why the kernel refused the ring.
+  int Init(int depth) {
+    const int result = io_uring_queue_init(static_cast<unsigned>(depth), &ring_, 0);
+    ready_ = result == 0;
+    return -result;
+  }
+  UringQueue(const UringQueue&) = delete;
+  UringQueue& operator=(const UringQueue&) = delete;
+
+  os::IoStatus Submit(int slot, Transfer transfer, std::int64_t offset,
+                      std::span<std::byte> data) override {
+    io_uring_sqe* request = io_uring_get_sqe(&ring_);
+    if (request == nullptr)
+      return os::StatusOfFailedCall(EBUSY);  // more than the ring was made for
+    const auto bytes = static_cast<unsigned>(data.size());
+    const auto at = static_cast<__u64>(offset);
+    if (transfer == Transfer::Write) {
+      io_uring_prep_write(request, file_, data.data(), bytes, at);
+    } else {
+      io_uring_prep_read(request, file_, data.data(), bytes, at);
+    }
+    io_uring_sqe_set_data64(request, static_cast<__u64>(slot));
+    ++inFlight_;
+    return {};
+  }
+
+  Completion WaitOne() override {
+    io_uring_cqe* finished = nullptr;
+    const int error = Wait(finished);
+    if (error != 0) return {0, os::StatusOfFailedCall(error), 0};
+    Completion completion{static_cast<int>(io_uring_cqe_get_data64(finished)), {}, 0};
+    if (finished->res < 0) {
+      completion.Status = os::StatusOfFailedCall(-finished->res);
+    } else {
+      completion.Bytes = static_cast<std::size_t>(finished->res);
+    }
+    io_uring_cqe_seen(&ring_, finished);
+    --inFlight_;
+    return completion;
+  }
+
+  // Transfers of a regular file cannot be called back once the device has them; they end
+  // within a block's time, so they are awaited.
+  void CancelAll() override {
+    while (inFlight_ > 0) {
+      io_uring_cqe* finished = nullptr;
+      if (Wait(finished) != 0) break;
+      io_uring_cqe_seen(&ring_, finished);
+      --inFlight_;
+    }
+  }
+
+  const char* Engine() const override { return "io_uring"; }
+
+ private:
+  // Hands over what was submitted and waits for one completion; a signal only interrupts
+  // the wait (the run looks at interrupts between blocks).
+  int Wait(io_uring_cqe*& finished) {
+    for (;;) {
+      const int result = io_uring_submit_and_wait(&ring_, 1);
+      if (io_uring_peek_cqe(&ring_, &finished) == 0) return 0;
+      if (result < 0 && result != -EINTR && result != -EAGAIN && result != -EBUSY) return -result;
+    }
+  }
+
+  os::FileHandle file_;
+  io_uring ring_{};
+  bool ready_ = false;
+  int inFlight_ = 0;
+};
+
+std::string RefusalText(int error) {
+  const std::string name = strerrorname_np(error) != nullptr ? strerrorname_np(error) : "?";
+  if (error == EPERM) return "io_uring ist hier gesperrt (io_uring_setup: " + name + ")";
+  if (error == ENOSYS) return "io_uring fehlt diesem Kern (io_uring_setup: " + name + ")";
+  return "io_uring ließ sich nicht einrichten (io_uring_setup: " + name + ")";
+}
+
+}  // namespace
+
+std::unique_ptr<RequestQueue> MakeUringQueue(os::FileHandle file, int depth, std::string& refusal) {
+  auto queue = std::make_unique<UringQueue>(file);
+  if (const int error = queue->Init(depth)) {
+    refusal = RefusalText(error);
+    return nullptr;
+  }
+  return queue;
+}
+
+}  // namespace durchsatz
