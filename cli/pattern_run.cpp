@@ -9,6 +9,7 @@ PatternRun::PatternRun(const CliOptions& options) : pattern_(NewRunSeed(), optio
 void PatternRun::HookInto(TransferPlan& plan) {
   plan.Hooks.Fill = [this](std::int64_t block, std::span<std::byte> data) {
     pattern_.Fill(block, data);
+    return data;
   };
   if (!check_) return;
   plan.Hooks.Check = [this](std::int64_t block, std::span<const std::byte> data) {

@@ -59,6 +59,7 @@ class PhaseTransfer {
         phase_(phase),
         buffers_(buffers),
         blockOfSlot_(static_cast<std::size_t>(plan.QueueDepth)),
+        inFlight_(static_cast<std::size_t>(plan.QueueDepth)),
         ofSize_(" MByte von " + IntegerText(static_cast<std::int32_t>(plan.Blocks)) + " MByte") {
     for (int slot = plan.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
   }
@@ -77,14 +78,26 @@ class PhaseTransfer {
  private:
   void SubmitWhileFree(RequestQueue& queue) {
     const Transfer transfer = phase_ == Phase::Write ? Transfer::Write : Transfer::Read;
-    while (!freeSlots_.empty() && next_ < plan_.Blocks) {
+    const bool filled = transfer == Transfer::Write && plan_.Hooks.Fill;
+    while (!freeSlots_.empty() && next_ < plan_.Blocks &&
+           !(filled && MemoryInUse(next_ - plan_.Hooks.OwnBlocks))) {
       const int slot = freeSlots_.back();
-      const std::span<std::byte> data = buffers_[slot];
-      if (transfer == Transfer::Write && plan_.Hooks.Fill) plan_.Hooks.Fill(next_, data);
+      std::span<std::byte> data = buffers_[slot];
+      if (filled) data = plan_.Hooks.Fill(next_, data);
       Check(queue.Submit(slot, transfer, next_ * kBlockBytes, data));
       freeSlots_.pop_back();
       blockOfSlot_[static_cast<std::size_t>(slot)] = next_++;
+      inFlight_[static_cast<std::size_t>(slot)] = true;
     }
+  }
+
+  // Whether the fill's own memory for the next block still serves `earlier`'s write.
+  bool MemoryInUse(std::int64_t earlier) const {
+    if (plan_.Hooks.OwnBlocks == 0 || earlier < 0) return false;
+    for (std::size_t slot = 0; slot < inFlight_.size(); ++slot) {
+      if (inFlight_[slot] && blockOfSlot_[slot] == earlier) return true;
+    }
+    return false;
   }
 
   void ShowProgress() {
@@ -103,6 +116,7 @@ class PhaseTransfer {
                         buffers_[completion.Slot]);
     }
     freeSlots_.push_back(completion.Slot);
+    inFlight_[static_cast<std::size_t>(completion.Slot)] = false;
     ++done_;
   }
 
@@ -112,6 +126,7 @@ class PhaseTransfer {
   const SlotBuffers& buffers_;
   std::vector<int> freeSlots_;
   std::vector<std::int64_t> blockOfSlot_;
+  std::vector<bool> inFlight_;  // by slot
   const std::string ofSize_;
   std::int64_t next_ = 0;  // the next block to submit
   std::int64_t done_ = 0;  // blocks completed

@@ -13,9 +13,12 @@ namespace durchsatz {
 
 // What the command line adds to each block; empty functions cost nothing.
 struct BlockHooks {
-  // Before block `block` is written from `data` (one whole block, the slot's own buffer).
-  // Empty: the buffer holds zeros.
-  std::function<void(std::int64_t block, std::span<std::byte> data)> Fill;
+  // Before block `block` is written: fills `buffer` (one whole block, the slot's own) and
+  // returns it, or returns one block of memory of its own, which it hands out again only
+  // OwnBlocks blocks later; the run submits that later block once this one's write has
+  // completed. Empty: the buffer holds zeros.
+  std::function<std::span<std::byte>(std::int64_t block, std::span<std::byte> buffer)> Fill;
+  std::int64_t OwnBlocks = 0;  // the blocks of Fill's own memory; 0 when it fills the buffer
   // After block `block` has been read into `data`, before the slot is used again.
   std::function<void(std::int64_t block, std::span<const std::byte> data)> Check;
   // After each completed block of a phase, in completion order: how many blocks of the

@@ -42,9 +42,10 @@ bool ThreadsComeDownTo(std::size_t count) {
 
 // Each block carries its number at its start and its end, so a block read from another
 // place, or written to one, shows.
-void Stamp(std::int64_t block, std::span<std::byte> data) {
+std::span<std::byte> Stamp(std::int64_t block, std::span<std::byte> data) {
   std::memcpy(data.data(), &block, sizeof block);
   std::memcpy(data.data() + data.size() - sizeof block, &block, sizeof block);
+  return data;
 }
 
 std::int64_t StampOf(std::span<const std::byte> data, bool atEnd) {
@@ -126,6 +127,41 @@ TEST_F(TransferRun, EveryDepthMovesEachBlockOnceAtItsOffset) {
   }
 }
 
+// A fill that writes from memory of its own for a few blocks gets that memory back only once
+// its write has completed: else a block in flight would carry a later block's data.
+TEST_F(TransferRun, FillsOwnMemoryIsReusedOnlyOnceItsWriteCompleted) {
+  constexpr std::int64_t kBlocks = 37;
+  constexpr std::int64_t kOwnBlocks = 3;
+  for (const int depth : {2, 8, 64}) {
+    SCOPED_TRACE(depth);
+    RecordingDisplay display(path_, "");
+    std::vector<std::byte> own(kOwnBlocks * kBlockBytes);
+    std::int64_t writesDone = 0;
+    std::set<std::int64_t> checked;
+    TransferPlan plan;
+    plan.Path = path_;
+    plan.Blocks = kBlocks;
+    plan.QueueDepth = depth;
+    plan.Hooks.OwnBlocks = kOwnBlocks;
+    plan.Hooks.Fill = [&](std::int64_t block, std::span<std::byte>) {
+      // Every block that had this memory before, up to block - kOwnBlocks, is written.
+      EXPECT_GE(writesDone, block - kOwnBlocks + 1) << "block " << block;
+      return Stamp(block,
+                   std::span(own).subspan((block % kOwnBlocks) * kBlockBytes, kBlockBytes));
+    };
+    plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
+      if (phase == Phase::Write) writesDone = done;
+    };
+    plan.Hooks.Check = [&](std::int64_t block, std::span<const std::byte> data) {
+      EXPECT_EQ(StampOf(data, false), block);
+      EXPECT_EQ(StampOf(data, true), block);
+      checked.insert(block);
+    };
+    RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+    EXPECT_EQ(checked.size(), static_cast<std::size_t>(kBlocks));
+  }
+}
+
 // How a failure ends a run with requests in flight, with and without blocks being filled:
 // the code of the window's run, the file left closed, no descriptor and no thread of the run
 // left behind.
@@ -171,7 +207,7 @@ TEST_F(TransferRun, FailedRequestEndsTheRunWithNothingLeftRunning) {
        [](TransferPlan& plan) {
          plan.Hooks.Fill = [](std::int64_t block, std::span<std::byte> data) {
            if (block == 4) throw EInOutError(8);
-           Stamp(block, data);
+           return Stamp(block, data);
          };
        },
        {8},
