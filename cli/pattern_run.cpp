@@ -2,15 +2,17 @@
 
 namespace durchsatz {
 
-PatternRun::PatternRun(const CliOptions& options) : pattern_(NewRunSeed(), options.Size) {
+// As many ready blocks as requests in flight, so that the queue stays full.
+PatternRun::PatternRun(const CliOptions& options)
+    : pattern_(NewRunSeed(), options.Size, BestPath(), options.QueueDepth) {
   if (options.Verify) check_.emplace(pattern_);
 }
 
 void PatternRun::HookInto(TransferPlan& plan) {
-  plan.Hooks.Fill = [this](std::int64_t block, std::span<std::byte> data) {
-    pattern_.Fill(block, data);
-    return data;
+  plan.Hooks.Fill = [this](std::int64_t block, std::span<std::byte>) {
+    return pattern_.Prepare(block);
   };
+  plan.Hooks.OwnBlocks = pattern_.ReadyBlocks();
   if (!check_) return;
   plan.Hooks.Check = [this](std::int64_t block, std::span<const std::byte> data) {
     check_->Check(block, data);

@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "bench/run.h"
+#include "tests/support/temp_folder.h"
 
 namespace durchsatz {
 namespace {
@@ -54,9 +57,22 @@ TEST(SectorPattern, EverySectorTellsWhereItWasWritten) {
   EXPECT_EQ(pattern.PlaceOf(SectorAt(Bytes(kSectorBytes), 0)), std::nullopt);
 }
 
+// Written as the write phase hands them out, past the point where the material repeats.
+Bytes PreparedRun(SectorPattern& pattern) {
+  Bytes run;
+  for (std::int64_t block = 0; block < pattern.Blocks(); ++block) {
+    const std::span<const std::byte> data = pattern.Prepare(block);
+    run.insert(run.end(), data.begin(), data.end());
+  }
+  return run;
+}
+
+constexpr std::int64_t kLongBlocks = kMaterialBlocks + 16;
+
 TEST(SectorPattern, NoTwoChunksOfOneRunOrOfTwoRunsAreEqual) {
-  const Bytes first = FilledRun(SectorPattern(1, kBlocks));
-  const Bytes second = FilledRun(SectorPattern(2, kBlocks));
+  SectorPattern firstPattern(1, kLongBlocks), secondPattern(2, kLongBlocks);
+  const Bytes first = PreparedRun(firstPattern);
+  const Bytes second = PreparedRun(secondPattern);
   for (const std::size_t chunk : {std::size_t{kSectorBytes}, std::size_t{4096}}) {
     SCOPED_TRACE(chunk);
     std::set<std::string_view> seen;
@@ -69,17 +85,38 @@ TEST(SectorPattern, NoTwoChunksOfOneRunOrOfTwoRunsAreEqual) {
   }
 }
 
+double ZlibSaving(std::span<const std::byte> piece) {
+  std::vector<Bytef> packed(compressBound(piece.size()));
+  uLongf packedBytes = packed.size();
+  EXPECT_EQ(compress2(packed.data(), &packedBytes, reinterpret_cast<const Bytef*>(piece.data()),
+                      piece.size(), Z_BEST_COMPRESSION),
+            Z_OK);
+  return 1 - static_cast<double>(packedBytes) / static_cast<double>(piece.size());
+}
+
 TEST(SectorPattern, NothingCompressesIt) {
-  const Bytes run = FilledRun(SectorPattern(7, kBlocks));
-  for (const std::size_t chunk : {std::size_t{kSectorBytes}, std::size_t{65536}, run.size()}) {
-    SCOPED_TRACE(chunk);
-    std::vector<Bytef> packed(compressBound(chunk));
-    uLongf packedBytes = packed.size();
-    ASSERT_EQ(compress2(packed.data(), &packedBytes, reinterpret_cast<const Bytef*>(run.data()),
-                        chunk, Z_BEST_COMPRESSION),
-              Z_OK);
-    EXPECT_GE(packedBytes, chunk);
+  SectorPattern pattern(7, kLongBlocks);
+  const Bytes run = PreparedRun(pattern);
+  double most = 0;
+  for (std::size_t at = 0; at < run.size(); at += 65536) {
+    most = std::max(most, ZlibSaving(std::span(run).subspan(at, 65536)));
   }
+  EXPECT_LT(most, 0.05) << "zlib on 64 KiB";
+  EXPECT_LT(ZlibSaving(std::span(run).first(kSectorBytes)), 0.05);
+
+  // A compressor whose window reaches 16 MiB back, the largest record of common file
+  // systems: material that repeated within it, or keys that leave bytes alike, would show.
+  testing::TempFolder folder;
+  const std::string path = folder / "run";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(run.data()), static_cast<std::streamsize>(run.size()));
+  const std::string command = "zstd -q --long=24 -3 -c " + path + " | wc -c";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  long long packed = -1;
+  ASSERT_EQ(fscanf(pipe, "%lld", &packed), 1);
+  ASSERT_EQ(pclose(pipe), 0) << "needs zstd";
+  EXPECT_GT(static_cast<double>(packed), 0.99 * static_cast<double>(run.size())) << packed;
 }
 
 TEST(SectorPattern, SameSeedSameData) {
@@ -173,6 +210,20 @@ TEST(SectorCheck, SortsEachSectorByWhatBecameOfIt) {
     EXPECT_EQ(tally.Sound(), damaged == 0);
     EXPECT_EQ(tally.Bytes(SectorState::Lost), damage.lost * kSectorBytes);
   }
+}
+
+// A block kMaterialBlocks further on carries the same material under other headers: landing
+// on this block, it is another place's data, not this one's with a few bits turned.
+TEST(SectorCheck, DataOfTheBlockThatSharesTheMaterialIsOverwritten) {
+  SectorPattern pattern(11, kLongBlocks);
+  Bytes block(pattern.Prepare(kMaterialBlocks + 2).begin(),
+              pattern.Prepare(kMaterialBlocks + 2).end());
+  block[3 * kSectorBytes + 40] ^= std::byte{2};  // and one of its bits turned
+  SectorCheck check(pattern);
+  check.Check(2, block);
+  const SectorTally tally = check.Tally();
+  EXPECT_EQ(tally.Sectors[static_cast<int>(SectorState::Overwritten)], kSectorsPerBlock);
+  EXPECT_EQ(tally.FirstDamaged(), 2 * kBlockBytes);
 }
 
 TEST(SectorCheck, FirstOffsetOfEachStateIsItsSmallest) {

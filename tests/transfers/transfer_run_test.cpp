@@ -146,8 +146,7 @@ TEST_F(TransferRun, FillsOwnMemoryIsReusedOnlyOnceItsWriteCompleted) {
     plan.Hooks.Fill = [&](std::int64_t block, std::span<std::byte>) {
       // Every block that had this memory before, up to block - kOwnBlocks, is written.
       EXPECT_GE(writesDone, block - kOwnBlocks + 1) << "block " << block;
-      return Stamp(block,
-                   std::span(own).subspan((block % kOwnBlocks) * kBlockBytes, kBlockBytes));
+      return Stamp(block, std::span(own).subspan((block % kOwnBlocks) * kBlockBytes, kBlockBytes));
     };
     plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
       if (phase == Phase::Write) writesDone = done;
