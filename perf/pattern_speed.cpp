@@ -1,10 +1,16 @@
-// Fills and checks blocks of the verifying run's pattern on one core and prints the rates:
-//   durchsatz-pattern-speed [MIB]
-// MIB (default 4096) is how much is filled and then checked; the blocks cycle through a
-// buffer of 16 blocks, as a queue of requests keeps them in the cache.
+// What the verifying run's pattern costs a block, on one core, for each path this processor
+// takes, as a share of copying the block (memcpy):
+//   durchsatz-pattern-speed [ROUNDS]
+// Each round times, per path, preparing 256 blocks for writing, checking 256 blocks read, and
+// copying 256 blocks; the shares are the medians over the rounds (default 11) of each round's
+// own share, which a busy machine disturbs less than the times. The blocks read cycle through
+// 16 buffers, as a queue of requests keeps them; the copies go into one block, as a read does.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "bench/run.h"
@@ -12,43 +18,99 @@
 
 namespace {
 
+using namespace durchsatz;
+
+constexpr std::int64_t kBlocksPerRound = 256;
 constexpr std::int64_t kBuffers = 16;
 
 template <typename Work>
-double GibPerSecond(std::int64_t blocks, Work work) {
+double MicrosecondsPerBlock(Work work) {
   const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t block = 0; block < blocks; ++block) work(block);
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return static_cast<double>(blocks) / 1024 / seconds.count();
+  for (std::int64_t block = 0; block < kBlocksPerRound; ++block) work(block);
+  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+  return took.count() / kBlocksPerRound;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct PathFigures {
+  std::vector<double> prepare, check, copy;  // µs a block, by round
+  std::vector<double> prepareShare, checkShare;
+  double makeMaterial = 0;  // µs for the run's material, once
+};
+
+// One round of one path: the run's blocks after its material was made, as in the write phase
+// of a long run; then the check of those blocks.
+bool Round(PatternPath path, std::int64_t round, std::vector<std::byte>& buffers,
+           std::vector<std::byte>& copy, PathFigures& figures) {
+  const std::int64_t blocks = kMaterialBlocks + kBlocksPerRound;
+  SectorPattern pattern(0x5eed + static_cast<std::uint64_t>(round), blocks, path);
+  auto buffer = [&](std::int64_t block) {
+    return std::span(buffers).subspan((block % kBuffers) * kBlockBytes, kBlockBytes);
+  };
+  const auto materialStart = std::chrono::steady_clock::now();
+  for (std::int64_t block = 0; block < kMaterialBlocks; ++block) pattern.Prepare(block);
+  figures.makeMaterial =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - materialStart)
+          .count();
+  const double prepare =
+      MicrosecondsPerBlock([&](std::int64_t block) { pattern.Prepare(kMaterialBlocks + block); });
+  for (std::int64_t block = 0; block < kBuffers; ++block) pattern.Fill(block, buffer(block));
+  SectorCheck check(pattern);
+  const double checked = MicrosecondsPerBlock(
+      [&](std::int64_t block) { check.Check(block % kBuffers, buffer(block)); });
+  const double copied = MicrosecondsPerBlock(
+      [&](std::int64_t block) { std::memcpy(copy.data(), buffer(block).data(), kBlockBytes); });
+  figures.prepare.push_back(prepare);
+  figures.check.push_back(checked);
+  figures.copy.push_back(copied);
+  figures.prepareShare.push_back(prepare / copied);
+  figures.checkShare.push_back(checked / copied);
+  return check.Tally().Sound();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace durchsatz;
-  const std::int64_t blocks = argc > 1 ? std::atoll(argv[1]) : 4096;
-  if (blocks < kBuffers) {
-    std::fprintf(stderr, "Mindestens %lld MiB.\n", static_cast<long long>(kBuffers));
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
+  if (rounds < 1) {
+    std::fprintf(stderr, "Mindestens eine Runde.\n");
     return 2;
   }
-  const SectorPattern pattern(NewRunSeed(), blocks);
-  std::vector<std::byte> buffers(kBuffers * kBlockBytes);
-  auto buffer = [&](std::int64_t block) {
-    return std::span(buffers).subspan((block % kBuffers) * kBlockBytes, kBlockBytes);
-  };
-  const double fill =
-      GibPerSecond(blocks, [&](std::int64_t block) { pattern.Fill(block, buffer(block)); });
-  // Check the last 16 blocks filled, over and over, as their own blocks: all intact.
-  SectorCheck check(pattern);
-  const double checked = GibPerSecond(blocks, [&](std::int64_t block) {
-    const std::int64_t filled = blocks - kBuffers + block % kBuffers;
-    check.Check(filled, buffer(filled));
-  });
-  const SectorTally tally = check.Tally();
-  std::printf("Muster füllen: %.2f GiB/s\nMuster prüfen: %.2f GiB/s\n", fill, checked);
-  if (!tally.Sound()) {
-    std::fprintf(stderr, "Geprüfte Blöcke nicht unversehrt.\n");
-    return 1;
+  std::vector<std::byte> buffers(kBuffers * kBlockBytes), copy(kBlockBytes);
+  std::vector<PatternPath> paths;
+  for (const PatternPath path : kPatternPaths) {
+    if (PathMissing(path).empty()) paths.push_back(path);
+  }
+  std::vector<PathFigures> figures(paths.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (!Round(paths[i], round, buffers, copy, figures[i])) {
+        std::fprintf(stderr, "Geprüfte Blöcke nicht unversehrt (%s).\n", PathName(paths[i]));
+        return 1;
+      }
+    }
+  }
+  std::printf(
+      "Je Block zu 1 MiB, ein Kern, Median aus %d Runden; Anteil an memcpy des Blocks\n"
+      "(Ziel: Vorbereiten ≤ 0,15, Prüfen ≤ 0,6):\n",
+      rounds);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const PathFigures& f = figures[i];
+    std::printf(
+        "  %-8s Vorbereiten %6.1f µs ×%.3f   Prüfen %6.1f µs ×%.3f   memcpy %6.1f µs"
+        "   Material je Lauf %.1f ms\n",
+        PathName(paths[i]), Median(f.prepare), Median(f.prepareShare), Median(f.check),
+        Median(f.checkShare), Median(f.copy), f.makeMaterial / 1000);
+  }
+  for (const PatternPath path : kPatternPaths) {
+    if (!PathMissing(path).empty()) {
+      std::printf("  %-8s fehlt: %s\n", PathName(path), PathMissing(path).c_str());
+    }
   }
   return 0;
 }
