@@ -61,8 +61,8 @@ std::uint64_t BlockOffset(std::int64_t block) {
 
 // Material block: each sector's 64 words are the table's words for its place among
 // kTableSectors, each turned by the sector's own key, a random word of its own. So a table
-// that fits the first-level cache makes 32 MiB in which no run of more than a few bytes
-// repeats: any two sectors differ in all their bytes but one in 256.
+// that stays in the cache makes 32 MiB in which no run of more than a few bytes repeats:
+// any two sectors differ in all their bytes but one in 256.
 template <typename Vector>
 [[gnu::always_inline]] inline void MakeMaterialIn(const std::uint64_t* table,
                                                   const std::uint64_t* keys, std::byte* out) {
