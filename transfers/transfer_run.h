@@ -44,7 +44,7 @@ struct TransferPlan {
   std::function<void(bool readBypassesCache)> MediumReached;
   // The most bytes one file may hold, where the system said so before the run
   // (os::LargestFileBytes): a larger test goes into several files of whole blocks each
-  // (bench/file_pieces.h). Where std::nullopt, a file that stops growing (a short write and
+  // (transfers/file_pieces.h). Where std::nullopt, a file that stops growing (a short write and
   // then "file too large" at its end) ends there and the next file takes the rest; the time
   // that costs counts in the write phase like any write.
   std::optional<std::int64_t> LargestFileBytes;
