@@ -263,9 +263,12 @@ std::string MountType(const std::string& folder) {
 }
 
 bool IsFat(unsigned long magic, const std::string& mountType) {
-  return magic == MSDOS_SUPER_MAGIC || mountType == "vfat" || mountType == "msdos" ||
-         mountType == "fuse.fusefat";
+  return magic == MSDOS_SUPER_MAGIC || mountType == "vfat" || mountType == "msdos";
 }
+
+// Debian's fusefat (0.1a) counts a file's length in a signed 32-bit number: past 2 GiB it
+// refuses with EPERM, which looks like no limit at all, so it has to be known beforehand.
+bool IsFuseFat(const std::string& mountType) { return mountType == "fuse.fusefat"; }
 
 }  // namespace
 
@@ -278,9 +281,11 @@ std::optional<std::int64_t> LargestFileBytes(const std::string& name) {
   // glibc answers _PC_FILESIZEBITS from its own table of file system types and says 32 for
   // every type it does not know, tmpfs and FUSE among them; so 32 counts only for FAT, where
   // it is the truth, and tmpfs is known to hold far more. A FAT served through FUSE looks
-  // like any FUSE file system to statfs and pathconf; its mount says what it is.
+  // like any FUSE file system to statfs and pathconf; its mount type says what serves it.
   const auto type = static_cast<unsigned long>(info.f_type);
-  if (IsFat(type, MountType(folder))) return kFatLimit;
+  const std::string mountType = MountType(folder);
+  if (IsFuseFat(mountType)) return (std::int64_t{1} << 31) - 1;
+  if (IsFat(type, mountType)) return kFatLimit;
   if (type == TMPFS_MAGIC) return kUnlimited;
   const long bits = pathconf(folder.c_str(), _PC_FILESIZEBITS);
   if (bits >= 64) return kUnlimited;

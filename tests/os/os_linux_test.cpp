@@ -133,8 +133,9 @@ TEST_F(RegionalLocale, UnknownLocaleReadsLikeC) {
 }
 
 // A real FAT32 image, served by fusefat as the kernel's vfat is not there everywhere: statfs
-// sees only FUSE and pathconf guesses 32 bits for it as for tmpfs, so the mount must tell.
-TEST(LargestFileBytes, KnowsFat32AndTmpfs) {
+// sees only FUSE and pathconf guesses 32 bits for it as for tmpfs, so the mount must tell;
+// fusefat itself stops at 2 GiB, short of FAT32's 4 GiB - 1.
+TEST(LargestFileBytes, KnowsFat32UnderFusefatAndTmpfs) {
   ASSERT_EQ(testing::WhyNotRoot(), "");
   testing::Tmpfs memory("8m");
   ASSERT_TRUE(memory.Mounted()) << memory.Error();
@@ -151,7 +152,7 @@ TEST(LargestFileBytes, KnowsFat32AndTmpfs) {
     std::optional<std::int64_t> largest;
   };
   const Case cases[] = {
-      {mount + "/test.dat", (std::int64_t{1} << 32) - 1},
+      {mount + "/test.dat", (std::int64_t{1} << 31) - 1},
       {memory / "test.dat", std::numeric_limits<std::int64_t>::max()},
   };
   for (const Case& c : cases) {
