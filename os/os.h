@@ -50,6 +50,13 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 // have no limit worth the name; std::nullopt where the system does not say (FUSE, network
 // file systems), which leaves the limit to be found by writing.
 std::optional<std::int64_t> LargestFileBytes(const std::string& name);
+// Whether a write to the named file that failed with `status` means that the file has
+// reached the largest size its file system allows, not that the medium is full.
+// afterShortWrite: the same block's write took part of it just before. Linux says EFBIG;
+// Windows says ERROR_FILE_TOO_LARGE, or where its FAT driver speaks of a full disk, or Wine
+// of a general failure after a short write, the volume still has room for `wanted` bytes.
+bool FileStoppedGrowing(const IoStatus& status, const std::string& name, bool afterShortWrite,
+                        std::uint64_t wanted);
 
 struct LocalDate {
   int Year, Month, Day;

@@ -292,6 +292,10 @@ std::optional<std::int64_t> LargestFileBytes(const std::string& name) {
   return std::nullopt;
 }
 
+bool FileStoppedGrowing(const IoStatus& status, const std::string&, bool, std::uint64_t) {
+  return status.SystemError == EFBIG;
+}
+
 namespace {
 
 struct tm LocalNow(long& nanoseconds) {

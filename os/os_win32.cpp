@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bench/clock.h"
+#include "os/folder_of.h"
 #include "os/os.h"
 
 // Every path goes to the A functions as it is: the application manifest makes UTF-8 the
@@ -195,6 +196,18 @@ std::optional<std::int64_t> LargestFileBytes(const std::string& name) {
     return std::numeric_limits<std::int64_t>::max();
   }
   return std::nullopt;
+}
+
+bool FileStoppedGrowing(const IoStatus& status, const std::string& name, bool afterShortWrite,
+                        std::uint64_t wanted) {
+  if (status.Code == io::kFileTooLarge) return true;
+  const bool mayBeLimit =
+      status.Code == io::kDiskFull || (status.Code == io::kGeneralFailure && afterShortWrite);
+  if (!mayBeLimit) return false;
+  const std::string folder = FolderOf(name);
+  ULARGE_INTEGER available;
+  return GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) &&
+         available.QuadPart >= wanted;
 }
 
 LocalDate ReadLocalDate() {

@@ -76,8 +76,9 @@ class PhaseTransfer {
 
   // Returns where the file ended: span.End, or when writing, the first block that the file
   // would not take because it cannot grow any further.
-  std::int64_t Run(RequestQueue& queue, FileSpan span, const std::function<double()>& timeStamp,
-                   double start) {
+  std::int64_t Run(RequestQueue& queue, const std::string& fileName, FileSpan span,
+                   const std::function<double()>& timeStamp, double start) {
+    fileName_ = fileName;
     span_ = span;
     next_ = span.First;
     stopAt_ = span.End;
@@ -147,7 +148,7 @@ class PhaseTransfer {
   // rest: the system says "file too large" there where the file has reached its limit, and
   // that is no full medium but the end of this file.
   bool Written(RequestQueue& queue, const Completion& completion, Slot& slot) {
-    if (completion.Status.Code == io::kFileTooLarge) {
+    if (os::FileStoppedGrowing(completion.Status, fileName_, slot.Written > 0, kBlockBytes)) {
       StoppedGrowing(slot);
       freeSlots_.push_back(completion.Slot);
       return false;
@@ -183,6 +184,7 @@ class PhaseTransfer {
   std::vector<int> freeSlots_;
   std::vector<Slot> slots_;
   const std::string ofSize_;
+  std::string fileName_;
   FileSpan span_;
   std::int64_t next_ = 0;         // the next block to submit
   std::int64_t stopAt_ = 0;       // the end of the file's blocks, as far as known
@@ -280,7 +282,7 @@ std::vector<FileSpan> WritePhase(Display& display, const TransferPlan& plan, TTe
   const double start = timeStamp();
   for (;;) {
     const std::int64_t planned = spans.back().End;
-    spans.back().End = transfer.Run(*choice.Queue, spans.back(), timeStamp, start);
+    spans.back().End = transfer.Run(*choice.Queue, file.Name, spans.back(), timeStamp, start);
     choice.Queue.reset();  // no request outlives it into the sync or the close
     // The block that went only partly in would hold space that the next files need.
     if (spans.back().End < planned) {
@@ -329,7 +331,7 @@ void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
       OpenPiece(plan, file, piece);
       choice = MakeQueue(plan, Phase::Read, file, spans[piece - 1]);
     }
-    transfer.Run(*choice.Queue, spans[piece - 1], timeStamp, start);
+    transfer.Run(*choice.Queue, file.Name, spans[piece - 1], timeStamp, start);
     choice.Queue.reset();
   }
   const double end = timeStamp();
