@@ -83,6 +83,7 @@ class PhaseTransfer {
     next_ = span.First;
     stopAt_ = span.End;
     highestDone_ = span.First - 1;
+    failure_.reset();
     freeSlots_.clear();
     for (int slot = plan_.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
     while (SubmitWhileFree(queue) > 0) {
@@ -91,6 +92,7 @@ class PhaseTransfer {
         plan_.Hooks.Completed(phase_, done_, (timeStamp() - start) * kSecondsPerDay);
       }
     }
+    if (failure_ && failure_->Block < stopAt_) Check(failure_->Status);
     // A block beyond the end that was written all the same: the file did not stop at a limit
     // of its size, so the "too large" was a failure like any other.
     if (highestDone_ >= stopAt_) Check({io::kFileTooLarge, 0});
@@ -101,6 +103,11 @@ class PhaseTransfer {
   std::int64_t FoundLimitBytes() const { return foundLimitBytes_; }
 
  private:
+  struct FailedBlock {
+    std::int64_t Block;
+    os::IoStatus Status;
+  };
+
   struct Slot {
     std::int64_t Block = 0;
     std::size_t Written = 0;  // of a block whose write came back short
@@ -109,7 +116,7 @@ class PhaseTransfer {
   // Returns the requests in flight.
   int SubmitWhileFree(RequestQueue& queue) {
     const Transfer transfer = phase_ == Phase::Write ? Transfer::Write : Transfer::Read;
-    while (!freeSlots_.empty() && next_ < stopAt_) {
+    while (!freeSlots_.empty() && next_ < stopAt_ && !failure_) {
       const int slot = freeSlots_.back();
       const std::span<std::byte> data = buffers_[slot];
       if (transfer == Transfer::Write && plan_.Hooks.Fill) plan_.Hooks.Fill(next_, data);
@@ -153,12 +160,15 @@ class PhaseTransfer {
       freeSlots_.push_back(completion.Slot);
       return false;
     }
-    if (completion.Status.Code != 0 && slot.Written > 0) Check({io::kShortWrite, 0});
-    Check(completion.Status);
+    if (completion.Status.Code != 0) {
+      Failed(slot.Block, slot.Written > 0 ? os::IoStatus{io::kShortWrite, 0} : completion.Status);
+      freeSlots_.push_back(completion.Slot);
+      return false;
+    }
     slot.Written += completion.Bytes;
     if (slot.Written == kBlockBytes) return true;
     if (completion.Bytes == 0 || slot.Block >= stopAt_) {
-      if (slot.Block < stopAt_) Check({io::kShortWrite, 0});
+      Failed(slot.Block, {io::kShortWrite, 0});
       freeSlots_.push_back(completion.Slot);
       return false;
     }
@@ -166,6 +176,13 @@ class PhaseTransfer {
     Check(queue.Submit(completion.Slot, Transfer::Write,
                        OffsetOf(slot.Block) + static_cast<std::int64_t>(slot.Written), rest));
     return false;
+  }
+
+  // A write failed: no more are started, and once those in flight are back the failure ends
+  // the run, unless it lies beyond where the file stopped growing, which the requests in
+  // flight may yet tell; that block goes to the next file anyway.
+  void Failed(std::int64_t block, const os::IoStatus& status) {
+    if (!failure_ || block < failure_->Block) failure_ = FailedBlock{block, status};
   }
 
   void StoppedGrowing(const Slot& slot) {
@@ -191,6 +208,7 @@ class PhaseTransfer {
   std::int64_t highestDone_ = 0;  // the last block of the file that completed
   std::int64_t done_ = 0;         // blocks completed in the whole phase
   std::int64_t foundLimitBytes_ = 0;
+  std::optional<FailedBlock> failure_;  // the lowest block whose write failed
 };
 
 PhaseResult Measure(const TransferPlan& plan, Phase phase, double start, double end) {
