@@ -16,6 +16,7 @@
 #include "tests/support/shell_words.h"
 #include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
 
 namespace durchsatz {
 namespace {
@@ -208,6 +209,29 @@ TEST_F(FilePieces, AFurtherFileThatHoldsDataIsTakenOnlyWhenAllowed) {
         << outcome.err;
     EXPECT_EQ(Contents(stick / "test.dat.2"), "someone's notes");
   }
+}
+
+// Where the limit is known beforehand, so is the number of files, and a further name that
+// holds data is refused before anything is written, as the test file itself would be. A FAT32
+// image under fusefat (2,047 MByte a file there): 2,100 MByte take two files.
+TEST_F(FilePieces, AFurtherNameWithDataIsRefusedBeforeTheRunWhereTheLimitIsKnown) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  const std::string image = folder_ / "stick.img";
+  const std::string stick = folder_ / "stick";
+  fs::create_directory(stick);
+  const std::string make = "truncate -s 40M " + image + " && mkfs.vfat -F 32 " + image +
+                           " >/dev/null && fusefat -o rw+ " + image + " " + stick +
+                           " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "dosfstools and fusefat: scripts/install-deps test";
+  std::ofstream(stick + "/test.dat.2") << "someone's notes";
+  const Outcome outcome = Run({stick + "/test.dat", "2100"});
+  EXPECT_EQ(outcome.exitCode, 2) << outcome.err;
+  EXPECT_NE(outcome.err.find(stick + "/test.dat.2: Die Datei enthält schon Daten (15 Bytes)"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_FALSE(fs::exists(stick + "/test.dat"));
+  EXPECT_EQ(Contents(stick + "/test.dat.2"), "someone's notes");
+  std::system(("fusermount3 -u " + stick).c_str());
 }
 
 TEST_F(FilePieces, TheTraceRunsOverTheWholeSize) {
