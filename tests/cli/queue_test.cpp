@@ -115,8 +115,10 @@ TEST_F(Queue, DepthOutOfRangeIsAUsageError) {
 TEST_F(Queue, HelpSaysWhenDepthMatters) {
   const std::string help = Run({"--help"}).out;
   EXPECT_NE(help.find("\n  --queue N "), std::string::npos) << help;
-  EXPECT_NE(help.find("1 bis 256"), std::string::npos);
-  EXPECT_NE(help.find("Seitencache"), std::string::npos);
+  // Read as one line: where the help wraps is the wrapping's affair.
+  const std::string text = std::regex_replace(help, std::regex("\n +"), " ");
+  EXPECT_NE(text.find("(1 bis 256, Vorgabe 1)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Seitencache"), std::string::npos);
 }
 
 TEST_F(Queue, JsonNamesDepthAndEngineAndFallbackIsSaidOnce) {
