@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/run.h"
+#include "cli/access_options.h"
 #include "transfers/transfer_run.h"
 
 namespace durchsatz {
@@ -133,6 +134,7 @@ bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, ch
   if (word == "--json") return options.Json = true;
   if (word == "--overwrite") return options.Overwrite = true;
   if (TakeTraceOption(options, word, i, argc, argv)) return true;
+  if (TakeAccessOption(options, word, i, argc, argv)) return true;
   if (word.starts_with("--runs=")) {
     TakeRuns(options, word.substr(7));
   } else if (word == "--runs" && i + 1 < argc) {
@@ -147,6 +149,7 @@ bool TakeOption(CliOptions& options, std::string_view word, int& i, int argc, ch
 
 void TakeSize(CliOptions& options, const std::string& text) {
   options.SizeText = text;
+  options.SizeGiven = true;
   const std::optional<std::int32_t> size = SizeFromText(text);
   if (size && *size >= 1) {
     options.Size = *size;
@@ -264,7 +267,9 @@ std::string HelpText() {
       "                 den Verlauf beider Phasen als Bild (SVG) zeichnen: MByte/s\n"
       "                 über der Position in der Datei. Mit diesen drei Optionen sagt\n"
       "                 eine Zeile nach den Ergebnissen, wo und wie weit die Rate auf\n"
-      "                 Dauer einbricht\n"
+      "                 Dauer einbricht\n";
+  help += AccessOptionsHelp();
+  help +=
       "  -h, --help     diese Hilfe anzeigen\n"
       "  -V, --version  die Version anzeigen\n"
       "  --             die Optionen beenden, etwa vor einer DATEI mit „-“ am Anfang\n"
@@ -304,6 +309,7 @@ CliOptions ParseOptions(int argc, char** argv) {
   if (options.Help || options.Version || !options.Error.empty()) return options;
   TakePositional(options, positional);
   CheckTraceOptions(options);
+  if (options.Error.empty()) CheckAccessOptions(options);
   return options;
 }
 

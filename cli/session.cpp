@@ -91,8 +91,6 @@ void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome) {
   }
 }
 
-}  // namespace
-
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   SessionOutcome outcome;
   MadeFiles made;
@@ -118,6 +116,17 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   if (ended && display.Live()) display.Finish();
   if (ended) RemoveLeftovers(made, outcome);
   return outcome;
+}
+
+void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
+  const os::IoStatus removal = os::RemoveFile(path);
+  if (removal.Code == 0) {
+    outcome.FileRemoved = true;
+  } else if (removal.Code != io::kFileNotFound) {
+    // Not gone already, as it is after a failure behind the run's own delete.
+    const std::string reason = os::ReasonText(removal.SystemError);
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Code) : reason;
+  }
 }
 
 }  // namespace durchsatz

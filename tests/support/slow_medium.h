@@ -10,16 +10,20 @@ namespace durchsatz::testing {
 // Our own FUSE file system (slow_fs) mounted on a temporary folder for the life of the object:
 // files written at full speed up to `slowAfterMib`, then at `slowRate` MB/s (0: never slow).
 // A file whose name holds "voll" refuses writes as a full medium does; `endless` reports more
-// free bytes than 64 bits hold. Needs root and /dev/fuse.
+// free bytes than 64 bits hold; `delayMicros` makes every read and write take that long, past
+// the kernel's cache, and files named "…defekt…" fail their reads. Needs root and /dev/fuse.
 class SlowMedium : public FuseMedium {
  public:
-  SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless = false)
-      : FuseMedium(DURCHSATZ_SLOW_FS, Options(slowAfterMib, slowRate, endless)) {}
+  SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless = false,
+             unsigned delayMicros = 0)
+      : FuseMedium(DURCHSATZ_SLOW_FS, Options(slowAfterMib, slowRate, endless, delayMicros)) {}
 
  private:
-  static std::vector<std::string> Options(unsigned slowAfterMib, unsigned slowRate, bool endless) {
+  static std::vector<std::string> Options(unsigned slowAfterMib, unsigned slowRate, bool endless,
+                                          unsigned delayMicros) {
     std::vector<std::string> options{"--slow-after=" + std::to_string(slowAfterMib),
-                                     "--slow-rate=" + std::to_string(slowRate)};
+                                     "--slow-rate=" + std::to_string(slowRate),
+                                     "--delay-us=" + std::to_string(delayMicros)};
     if (endless) options.push_back("--endless");
     return options;
   }
