@@ -177,7 +177,7 @@ const char* AccessOptionsHelp() {
          "                 512, mit K und M (4K, 1M); die Vorgabe ist 1M\n"
          "  --threads N    N Threads (1 bis 64), jeder mit --queue Anfragen zugleich\n"
          "  --seconds S    jede Phase S Sekunden lang (0,1 bis 3600) statt einmal über\n"
-         "                 die Datei; zufällige Zugriffe laufen ohne die Option 5 Sekunden\n"
+         "                 die Datei; zufällige Zugriffe laufen ohne sie 5 Sekunden\n"
          "  --mix P        dazu eine gemischte Phase mit P % Lese- und sonst\n"
          "                 Schreibzugriffen (0 bis 100)\n"
          "  --profile      die vier Zeilen, die Testberichte vergleichen: SEQ1M Q8T1,\n"
