@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -36,14 +35,36 @@ std::uint64_t NowNanoseconds() {
 struct PhaseShared {
   PhaseShared(const TimedPhasePlan& plan)
       : order(plan.FileBytes / plan.BlockBytes, plan.Order, plan.Seed),
-        ready(plan.Threads),
-        go(1),
+        waiting(plan.Threads),
         left(plan.Threads) {}
 
   void Fail(const os::IoStatus& status) {
     const std::lock_guard lock(mutex);
     if (!failure) failure = status;
     stop.store(true, std::memory_order_relaxed);
+  }
+
+  // Each worker says it is ready and waits until the start time is set. A mutex and a
+  // condition rather than std::latch: mingw's libstdc++ waits on atomics in a way that can
+  // miss the wake-up under Wine.
+  void ReadyThenWait() {
+    std::unique_lock lock(mutex);
+    --waiting;
+    changed.notify_all();
+    changed.wait(lock, [this] { return started; });
+  }
+
+  void AllReady() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return waiting == 0; });
+  }
+
+  void Go(std::uint64_t startTime, std::uint64_t deadlineTime) {
+    const std::lock_guard lock(mutex);
+    start = startTime;
+    deadline = deadlineTime;
+    started = true;
+    changed.notify_all();
   }
 
   void Finished() {
@@ -55,12 +76,13 @@ struct PhaseShared {
   const BlockOrder order;
   std::atomic<std::uint64_t> nextPosition{0};
   std::atomic<bool> stop{false};
-  std::latch ready;  // every worker is running
-  std::latch go;     // the start time is set
   std::uint64_t start = 0;
   std::uint64_t deadline = 0;
   std::mutex mutex;
+  std::condition_variable changed;  // a worker is ready, or the start time is set
   std::condition_variable allDone;
+  int waiting;  // workers not yet ready
+  bool started = false;
   int left;  // workers still running
   std::optional<os::IoStatus> failure;
 };
@@ -127,8 +149,7 @@ class Worker {
   }
 
   void Run() {
-    shared_.ready.count_down();
-    shared_.go.wait();
+    shared_.ReadyThenWait();
     for (;;) {
       SubmitWhileFree(NowNanoseconds());
       if (inFlight_ == 0) break;
@@ -229,25 +250,27 @@ class WorkerThreads {
 
   // Sets the clock going once every worker waits for it.
   void Start(double seconds) {
-    shared_.ready.wait();
-    shared_.start = NowNanoseconds();
-    shared_.deadline = shared_.start + static_cast<std::uint64_t>(seconds * 1e9);
+    shared_.AllReady();
+    const std::uint64_t start = NowNanoseconds();
+    shared_.Go(start, start + static_cast<std::uint64_t>(seconds * 1e9));
     started_ = true;
-    shared_.go.count_down();
   }
 
  private:
   // Workers that never got a thread count as ready and finished, so nobody waits for them.
   void Abandon(std::size_t missing) {
     for (std::size_t i = 0; i < missing; ++i) {
-      shared_.ready.count_down();
+      {
+        const std::lock_guard lock(shared_.mutex);
+        --shared_.waiting;
+      }
       shared_.Finished();
     }
   }
 
   void StopAndJoin() {
     shared_.stop.store(true, std::memory_order_relaxed);
-    if (!started_) shared_.go.count_down();
+    if (!started_) shared_.Go(0, 0);
     started_ = true;
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
