@@ -91,6 +91,8 @@ void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome) {
   }
 }
 
+}  // namespace
+
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   SessionOutcome outcome;
   MadeFiles made;
