@@ -141,6 +141,10 @@ std::string JsonReport(const JsonInput& input) {
     report["interval_s"] = options.IntervalSeconds;
     AddRateTrace(report["runs"], *input.Traces, options.IntervalSeconds);
   }
+  if (input.Timed != nullptr) {
+    report["phases"] = TimedPhasesJson(*input.Timed, false);
+    if (options.Profile) report["profile"] = TimedPhasesJson(*input.Timed, true);
+  }
   return report.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

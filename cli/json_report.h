@@ -7,6 +7,7 @@
 #include "bench/failure_report.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "cli/timed_report.h"
 #include "os/os.h"
 #include "trace/rate_trace.h"
 
@@ -29,6 +30,7 @@ struct JsonInput {
   int Files = 0;       // the most files one run used: several where one file could not hold it
   std::string Engine;  // what moved the blocks; empty before any did
   const std::vector<PhaseTrace>* Traces = nullptr;  // each block's time, of the queued runs
+  const std::vector<TimedPhaseRecord>* Timed = nullptr;  // set when time-based phases ran
 };
 
 std::string JsonReport(const JsonInput& input);

@@ -7,6 +7,7 @@
 
 #include "bench/failure_report.h"
 #include "bench/texts.h"
+#include "cli/access_options.h"
 #include "cli/console_display.h"
 #include "cli/free_space.h"
 #include "cli/json_report.h"
@@ -15,6 +16,7 @@
 #include "cli/os/os.h"
 #include "cli/report.h"
 #include "cli/session.h"
+#include "cli/timed_session.h"
 #include "cli/trace_outputs.h"
 #include "os/io_codes.h"
 #include "os/os.h"
@@ -75,7 +77,10 @@ void ReportText(const CliOptions& options, const SessionOutcome& outcome) {
                 SpreadLine("Schreiben", SpreadOf(Rates(outcome.Runs, &RunRecord::Write))).c_str(),
                 SpreadLine("Lesen", SpreadOf(Rates(outcome.Runs, &RunRecord::Read))).c_str());
   }
-  const std::string note = CacheNote(outcome.Runs);
+  std::string note = CacheNote(outcome.Runs);
+  if (!outcome.Timed.empty()) {
+    note = PageCacheNote(std::int64_t{options.Size} * 1048576, cli_os::PhysicalMemoryBytes());
+  }
   if (!options.Direct && !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
 }
 
@@ -96,7 +101,8 @@ void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
                         outcome.FileRemoved,
                         outcome.Files,
                         outcome.Engine,
-                        &outcome.Traces};
+                        &outcome.Traces,
+                        WantsTimedPhases(options) ? &outcome.Timed : nullptr};
   std::printf("%s\n", JsonReport(input).c_str());
 }
 
@@ -134,7 +140,10 @@ int Run(const CliOptions& given) {
   if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
   const bool live = !options.Json && cli_os::OutputIsLiveTerminal();
   ConsoleDisplay display(options.Path, options.SizeText, stdout, live);
-  if (!outcome.Failure) outcome = RunSession(options, display);
+  if (!outcome.Failure) {
+    outcome =
+        WantsTimedPhases(options) ? RunTimedSession(options, live) : RunSession(options, display);
+  }
   std::fflush(stdout);
   ReportEnd(options, outcome);
   const bool written = WriteTraceOutputs(options, outputs, outcome, started);

@@ -22,7 +22,30 @@ std::string GermanNumber(double number) {
   return text;
 }
 
+// 512 as "512 Bytes", whole mebibytes as "64M".
+std::string BytesText(double bytes) {
+  const auto whole = static_cast<long long>(bytes);
+  if (whole % (1024 * 1024) == 0) return std::to_string(whole / (1024 * 1024)) + "M";
+  return std::to_string(whole) + " Bytes";
+}
+
+// "4096", "4K", "1M": whole sectors within the row's range.
+std::optional<double> BytesIn(const OptionRow& row, std::string_view text) {
+  long long unit = 1;
+  if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) unit = 1024;
+  if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) unit = 1024 * 1024;
+  if (unit != 1) text.remove_suffix(1);
+  long long count = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return {};
+  if (count <= 0 || count > static_cast<long long>(row.Most) / unit) return {};
+  const long long bytes = count * unit;
+  if (bytes < row.Least || bytes % 512 != 0) return {};
+  return static_cast<double>(bytes);
+}
+
 std::string Expected(const OptionRow& row) {
+  if (!row.Expected.empty()) return std::string(row.Expected);
   switch (row.Kind) {
     case ValueKind::Count:
       return "eine Anzahl";
@@ -30,6 +53,8 @@ std::string Expected(const OptionRow& row) {
       return "Sekunden";
     case ValueKind::FileName:
       return "einen Dateinamen";
+    case ValueKind::Bytes:
+      return "eine Blockgröße";
     case ValueKind::Word:
       break;
     case ValueKind::None:
@@ -49,6 +74,11 @@ std::string MissingValue(const OptionRow& row) {
 
 std::string WrongValue(const OptionRow& row, std::string_view text) {
   if (row.Kind == ValueKind::FileName) return MissingValue(row);  // only an empty name is wrong
+  if (row.Kind == ValueKind::Bytes) {
+    return "Die Option " + Quoted(row.Name) + " erwartet " + BytesText(row.Least) + " bis " +
+           BytesText(row.Most) + " in Vielfachen von 512, etwa „4K“ oder „1M“, nicht " +
+           Quoted(text) + ".";
+  }
   std::string range;
   if (row.Kind == ValueKind::Count || row.Kind == ValueKind::Seconds) {
     range = " von " + GermanNumber(row.Least) + " bis " + GermanNumber(row.Most);
@@ -81,6 +111,9 @@ std::optional<OptionValue> Read(const OptionRow& row, std::string_view text) {
       if (const std::optional<double> number = NumberIn(row, std::string(text))) {
         return OptionValue{text, *number};
       }
+      return {};
+    case ValueKind::Bytes:
+      if (const std::optional<double> bytes = BytesIn(row, text)) return OptionValue{text, *bytes};
       return {};
     case ValueKind::FileName:
       if (text.empty()) return {};

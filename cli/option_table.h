@@ -10,8 +10,8 @@
 namespace durchsatz {
 
 // What follows an option's name: nothing, a whole number, seconds (with "," or "."), a file
-// name, or one of a few words.
-enum class ValueKind { None, Count, Seconds, FileName, Word };
+// name, one of a few words, or bytes in whole sectors of 512 with K and M for 1024 and 1024².
+enum class ValueKind { None, Count, Seconds, FileName, Word, Bytes };
 
 // A value as its row read it: the words as typed, the number for counts and seconds.
 struct OptionValue {
@@ -25,8 +25,10 @@ struct OptionRow {
   std::string_view Alias = {};  // "-h"; empty when there is none
   ValueKind Kind = ValueKind::None;
   std::string_view ValueName = {};      // what --help calls the value: "N", "DATEI"
-  double Least = 0, Most = 0;           // Count and Seconds: the values allowed, both included
+  double Least = 0, Most = 0;           // Count, Seconds, Bytes: the values allowed, both included
   std::vector<std::string> Words = {};  // Word: the words allowed
+  std::string_view Expected = {};       // what a usage error says is wanted, where the kind's
+                                        // own words ("eine Anzahl") say too little
   void (*Take)(CliOptions&, const OptionValue&) = nullptr;
   std::string Help = {};  // one paragraph; --help wraps it
 };

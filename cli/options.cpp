@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/run.h"
+#include "cli/access_options.h"
 #include "cli/option_table.h"
 #include "cli/text_wrap.h"
 #include "transfers/transfer_run.h"
@@ -123,6 +124,61 @@ std::vector<OptionRow> Options() {
        .Help = "den Verlauf beider Phasen als Bild (SVG) zeichnen: MByte/s über der Position in "
                "der Datei. Mit diesen drei Optionen sagt eine Zeile nach den Ergebnissen, wo und "
                "wie weit die Rate auf Dauer einbricht"},
+      {.Name = "--access",
+       .Kind = ValueKind::Word,
+       .ValueName = "ART",
+       .Words = {"sequential", "random"},
+       .Take = [](CliOptions& o, V v) { o.RandomAccess = v.Text == "random"; },
+       .Help = "„sequential“ (die Vorgabe) oder „random“: Blöcke an zufälligen Stellen, jeder "
+               "einmal, bevor einer ein zweites Mal drankommt. Vor zufälligen Zugriffen wird die "
+               "Datei ganz angelegt (ohne Zeitmessung); jede Phase läuft dann --seconds "
+               "Sekunden"},
+      {.Name = "--block",
+       .Kind = ValueKind::Bytes,
+       .ValueName = "GRÖSSE",
+       .Least = kMinBlockBytes,
+       .Most = kMaxBlockBytes,
+       .Take =
+           [](CliOptions& o, V v) {
+             o.BlockBytes = static_cast<std::int64_t>(v.Number);
+             o.BlockGiven = true;
+           },
+       .Help = "die Größe einer Anfrage, 512 Bytes bis 64M in Vielfachen von 512, mit K und M "
+               "(4K, 1M); die Vorgabe ist 1M"},
+      {.Name = "--threads",
+       .Kind = ValueKind::Count,
+       .ValueName = "N",
+       .Least = 1,
+       .Most = kMaxThreads,
+       .Take = [](CliOptions& o, V v) { o.Threads = static_cast<int>(v.Number); },
+       .Help = "N Threads (1 bis 64), jeder mit --queue Anfragen zugleich"},
+      {.Name = "--seconds",
+       .Kind = ValueKind::Seconds,
+       .ValueName = "S",
+       .Least = 0.1,
+       .Most = 3600,
+       .Take =
+           [](CliOptions& o, V v) {
+             o.Seconds = v.Number;
+             o.SecondsGiven = true;
+           },
+       .Help = "jede Phase S Sekunden lang (0,1 bis 3600) statt einmal über die Datei; "
+               "zufällige Zugriffe laufen ohne sie 5 Sekunden"},
+      {.Name = "--mix",
+       .Kind = ValueKind::Count,
+       .ValueName = "P",
+       .Least = 0,
+       .Most = 100,
+       .Expected = "den Anteil der Lesezugriffe in Prozent",
+       .Take = [](CliOptions& o, V v) { o.MixReadPercent = static_cast<int>(v.Number); },
+       .Help = "dazu eine gemischte Phase mit P % Lese- und sonst Schreibzugriffen (0 bis 100)"},
+      {.Name = "--profile",
+       .Take = [](CliOptions& o, V) { o.Profile = true; },
+       .Help = "die vier Zeilen, die Testberichte vergleichen: SEQ1M Q8T1, SEQ1M Q1T1, RND4K "
+               "Q32T1 und RND4K Q1T1, je Lesen und Schreiben für --seconds Sekunden, auf einer "
+               "Testdatei von 1024 MByte, wenn GRÖSSE nichts anderes sagt. Ausgegeben werden "
+               "MByte/s, IOPS und die Latenz der Anfragen in µs (Mittel, p50, p90, p99, p99,9, "
+               "Maximum)"},
       {.Name = "--help",
        .Alias = "-h",
        .Take = [](CliOptions& o, V) { o.Help = true; },
@@ -136,6 +192,7 @@ std::vector<OptionRow> Options() {
 
 void TakeSize(CliOptions& options, const std::string& text) {
   options.SizeText = text;
+  options.SizeGiven = true;
   const std::optional<std::int32_t> size = SizeFromText(text);
   if (size && *size >= 1) {
     options.Size = *size;
@@ -227,6 +284,7 @@ CliOptions ParseOptions(int argc, char** argv) {
   if (options.Help || options.Version || !options.Error.empty()) return options;
   TakePositional(options, positional);
   CheckTraceOptions(options);
+  if (options.Error.empty()) CheckAccessOptions(options);
   return options;
 }
 

@@ -30,6 +30,17 @@ struct CliOptions {
   bool ZeroDataAsked = false;    // --data zero, which --verify cannot do with
   bool Verify = false;           // --verify: the read phase checks every sector; implies RandomData
   bool SizeIsFreeSpace = false;  // GRÖSSE "frei": Size is taken from the free space at the start
+  bool SizeGiven = false;        // GRÖSSE stands in the call
+
+  // Time-based phases: --access, --block, --threads, --seconds, --mix and --profile.
+  bool RandomAccess = false;
+  std::int64_t BlockBytes = 1048576;
+  bool BlockGiven = false;
+  int Threads = 1;
+  double Seconds = 5;  // each phase
+  bool SecondsGiven = false;
+  int MixReadPercent = -1;  // -1: no mixed phase
+  bool Profile = false;
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
 };
 

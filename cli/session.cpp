@@ -9,7 +9,6 @@
 #include "cli/os/os.h"
 #include "cli/pattern_run.h"
 #include "cli/transfers.h"
-#include "os/io_codes.h"
 #include "os/os.h"
 #include "transfers/file_pieces.h"
 
@@ -118,6 +117,12 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   if (ended && display.Live()) display.Finish();
   if (ended) RemoveLeftovers(made, outcome);
   return outcome;
+}
+
+void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
+  MadeFiles made;
+  made.Add(path);
+  RemoveLeftovers(made, outcome);
 }
 
 }  // namespace durchsatz

@@ -7,6 +7,7 @@
 #include "cli/console_display.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "cli/timed_report.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz {
@@ -22,6 +23,7 @@ struct SessionOutcome {
   std::optional<std::string> RemoveFailed;  // why that removal failed
   std::string Engine;                       // what moved the blocks; empty before any did
   std::vector<PhaseTrace> Traces;           // each block's time, of the queued runs
+  std::vector<TimedPhaseRecord> Timed;      // the time-based phases measured
 };
 
 // Runs the tests the options ask for, one after another, until one fails or the user stops
@@ -29,5 +31,8 @@ struct SessionOutcome {
 // file whose create failed is not ours and stays untouched. A test larger than one file may
 // grow on its file system runs through the transfer run, which spreads it over several.
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display);
+
+// Removes the test file that a stopped or failed run left, and says so in the outcome.
+void RemoveLeftover(const std::string& path, SessionOutcome& outcome);
 
 }  // namespace durchsatz

@@ -80,6 +80,10 @@ LocalDateTime ReadLocalDateTime();
 // jump when the wall clock is set. The command line times its phases with it.
 double MonotonicDays();
 
+// The processor time of the whole process so far, user and system, in seconds: what a phase
+// costs beside what it moves.
+double ProcessCpuSeconds();
+
 // The raw regional time items; std::nullopt = the item is unreadable.
 struct LocaleTimeItems {
   std::optional<std::string> STime, S1159, S2359, ITLZero, ITime, ITimeMarkPosn;

@@ -340,6 +340,12 @@ double MonotonicDays() {
          kSecondsPerDay;
 }
 
+double ProcessCpuSeconds() {
+  struct timespec used;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0) return 0;
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
 std::string ReasonText(int systemError) {
   if (systemError == 0) return "";
   // LC_CTYPE too, so that the translated text comes in the user's character set.

@@ -244,6 +244,16 @@ double MonotonicDays() {
   return seconds / kSecondsPerDay;
 }
 
+double ProcessCpuSeconds() {
+  FILETIME created, ended, system, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &system, &user)) return 0;
+  const auto hundredNanoseconds = [](const FILETIME& time) {
+    return static_cast<double>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                               time.dwLowDateTime);
+  };
+  return (hundredNanoseconds(system) + hundredNanoseconds(user)) / 1e7;
+}
+
 // The system's message in the user's language; its closing period and line end go, as the
 // command line puts the reason in brackets after its own sentence.
 std::string ReasonText(int systemError) {

@@ -12,6 +12,8 @@ namespace durchsatz::cli_os {
 
 // The share of the file's pages in the page cache; std::nullopt where the system won't say.
 std::optional<double> CachedFraction(const std::string& name);
+// The machine's memory in bytes, the most a page cache can hold; 0 where unknown.
+std::int64_t PhysicalMemoryBytes();
 std::string FileSystemType(const std::string& name);  // of the file system holding the path
 std::string DeviceName(const std::string& name);      // the device or volume holding it, or ""
 

@@ -70,6 +70,12 @@ std::optional<double> CachedFraction(const std::string& name) {
   return fraction;
 }
 
+std::int64_t PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  return pages > 0 && page > 0 ? std::int64_t{pages} * page : 0;
+}
+
 std::string FileSystemType(const std::string& name) {
   struct statfs info;
   if (statfs(os::FolderOf(name).c_str(), &info) != 0) return "";

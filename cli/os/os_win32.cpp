@@ -24,6 +24,12 @@ std::optional<double> CachedFraction(const std::string&) {
   return std::nullopt;
 }
 
+std::int64_t PhysicalMemoryBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? static_cast<std::int64_t>(status.ullTotalPhys) : 0;
+}
+
 std::string FileSystemType(const std::string& name) {
   const std::string root = VolumeRoot(name);
   char type[MAX_PATH + 1];

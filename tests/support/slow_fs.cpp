@@ -5,8 +5,12 @@
 // ENOSPC, for the tests of an output file that fails while being written. With --endless, the
 // free space reported is more bytes than 64 bits hold, as some network file systems claim;
 // with --size-gib, a file system of that size, all of it free, as a large disk has.
+// With --delay-us, every read and write takes that long and passes no cache, for the tests of
+// latency; a file whose name contains "defekt" then fails every read with EIO, as a medium
+// with bad sectors does.
 //
-//   slow_fs --slow-after=MIB --slow-rate=MBPS [--endless | --size-gib=N] MOUNTPOINT [FUSE options]
+//   slow_fs --slow-after=MIB --slow-rate=MBPS [--endless | --size-gib=N] [--delay-us=N]
+//           MOUNTPOINT [FUSE options]
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
@@ -26,9 +30,10 @@ namespace {
 
 struct Settings {
   unsigned slowAfterMib = 0;
-  unsigned slowRate = 0;  // MB/s; 0 = never slow
-  int endless = 0;        // report 2^70 bytes free
-  unsigned sizeGib = 0;   // report this size, all free
+  unsigned slowRate = 0;     // MB/s; 0 = never slow
+  int endless = 0;           // report 2^70 bytes free
+  unsigned sizeGib = 0;      // report this size, all free
+  unsigned delayMicros = 0;  // each read and write; 0 = none
 };
 Settings settings;
 
@@ -39,12 +44,19 @@ struct File {
 std::map<std::string, File> files;  // the root folder's files, by name with its "/"
 std::mutex filesLock;
 
-void Pace(std::size_t bytes) {
-  const double seconds = static_cast<double>(bytes) / (settings.slowRate * 1e6);
+void Sleep(double seconds) {
   timespec pause{static_cast<time_t>(seconds),
                  static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
+}
+
+void Pace(std::size_t bytes) { Sleep(static_cast<double>(bytes) / (settings.slowRate * 1e6)); }
+
+// The delay before a request's answer; with it, requests pass the kernel's cache, so that
+// each one reaches us and takes its time.
+void Delay() {
+  if (settings.delayMicros != 0) Sleep(settings.delayMicros / 1e6);
 }
 
 int GetAttr(const char* path, struct stat* status, fuse_file_info*) {
@@ -74,7 +86,8 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_in
   return 0;
 }
 
-int Create(const char* path, mode_t mode, fuse_file_info*) {
+int Create(const char* path, mode_t mode, fuse_file_info* info) {
+  info->direct_io = settings.delayMicros != 0;
   const std::lock_guard lock(filesLock);
   files[path] = File{0, static_cast<mode_t>(mode & 07777)};
   return 0;
@@ -85,6 +98,7 @@ int Open(const char* path, fuse_file_info* info) {
   const auto file = files.find(path);
   if (file == files.end()) return -ENOENT;
   if ((info->flags & O_TRUNC) != 0) file->second.Size = 0;
+  info->direct_io = settings.delayMicros != 0;
   return 0;
 }
 
@@ -98,6 +112,7 @@ int Truncate(const char* path, off_t size, fuse_file_info*) {
 
 int Write(const char* path, const char*, std::size_t bytes, off_t offset, fuse_file_info*) {
   if (std::strstr(path, "voll") != nullptr) return -ENOSPC;
+  Delay();
   {
     const std::lock_guard lock(filesLock);
     const auto file = files.find(path);
@@ -113,6 +128,8 @@ int Write(const char* path, const char*, std::size_t bytes, off_t offset, fuse_f
 }
 
 int Read(const char* path, char* buffer, std::size_t bytes, off_t offset, fuse_file_info*) {
+  Delay();
+  if (settings.delayMicros != 0 && std::strstr(path, "defekt") != nullptr) return -EIO;
   const std::lock_guard lock(filesLock);
   const auto file = files.find(path);
   if (file == files.end()) return -ENOENT;
@@ -159,6 +176,7 @@ const fuse_opt kOptions[] = {
     {"--slow-rate=%u", offsetof(Settings, slowRate), 0},
     {"--endless", offsetof(Settings, endless), 1},
     {"--size-gib=%u", offsetof(Settings, sizeGib), 0},
+    {"--delay-us=%u", offsetof(Settings, delayMicros), 0},
     FUSE_OPT_END,
 };
 

@@ -10,18 +10,21 @@ namespace durchsatz::testing {
 // Our own FUSE file system (slow_fs) mounted on a temporary folder for the life of the object:
 // files written at full speed up to `slowAfterMib`, then at `slowRate` MB/s (0: never slow).
 // A file whose name holds "voll" refuses writes as a full medium does; `size` is what it
-// claims of its size: "--endless" (more free bytes than 64 bits hold) or "--size-gib=N".
-// Needs root and /dev/fuse.
+// claims of its size: "--endless" (more free bytes than 64 bits hold) or "--size-gib=N";
+// `delayMicros` makes every read and write take that long, past the kernel's cache, and files
+// named "…defekt…" fail their reads. Needs root and /dev/fuse.
 class SlowMedium : public FuseMedium {
  public:
-  SlowMedium(unsigned slowAfterMib, unsigned slowRate, const std::string& size = "")
-      : FuseMedium(DURCHSATZ_SLOW_FS, Options(slowAfterMib, slowRate, size)) {}
+  SlowMedium(unsigned slowAfterMib, unsigned slowRate, const std::string& size = "",
+             unsigned delayMicros = 0)
+      : FuseMedium(DURCHSATZ_SLOW_FS, Options(slowAfterMib, slowRate, size, delayMicros)) {}
 
  private:
   static std::vector<std::string> Options(unsigned slowAfterMib, unsigned slowRate,
-                                          const std::string& size) {
+                                          const std::string& size, unsigned delayMicros) {
     std::vector<std::string> options{"--slow-after=" + std::to_string(slowAfterMib),
-                                     "--slow-rate=" + std::to_string(slowRate)};
+                                     "--slow-rate=" + std::to_string(slowRate),
+                                     "--delay-us=" + std::to_string(delayMicros)};
     if (!size.empty()) options.push_back(size);
     return options;
   }

@@ -47,6 +47,10 @@ struct QueueChoice {
 // requests must come in the order of their offsets, as the transfer run submits them.
 std::unique_ptr<RequestQueue> MakeSyncQueue(os::FileHandle file, int depth);
 
+// One request at a time at each request's own offset, in any order, and from several threads
+// on one file: the depth-1 engine of time-based phases.
+std::unique_ptr<RequestQueue> MakePositionedQueue(os::FileHandle file);
+
 // What an engine is made for: one phase of one open file.
 struct QueueSetup {
   int Depth = 1;        // requests in flight

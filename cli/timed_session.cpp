@@ -1,0 +1,203 @@
+#include "cli/timed_session.h"
+
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "bench/failure_report.h"
+#include "bench/failures.h"
+#include "bench/german_number.h"
+#include "cli/access_options.h"
+#include "cli/os/interrupt.h"
+#include "cli/transfers.h"
+#include "transfers/block_times.h"
+#include "transfers/drive_profile.h"
+
+namespace durchsatz {
+namespace {
+
+constexpr std::int64_t kMib = 1048576;
+
+std::vector<TimedPhaseSpec> PhasesOf(const CliOptions& options) {
+  TimedPhaseSpec spec{options.RandomAccess ? Access::Random : Access::Sequential,
+                      options.BlockBytes, options.QueueDepth, options.Threads, 0};
+  std::vector<TimedPhaseSpec> phases{spec};
+  spec.ReadPercent = 100;
+  phases.push_back(spec);
+  if (options.MixReadPercent >= 0) {
+    spec.ReadPercent = options.MixReadPercent;
+    phases.push_back(spec);
+  }
+  return phases;
+}
+
+// Random access only means something over a time: once over the file it would be the
+// sequential phase's blocks in another order. Sequential phases run once over the file unless
+// --seconds is given.
+TimedRunPlan TimedPlanOf(const CliOptions& options) {
+  TimedRunPlan plan;
+  plan.Path = options.Path;
+  plan.FileBytes = std::int64_t{options.Size} * kMib;
+  plan.Direct = options.Direct;
+  plan.Seconds = options.Seconds;
+  plan.OncePerBlock = !options.Profile && !options.RandomAccess && !options.SecondsGiven;
+  plan.PauseSeconds = options.Profile ? kProfilePauseSeconds : 0;
+  plan.Seed = std::random_device()();
+  if (!options.Profile) plan.Phases = PhasesOf(options);
+  return plan;
+}
+
+// The rate over each phase's time for --trace and --plot: the bytes done at each tick become
+// the completion times of whole MiB, spread evenly between two ticks.
+class TickTrace {
+ public:
+  void At(int phase, std::int64_t bytes, double seconds) {
+    Track& track = tracks_[phase];
+    const std::int64_t mib = bytes / kMib;
+    for (std::int64_t done = track.Mib + 1; done <= mib; ++done) {
+      const double share =
+          static_cast<double>(done * kMib - track.Bytes) / static_cast<double>(bytes - track.Bytes);
+      track.Times.Record(done, track.Seconds + share * (seconds - track.Seconds));
+    }
+    track = {std::move(track.Times), mib, bytes, seconds};
+  }
+  // Each traced phase as the trace files know them: run `runOf(phase)`, read or written.
+  std::vector<PhaseTrace> Phases(const std::vector<TimedPhaseSpec>& specs,
+                                 const std::function<int(int)>& runOf) const {
+    std::vector<PhaseTrace> phases;
+    for (const auto& [phase, track] : tracks_) {
+      const int readPercent = specs[static_cast<std::size_t>(phase)].ReadPercent;
+      if (track.Times.Count() == 0 || (readPercent != 0 && readPercent != 100)) continue;
+      phases.push_back(
+          {runOf(phase), readPercent == 0 ? Phase::Write : Phase::Read, track.Times.Seconds()});
+    }
+    return phases;
+  }
+
+ private:
+  struct Track {
+    BlockTimes Times;
+    std::int64_t Mib = 0;
+    std::int64_t Bytes = 0;
+    double Seconds = 0;
+  };
+  std::map<int, Track> tracks_;
+};
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool live) : live_(live) {}
+  void Show(const std::string& text) {
+    if (!live_) return;
+    std::printf("\r\033[K%s", text.c_str());
+    std::fflush(stdout);
+    shown_ = true;
+  }
+  void Clear() {
+    if (!shown_) return;
+    std::printf("\r\033[K");
+    shown_ = false;
+  }
+
+ private:
+  bool live_;
+  bool shown_ = false;
+};
+
+// The progress of one tick: the lay-out in MByte, a phase in seconds or MByte.
+std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseSpec>& specs,
+                         int phase, std::int64_t bytes, double seconds) {
+  if (phase < 0) {
+    if (bytes == 0) return "Pause zwischen den Phasen";
+    return "Lege die Testdatei an: " + GroupedNumber(static_cast<double>(bytes / kMib)) + " von " +
+           GroupedNumber(static_cast<double>(plan.FileBytes / kMib)) + " MByte";
+  }
+  const TimedPhaseSpec& spec = specs[static_cast<std::size_t>(phase)];
+  const std::string name = PhaseName(spec) + " " + TransferWord(spec.ReadPercent) + ": ";
+  if (plan.OncePerBlock) {
+    return name + GroupedNumber(static_cast<double>(bytes / kMib)) + " von " +
+           GroupedNumber(static_cast<double>(plan.FileBytes / kMib)) + " MByte";
+  }
+  return name + DecimalNumber(seconds, 1) + " von " + DecimalNumber(plan.Seconds, 1) + " s";
+}
+
+class TimedSession {
+ public:
+  TimedSession(const CliOptions& options, bool live)
+      : options_(options), plan_(TimedPlanOf(options)), progress_(live) {
+    if (options.Profile) rows_ = ProfileRows();
+    specs_ = plan_.Phases;
+    if (options.Profile) {
+      for (const int readPercent : {100, 0}) {
+        for (const ProfileRow& row : rows_) {
+          specs_.push_back(row.Spec);
+          specs_.back().ReadPercent = readPercent;
+        }
+      }
+    }
+    plan_.Created = [this] { fileIsOurs_ = true; };
+    plan_.Tick = [this](int phase, std::int64_t bytes, double seconds) {
+      Tick(phase, bytes, seconds);
+    };
+    plan_.Measured = [this](int phase, const TimedPhaseResult& result) { Measured(phase, result); };
+  }
+
+  SessionOutcome Run() {
+    try {
+      options_.Profile ? RunProfile(plan_, rows_) : RunTimedPhases(plan_);
+      fileIsOurs_ = false;  // the run deleted it
+    } catch (const Exception& failure) {
+      outcome_.Failure = DescribeFailure(failure);
+    } catch (const cli_os::Interrupted&) {
+    }
+    progress_.Clear();
+    if (options_.Profile && !options_.Json) {
+      for (const std::string& line : ProfileTableLines(rows_)) std::printf("%s\n", line.c_str());
+    }
+    outcome_.Traces = trace_.Phases(specs_, [this](int phase) {
+      return options_.Profile ? phase % static_cast<int>(rows_.size()) + 1 : 1;
+    });
+    outcome_.InterruptExitCode = cli_os::InterruptExitCode();
+    const bool ended = outcome_.Failure || outcome_.InterruptExitCode != 0;
+    if (ended && fileIsOurs_) RemoveLeftover(options_.Path, outcome_);
+    return std::move(outcome_);
+  }
+
+ private:
+  void Tick(int phase, std::int64_t bytes, double seconds) {
+    cli_os::StopIfInterrupted();
+    progress_.Show(ProgressText(plan_, specs_, phase, bytes, seconds));
+    if (phase >= 0) trace_.At(phase, bytes, seconds);
+  }
+
+  void Measured(int phase, const TimedPhaseResult& result) {
+    const TimedPhaseSpec& spec = specs_[static_cast<std::size_t>(phase)];
+    trace_.At(phase, result.Bytes, result.Seconds);
+    if (outcome_.Engine.empty() && !result.FallbackReason.empty()) {
+      SayEngineFallback({result.Engine, result.FallbackReason}, spec.QueueDepth * spec.Threads);
+    }
+    if (outcome_.Engine.empty() || result.Engine != "sync") outcome_.Engine = result.Engine;
+    outcome_.Timed.push_back({PhaseName(spec), spec, result, options_.Profile});
+    if (options_.Json || options_.Profile) return;
+    progress_.Clear();
+    std::printf("%s\n", TimedPhaseLine(outcome_.Timed.back()).c_str());
+    std::fflush(stdout);
+  }
+
+  const CliOptions& options_;
+  TimedRunPlan plan_;
+  std::vector<TimedPhaseSpec> specs_;  // every phase in the order they run
+  std::vector<ProfileRow> rows_;
+  ProgressLine progress_;
+  TickTrace trace_;
+  SessionOutcome outcome_;
+  bool fileIsOurs_ = false;
+};
+
+}  // namespace
+
+SessionOutcome RunTimedSession(const CliOptions& options, bool live) {
+  return TimedSession(options, live).Run();
+}
+
+}  // namespace durchsatz

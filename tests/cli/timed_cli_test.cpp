@@ -1,0 +1,307 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/shell_words.h"
+#include "tests/support/slow_medium.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
+
+namespace durchsatz {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+using testing::Contents;
+using testing::Outcome;
+
+// Starts the program as a user would, in the C locale, output to files.
+class TimedPhases : public ::testing::Test {
+ protected:
+  pid_t Start(const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::vector<char*> argv{const_cast<char*>(DURCHSATZ_CLI)};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    if (!freopen("/dev/null", "r", stdin) || !freopen(out_.c_str(), "w", stdout) ||
+        !freopen(err_.c_str(), "w", stderr)) {
+      _exit(127);
+    }
+    setenv("LC_ALL", "C", 1);
+    execv(DURCHSATZ_CLI, argv.data());
+    _exit(127);
+  }
+
+  Outcome Run(const std::vector<std::string>& arguments) {
+    const pid_t pid = Start(arguments);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+  }
+
+  testing::TempFolder folder_;
+  const std::string path_ = folder_ / "test.dat";
+  const std::string out_ = folder_ / "stdout";
+  const std::string err_ = folder_ / "stderr";
+};
+
+TEST_F(TimedPhases, BadValuesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;
+  };
+  const std::string block =
+      "Die Option „--block“ erwartet 512 Bytes bis 64M in Vielfachen von 512, etwa „4K“ oder "
+      "„1M“, nicht ";
+  const std::string threads = "Die Option „--threads“ erwartet eine Anzahl von 1 bis 64, nicht ";
+  const std::string seconds = "Die Option „--seconds“ erwartet Sekunden von 0,1 bis 3600, nicht ";
+  const std::string mix =
+      "Die Option „--mix“ erwartet den Anteil der Lesezugriffe in Prozent von 0 bis 100, nicht ";
+  const std::string wholeFile =
+      " gilt nur für den Lauf einmal über die Datei in Blöcken zu 1 MByte, nicht mit „--access "
+      "random“, „--block“, „--threads“, „--seconds“, „--mix“ oder „--profile“.";
+  const Case cases[] = {
+      {{"--access", "zufall"},
+       "Die Option „--access“ erwartet „sequential“ oder „random“, nicht „zufall“."},
+      {{"--access"}, "Die Option „--access“ erwartet „sequential“ oder „random“."},
+      {{"--block", "256"}, block + "„256“."},
+      {{"--block=1000"}, block + "„1000“."},
+      {{"--block", "65M"}, block + "„65M“."},
+      {{"--block", "4G"}, block + "„4G“."},
+      {{"--block", "K"}, block + "„K“."},
+      {{"--block", "-4K"}, block + "„-4K“."},
+      {{"--block", "99999999999999999999K"}, block + "„99999999999999999999K“."},
+      {{"--block"}, "Die Option „--block“ erwartet eine Blockgröße."},
+      {{"--threads", "0"}, threads + "„0“."},
+      {{"--threads=65"}, threads + "„65“."},
+      {{"--threads", "zwei"}, threads + "„zwei“."},
+      {{"--seconds", "0"}, seconds + "„0“."},
+      {{"--seconds", "3601"}, seconds + "„3601“."},
+      {{"--seconds", "nan"}, seconds + "„nan“."},
+      {{"--seconds=1s"}, seconds + "„1s“."},
+      {{"--mix", "101"}, mix + "„101“."},
+      {{"--mix", "-1"}, mix + "„-1“."},
+      {{"--mix", "50%"}, mix + "„50%“."},
+      {{"--profile", "--block", "4K"},
+       "„--profile“ legt Zugriff, Blockgröße, Anfragen und Threads selbst fest; „--block“ passt "
+       "nicht dazu."},
+      {{"--profile", "--queue", "4"},
+       "„--profile“ legt Zugriff, Blockgröße, Anfragen und Threads selbst fest; „--queue“ passt "
+       "nicht dazu."},
+      {{"--access", "random", "--verify"}, "„--verify“" + wholeFile},
+      {{"--seconds", "1", "--runs", "2"}, "„--runs“" + wholeFile},
+      {{"--threads", "64", "--queue", "256", "--block", "128K"},
+       "--threads × --queue × --block ergibt mehr als 1024 MByte Puffer."},
+      {{"--block", "4M", "2"},
+       "Die Testdatei (GRÖSSE 2 MByte) ist kleiner als ein Block (--block)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
+    std::vector<std::string> arguments = c.words;
+    arguments.insert(arguments.begin(), path_);
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, "durchsatz-cli: " + c.error +
+                               "\nWeitere Informationen mit „durchsatz-cli --help“.\n");
+    EXPECT_FALSE(fs::exists(path_));
+  }
+}
+
+// Every phase's figures, in the JSON as in the text, on tmpfs and on the disk.
+TEST_F(TimedPhases, RandomPhasesWithAMixedOneOnTmpfsAndTheDisk) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs tmpfs("64m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  for (const std::string& path : {tmpfs / "test.dat", path_}) {
+    SCOPED_TRACE(path);
+    const Outcome outcome = Run({"--access", "random", "--block", "4K", "--queue", "8", "--threads",
+                                 "2", "--seconds", "0,3", "--mix", "70", "--json", path, "16"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const json report = json::parse(outcome.out);
+    const json& phases = report["phases"];
+    ASSERT_EQ(phases.size(), 3u);
+    const int readPercents[] = {0, 100, 70};
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const json& phase = phases[i];
+      EXPECT_EQ(phase["name"], "RND4K Q8T2");
+      EXPECT_EQ(phase["access"], "random");
+      EXPECT_EQ(phase["block_bytes"], 4096);
+      EXPECT_EQ(phase["queue_depth"], 8);
+      EXPECT_EQ(phase["threads"], 2);
+      EXPECT_EQ(phase["mix_read_percent"], readPercents[i]);
+      EXPECT_GE(phase["seconds"].get<double>(), 0.3);
+      const double requests = phase["reads"].get<double>() + phase["writes"].get<double>();
+      EXPECT_NEAR(phase["reads"].get<double>() / requests, readPercents[i] / 100.0, 0.01);
+      EXPECT_NEAR(phase["iops"].get<double>(), requests / phase["seconds"].get<double>(), 1e-6);
+      EXPECT_NEAR(phase["mib_per_s"].get<double>(), phase["iops"].get<double>() * 4096 / 1048576,
+                  1e-6);
+      const json& latency = phase["latency_us"];
+      EXPECT_GT(latency["p50"].get<double>(), 0);
+      EXPECT_LE(latency["p50"].get<double>(), latency["p90"].get<double>());
+      EXPECT_LE(latency["p90"].get<double>(), latency["p99"].get<double>());
+      EXPECT_LE(latency["p99"].get<double>(), latency["p999"].get<double>());
+      EXPECT_LE(latency["p999"].get<double>(), latency["max"].get<double>());
+    }
+    EXPECT_FALSE(fs::exists(path));
+  }
+  const Outcome text = Run({"--access", "random", "--block", "4K", "--queue", "32", "--seconds",
+                            "0,2", "--mix", "50", tmpfs / "test.dat", "16"});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  const std::string figures =
+      ": [0-9.]+,[0-9] MByte/s · [0-9.]+ IOPS · Latenz µs Mittel [0-9.,]+ · p99 [0-9.,]+\n";
+  EXPECT_TRUE(std::regex_match(
+      text.out, std::regex("RND4K Q32T1 Schreiben" + figures + "RND4K Q32T1 Lesen" + figures +
+                           "RND4K Q32T1 Gemischt \\(50 % Lesen\\)" + figures)))
+      << text.out;
+  EXPECT_NE(text.err.find("Hinweis: Die Testdatei (16 MByte) passt in den Arbeitsspeicher"),
+            std::string::npos)
+      << text.err;
+}
+
+TEST_F(TimedPhases, ProfileTableAndJson) {
+  const Outcome text = Run({"--profile", "--seconds", "0,1", path_, "8"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  const std::string cells = " +[0-9.]+,[0-9] +[0-9.]+ +[0-9.,]+";
+  EXPECT_TRUE(
+      std::regex_match(text.out, std::regex(" +Lesen +Schreiben\n"
+                                            "Test +MByte/s +IOPS +p99 µs +MByte/s +IOPS +p99 µs\n"
+                                            "SEQ1M Q8T1 " +
+                                            cells + cells +
+                                            "\n"
+                                            "SEQ1M Q1T1 " +
+                                            cells + cells +
+                                            "\n"
+                                            "RND4K Q32T1" +
+                                            cells + cells +
+                                            "\n"
+                                            "RND4K Q1T1 " +
+                                            cells + cells + "\n")))
+      << text.out;
+  const Outcome outcome = Run({"--profile", "--seconds", "0,1", "--json", path_, "8"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const json report = json::parse(outcome.out);
+  const json& profile = report["profile"];
+  ASSERT_EQ(profile.size(), 8u);
+  const char* names[] = {"SEQ1M Q8T1", "SEQ1M Q1T1", "RND4K Q32T1", "RND4K Q1T1"};
+  for (std::size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(profile[i]["name"], names[i % 4]);
+    EXPECT_EQ(profile[i]["mix_read_percent"], i < 4 ? 100 : 0);
+    EXPECT_GT(profile[i]["iops"].get<double>(), 0);
+  }
+  EXPECT_EQ(report["phases"].size(), 0u);
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+// Our FUSE file system answers every request after 2 ms and one at a time: one request in
+// flight waits 2 ms; with four threads each waits for the three before it, and by Little's
+// law requests in flight = IOPS × mean latency.
+TEST_F(TimedPhases, LatencyOfAKnownDelay) {
+  testing::SlowMedium medium(0, 0, "", 2000);
+  ASSERT_EQ(medium.Error(), "");
+  struct Case {
+    const char* threads;
+    double inFlight;
+  };
+  for (const Case c : {Case{"1", 1}, Case{"4", 4}}) {
+    SCOPED_TRACE(c.threads);
+    const Outcome outcome = Run({"--access", "random", "--block", "4K", "--threads", c.threads,
+                                 "--seconds", "1", "--json", medium / "test.dat", "4"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    for (const json& phase : json::parse(outcome.out)["phases"]) {
+      const json& latency = phase["latency_us"];
+      EXPECT_GE(latency["p50"].get<double>(), 2000 * c.inFlight * 0.99);
+      EXPECT_LT(latency["p50"].get<double>(), 2000 * c.inFlight * 1.5);
+      EXPECT_GE(latency["max"].get<double>(), latency["p99"].get<double>());
+      const double inFlight = phase["iops"].get<double>() * latency["mean"].get<double>() / 1e6;
+      EXPECT_NEAR(inFlight, c.inFlight, c.inFlight * 0.15);
+    }
+  }
+}
+
+TEST_F(TimedPhases, FailureWithRequestsInFlightOnSeveralThreads) {
+  testing::SlowMedium medium(0, 0, "", 200);
+  ASSERT_EQ(medium.Error(), "");
+  // Reads of this file fail as a medium's bad sectors do.
+  const std::string path = medium / "defekt.dat";
+  const Outcome outcome = Run({"--access", "random", "--block", "4K", "--queue", "8", "--threads",
+                               "4", "--seconds", "2", path, "4"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_TRUE(std::regex_search(outcome.out, std::regex("^RND4K Q8T4 Schreiben: "))) << outcome.out;
+  EXPECT_TRUE(std::regex_search(
+      outcome.err, std::regex("durchsatz-cli: " + path +
+                              ": [^\n]+\n"
+                              "durchsatz-cli: " +
+                              path + ": Die angelegte Testdatei wurde wieder gelöscht\\.\n$")))
+      << outcome.err;
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(TimedPhases, FullDiskWhileLayingOutRemovesTheFile) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs disk("4m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  const std::string path = disk / "test.dat";
+  const Outcome outcome = Run({"--access", "random", "--block", "4K", path, "8"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  const std::regex message(
+      "durchsatz-cli: " + path + ": (Zu wenig Speicherplatz|E/A-Fehler 112)\\.[^\n]*\n" +
+      "durchsatz-cli: " + path + ": Die angelegte Testdatei wurde wieder gelöscht\\.\n");
+  EXPECT_TRUE(std::regex_match(outcome.err, message)) << outcome.err;
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(TimedPhases, StoppedByASignalRemovesItsFile) {
+  struct Case {
+    int signal;
+    int exitCode;
+  };
+  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    SCOPED_TRACE(c.signal);
+    const pid_t pid = Start({"--access", "random", "--block", "4K", "--queue", "16", "--threads",
+                             "3", "--seconds", "600", path_, "16"});
+    for (int i = 0; i < 6000 && !fs::exists(path_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(path_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the first phase
+    kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_FALSE(fs::exists(path_));
+    EXPECT_NE(Contents(err_).find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
+  }
+}
+
+TEST_F(TimedPhases, TraceAndPlotOfTimeBasedPhases) {
+  const std::string trace = folder_ / "rate.csv";
+  const std::string plot = folder_ / "rate.svg";
+  const Outcome outcome = Run({"--access", "random", "--block", "64K", "--seconds", "0,5",
+                               "--interval", "0,1", "--trace", trace, "--plot", plot, path_, "64"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string csv = Contents(trace);
+  EXPECT_NE(csv.find("\n1,write,0.000000,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n1,read,0.000000,"), std::string::npos) << csv;
+  EXPECT_GE(std::count(csv.begin(), csv.end(), '\n'), 8) << csv;
+  EXPECT_NE(Contents(plot).find("<svg"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace durchsatz

@@ -1,0 +1,186 @@
+#include "transfers/timed_phase.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "bench/failures.h"
+#include "os/io_codes.h"
+#include "tests/support/open_descriptors.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
+
+namespace durchsatz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A laid-out file of `bytes` zeros, open for the phase; closed with the object.
+class LaidOutFile {
+ public:
+  LaidOutFile(const std::string& path, std::int64_t bytes, int flags = O_RDWR) {
+    std::ofstream(path, std::ios::binary).close();
+    fs::resize_file(path, static_cast<std::uintmax_t>(bytes));
+    descriptor_ = open(path.c_str(), flags | O_CLOEXEC);
+  }
+  ~LaidOutFile() { close(descriptor_); }
+  int Descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+std::size_t Threads() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+struct Place {
+  const char* name;
+  bool tmpfs;
+};
+const Place kPlaces[] = {{"tmpfs", true}, {"the disk's file system", false}};
+
+// Each write stamps its block's number at the block's start and counts the visit; after two
+// passes' worth of requests every block must have been written exactly twice, at its place.
+TEST(TimedPhase, RandomWritesVisitEveryBlockOncePerPass) {
+  struct Case {
+    int queueDepth;
+    int threads;
+    std::int64_t blockBytes;
+  };
+  const Case cases[] = {{1, 1, 4096}, {8, 1, 4096}, {4, 4, 4096}, {16, 3, 512}};
+  constexpr std::int64_t kBlocks = 3000;
+  for (const Place& place : kPlaces) {
+    testing::Tmpfs tmpfs("64m");
+    testing::TempFolder disk;
+    if (place.tmpfs && !tmpfs.Mounted()) GTEST_SKIP() << tmpfs.Error();
+    const std::string path = place.tmpfs ? tmpfs / "stamped" : disk / "stamped";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(place.name) + ", Q" + std::to_string(c.queueDepth) + "T" +
+                   std::to_string(c.threads) + ", " + std::to_string(c.blockBytes));
+      const LaidOutFile file(path, kBlocks * c.blockBytes);
+      std::vector<std::atomic<int>> visits(kBlocks);
+      TimedPhasePlan plan;
+      plan.File = file.Descriptor();
+      plan.FileBytes = kBlocks * c.blockBytes;
+      plan.BlockBytes = c.blockBytes;
+      plan.QueueDepth = c.queueDepth;
+      plan.Threads = c.threads;
+      plan.ReadPercent = 0;
+      plan.Seconds = 600;
+      plan.Requests = 2 * kBlocks;
+      plan.Fill = [&](std::int64_t block, std::span<std::byte> data) {
+        ++visits[static_cast<std::size_t>(block)];
+        std::memcpy(data.data(), &block, sizeof block);
+      };
+      const TimedPhaseResult result = RunTimedPhase(plan);
+      EXPECT_EQ(result.Writes, 2 * kBlocks);
+      EXPECT_EQ(result.Reads, 0);
+      EXPECT_EQ(result.Latency.Count(), static_cast<std::uint64_t>(2 * kBlocks));
+      for (std::int64_t block = 0; block < kBlocks; ++block) {
+        ASSERT_EQ(visits[static_cast<std::size_t>(block)], 2) << "block " << block;
+      }
+      std::ifstream written(path, std::ios::binary);
+      std::vector<char> data(static_cast<std::size_t>(c.blockBytes));
+      for (std::int64_t block = 0; block < kBlocks; ++block) {
+        written.read(data.data(), static_cast<std::streamsize>(data.size()));
+        std::int64_t stamp = -1;
+        std::memcpy(&stamp, data.data(), sizeof stamp);
+        ASSERT_EQ(stamp, block);
+      }
+    }
+  }
+}
+
+TEST(TimedPhase, MixedPhaseReadsItsShare) {
+  struct Case {
+    int readPercent;
+    int queueDepth;
+    int threads;
+  };
+  const Case cases[] = {{70, 8, 1}, {30, 4, 2}, {50, 1, 3}, {1, 2, 2}};
+  testing::TempFolder folder;
+  const LaidOutFile file(folder / "mixed", 8 << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readPercent);
+    TimedPhasePlan plan;
+    plan.File = file.Descriptor();
+    plan.FileBytes = 8 << 20;
+    plan.QueueDepth = c.queueDepth;
+    plan.Threads = c.threads;
+    plan.ReadPercent = c.readPercent;
+    plan.Seconds = 0.3;
+    const TimedPhaseResult result = RunTimedPhase(plan);
+    const double requests = static_cast<double>(result.Reads + result.Writes);
+    ASSERT_GT(requests, 1000);
+    EXPECT_NEAR(static_cast<double>(result.Reads) / requests, c.readPercent / 100.0, 0.01);
+    EXPECT_GE(result.Seconds, 0.3);  // the span ends with the last completion, after the time
+    EXPECT_EQ(result.Bytes, static_cast<std::int64_t>(requests) * 4096);
+  }
+}
+
+// Writes through a descriptor opened for reading fail at once, in every worker: the phase
+// must end with the system's code after all requests in flight came back, leaving no thread.
+TEST(TimedPhase, FailureWithRequestsInFlightOnSeveralThreads) {
+  struct Case {
+    int queueDepth;
+    int threads;
+  };
+  const Case cases[] = {{1, 4}, {8, 4}, {32, 2}};
+  testing::TempFolder folder;
+  const LaidOutFile file(folder / "readonly", 1 << 20, O_RDONLY);
+  const std::size_t threadsBefore = Threads();
+  const std::size_t descriptorsBefore = testing::OpenDescriptors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.queueDepth) + "×" + std::to_string(c.threads));
+    TimedPhasePlan plan;
+    plan.File = file.Descriptor();
+    plan.FileBytes = 1 << 20;
+    plan.QueueDepth = c.queueDepth;
+    plan.Threads = c.threads;
+    plan.ReadPercent = 0;
+    plan.Seconds = 5;
+    try {
+      RunTimedPhase(plan);
+      ADD_FAILURE() << "the writes did not fail";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.IoCode, io::kInvalidHandle);
+    }
+    EXPECT_EQ(Threads(), threadsBefore);
+    EXPECT_EQ(testing::OpenDescriptors(), descriptorsBefore);
+  }
+}
+
+// A stop asked for from a tick (Ctrl-C on the command line) leaves the phase at once, its
+// workers joined.
+TEST(TimedPhase, TickThatThrowsStopsThePhase) {
+  testing::TempFolder folder;
+  const LaidOutFile file(folder / "stopped", 4 << 20);
+  const std::size_t threadsBefore = Threads();
+  TimedPhasePlan plan;
+  plan.File = file.Descriptor();
+  plan.FileBytes = 4 << 20;
+  plan.QueueDepth = 4;
+  plan.Threads = 3;
+  plan.Seconds = 60;
+  int ticks = 0;
+  struct Stop {};
+  plan.Tick = [&](std::int64_t bytes, double) {
+    EXPECT_GE(bytes, 0);
+    if (++ticks == 2) throw Stop{};
+  };
+  EXPECT_THROW(RunTimedPhase(plan), Stop);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(Threads(), threadsBefore);
+}
+
+}  // namespace
+}  // namespace durchsatz

@@ -1,0 +1,333 @@
+#include "transfers/timed_phase.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "bench/clock.h"
+#include "bench/failures.h"
+#include "os/io_codes.h"
+#include "transfers/engines/request_queue.h"
+
+namespace durchsatz {
+namespace {
+
+// Transfers past the cache need buffers aligned to the device's sector; a page covers all.
+constexpr std::align_val_t kBufferAlignment{4096};
+constexpr auto kTickInterval = std::chrono::milliseconds(100);
+
+std::uint64_t NowNanoseconds() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+// What the workers of one phase share: where the order stands, when to stop, the first
+// failure, and the clock's start and end.
+struct PhaseShared {
+  PhaseShared(const TimedPhasePlan& plan)
+      : order(plan.FileBytes / plan.BlockBytes, plan.Order, plan.Seed),
+        waiting(plan.Threads),
+        left(plan.Threads) {}
+
+  void Fail(const os::IoStatus& status) {
+    const std::lock_guard lock(mutex);
+    if (!failure) failure = status;
+    stop.store(true, std::memory_order_relaxed);
+  }
+
+  // Each worker says it is ready and waits until the start time is set. A mutex and a
+  // condition rather than std::latch: mingw's libstdc++ waits on atomics in a way that can
+  // miss the wake-up under Wine.
+  void ReadyThenWait() {
+    std::unique_lock lock(mutex);
+    --waiting;
+    changed.notify_all();
+    changed.wait(lock, [this] { return started; });
+  }
+
+  void AllReady() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return waiting == 0; });
+  }
+
+  void Go(std::uint64_t startTime, std::uint64_t deadlineTime) {
+    const std::lock_guard lock(mutex);
+    start = startTime;
+    deadline = deadlineTime;
+    started = true;
+    changed.notify_all();
+  }
+
+  void Finished() {
+    const std::lock_guard lock(mutex);
+    --left;
+    allDone.notify_one();
+  }
+
+  const BlockOrder order;
+  std::atomic<std::uint64_t> nextPosition{0};
+  std::atomic<bool> stop{false};
+  std::uint64_t start = 0;
+  std::uint64_t deadline = 0;
+  std::mutex mutex;
+  std::condition_variable changed;  // a worker is ready, or the start time is set
+  std::condition_variable allDone;
+  int waiting;  // workers not yet ready
+  bool started = false;
+  int left;  // workers still running
+  std::optional<os::IoStatus> failure;
+};
+
+// The buffers of one worker's slots, filled with fixed noise, so that a write does not hand
+// the device zeros it could compress.
+class SlotBuffers {
+ public:
+  SlotBuffers(int slots, std::int64_t blockBytes)
+      : blockBytes_(static_cast<std::size_t>(blockBytes)),
+        memory_(Allocate(blockBytes_ * static_cast<std::size_t>(slots))) {}
+  std::span<std::byte> operator[](int slot) const {
+    return {memory_.get() + blockBytes_ * static_cast<std::size_t>(slot), blockBytes_};
+  }
+
+ private:
+  struct Release {
+    void operator()(std::byte* memory) const { ::operator delete[](memory, kBufferAlignment); }
+  };
+  static std::byte* Allocate(std::size_t bytes) {
+    auto* memory = static_cast<std::byte*>(::operator new[](bytes, kBufferAlignment, std::nothrow));
+    if (memory == nullptr) throw EInOutError(io::kNotEnoughMemory);
+    std::uint64_t noise = 0x2545F4914F6CDD1D;
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+      noise ^= noise << 13;
+      noise ^= noise >> 7;
+      noise ^= noise << 17;
+      std::memcpy(memory + i, &noise, 8);
+    }
+    return memory;
+  }
+  std::size_t blockBytes_;
+  std::unique_ptr<std::byte[], Release> memory_;
+};
+
+std::unique_ptr<RequestQueue> MakeQueue(const TimedPhasePlan& plan, std::string& fallback,
+                                        std::string& engine) {
+  std::unique_ptr<RequestQueue> queue;
+  if (plan.QueueDepth <= 1) {
+    queue = MakePositionedQueue(plan.File);
+  } else {
+    const QueueSetup setup{plan.QueueDepth, plan.Direct,
+                           plan.ReadPercent == 100 ? Transfer::Read : Transfer::Write,
+                           plan.FileBytes};
+    QueueChoice choice = MakeRequestQueue(plan.File, setup);
+    fallback = choice.FallbackReason;
+    queue = std::move(choice.Queue);
+  }
+  engine = queue->Engine();
+  return queue;
+}
+
+// One thread's share of the phase: its own engine, its slots refilled as they complete until
+// the deadline, then its last requests awaited.
+class Worker {
+ public:
+  Worker(const TimedPhasePlan& plan, PhaseShared& shared, TimedPhaseResult& result)
+      : plan_(plan),
+        shared_(shared),
+        buffers_(plan.QueueDepth, plan.BlockBytes),
+        queue_(MakeQueue(plan, result.FallbackReason, result.Engine)),
+        submittedAt_(static_cast<std::size_t>(plan.QueueDepth)) {
+    for (int slot = plan.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
+  }
+
+  void Run() {
+    shared_.ReadyThenWait();
+    for (;;) {
+      SubmitWhileFree(NowNanoseconds());
+      if (inFlight_ == 0) break;
+      const Completion completion = queue_->WaitOne();
+      Finish(completion, NowNanoseconds());
+    }
+    queue_.reset();  // no request of this worker outlives the phase
+    shared_.Finished();
+  }
+
+  std::int64_t BytesDone() const { return bytesDone_.load(std::memory_order_relaxed); }
+  void AddTo(TimedPhaseResult& result) const {
+    result.Reads += reads_;
+    result.Writes += writes_;
+    result.Bytes += BytesDone();
+    result.Latency.Merge(latency_);
+  }
+  std::uint64_t LastCompletion() const { return lastCompletion_; }
+
+ private:
+  // Reads and writes interleave evenly at the plan's share: exact to one request per worker,
+  // however short the phase.
+  Transfer NextTransfer() {
+    readCredit_ += plan_.ReadPercent;
+    if (readCredit_ < 100) return Transfer::Write;
+    readCredit_ -= 100;
+    return Transfer::Read;
+  }
+
+  void SubmitWhileFree(std::uint64_t now) {
+    while (!freeSlots_.empty() && now < shared_.deadline &&
+           !shared_.stop.load(std::memory_order_relaxed)) {
+      const int slot = freeSlots_.back();
+      const std::uint64_t position = shared_.nextPosition.fetch_add(1, std::memory_order_relaxed);
+      if (plan_.Requests != 0 && position >= static_cast<std::uint64_t>(plan_.Requests)) return;
+      const std::int64_t block = shared_.order.BlockAt(position);
+      const Transfer transfer = NextTransfer();
+      if (transfer == Transfer::Write && plan_.Fill) plan_.Fill(block, buffers_[slot]);
+      const os::IoStatus status =
+          queue_->Submit(slot, transfer, block * plan_.BlockBytes, buffers_[slot]);
+      if (status.Code != 0) return shared_.Fail(status);
+      freeSlots_.pop_back();
+      submittedAt_[static_cast<std::size_t>(slot)] = {now, transfer};
+      ++inFlight_;
+    }
+  }
+
+  void Finish(const Completion& completion, std::uint64_t now) {
+    --inFlight_;
+    freeSlots_.push_back(completion.Slot);
+    const auto [submitted, transfer] = submittedAt_[static_cast<std::size_t>(completion.Slot)];
+    if (completion.Status.Code != 0) return shared_.Fail(completion.Status);
+    if (completion.Bytes != static_cast<std::size_t>(plan_.BlockBytes)) {
+      return shared_.Fail({transfer == Transfer::Write ? io::kShortWrite : io::kEndOfFile, 0});
+    }
+    latency_.Record(now - submitted);
+    ++(transfer == Transfer::Read ? reads_ : writes_);
+    lastCompletion_ = now;
+    bytesDone_.store(BytesDone() + plan_.BlockBytes, std::memory_order_relaxed);
+  }
+
+  struct Submitted {
+    std::uint64_t At;  // nanoseconds on the steady clock
+    Transfer Direction;
+  };
+
+  const TimedPhasePlan& plan_;
+  PhaseShared& shared_;
+  const SlotBuffers buffers_;
+  std::unique_ptr<RequestQueue> queue_;
+  std::vector<int> freeSlots_;
+  std::vector<Submitted> submittedAt_;
+  int inFlight_ = 0;
+  int readCredit_ = 0;
+  std::int64_t reads_ = 0;
+  std::int64_t writes_ = 0;
+  std::uint64_t lastCompletion_ = 0;
+  std::atomic<std::int64_t> bytesDone_{0};  // read by the calling thread's ticks
+  LatencyHistogram latency_;
+};
+
+// The workers' threads; leaving the scope stops and joins them, also when a tick throws.
+class WorkerThreads {
+ public:
+  WorkerThreads(std::vector<std::unique_ptr<Worker>>& workers, PhaseShared& shared)
+      : shared_(shared) {
+    try {
+      for (auto& worker : workers) threads_.emplace_back([&worker] { worker->Run(); });
+    } catch (const std::system_error&) {
+      Abandon(workers.size() - threads_.size());
+      StopAndJoin();
+      throw EInOutError(io::kNotEnoughMemory);  // the system would not start another thread
+    }
+  }
+  ~WorkerThreads() { StopAndJoin(); }
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+  // Sets the clock going once every worker waits for it.
+  void Start(double seconds) {
+    shared_.AllReady();
+    const std::uint64_t start = NowNanoseconds();
+    shared_.Go(start, start + static_cast<std::uint64_t>(seconds * 1e9));
+    started_ = true;
+  }
+
+ private:
+  // Workers that never got a thread count as ready and finished, so nobody waits for them.
+  void Abandon(std::size_t missing) {
+    for (std::size_t i = 0; i < missing; ++i) {
+      {
+        const std::lock_guard lock(shared_.mutex);
+        --shared_.waiting;
+      }
+      shared_.Finished();
+    }
+  }
+
+  void StopAndJoin() {
+    shared_.stop.store(true, std::memory_order_relaxed);
+    if (!started_) shared_.Go(0, 0);
+    started_ = true;
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+  PhaseShared& shared_;
+  std::vector<std::thread> threads_;
+  bool started_ = false;
+};
+
+void TickUntilDone(const TimedPhasePlan& plan, PhaseShared& shared,
+                   const std::vector<std::unique_ptr<Worker>>& workers) {
+  std::unique_lock lock(shared.mutex);
+  while (!shared.allDone.wait_for(lock, kTickInterval, [&] { return shared.left == 0; })) {
+    if (!plan.Tick) continue;
+    lock.unlock();
+    std::int64_t bytes = 0;
+    for (const auto& worker : workers) bytes += worker->BytesDone();
+    plan.Tick(bytes, static_cast<double>(NowNanoseconds() - shared.start) / 1e9);
+    lock.lock();
+  }
+}
+
+}  // namespace
+
+double TimedPhaseResult::MibPerSecond() const {
+  return Seconds > 0 ? static_cast<double>(Bytes) / 1048576.0 / Seconds : 0;
+}
+
+double TimedPhaseResult::Iops() const {
+  return Seconds > 0 ? static_cast<double>(Reads + Writes) / Seconds : 0;
+}
+
+TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan) {
+  PhaseShared shared(plan);
+  TimedPhaseResult result;
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (int i = 0; i < plan.Threads; ++i) {
+    workers.push_back(std::make_unique<Worker>(plan, shared, result));
+  }
+  const double cpuBefore = os::ProcessCpuSeconds();
+  {
+    WorkerThreads threads(workers, shared);
+    threads.Start(plan.Seconds);
+    TickUntilDone(plan, shared, workers);
+  }
+  result.CpuSeconds = os::ProcessCpuSeconds() - cpuBefore;
+  if (shared.failure) {
+    throw EInOutError(shared.failure->Code, os::ReasonText(shared.failure->SystemError));
+  }
+  std::uint64_t end = shared.start;
+  for (const auto& worker : workers) {
+    worker->AddTo(result);
+    end = std::max(end, worker->LastCompletion());
+  }
+  result.Seconds = static_cast<double>(end - shared.start) / 1e9;
+  return result;
+}
+
+}  // namespace durchsatz

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "os/os.h"
+#include "transfers/block_order.h"
+#include "transfers/latency_histogram.h"
+
+namespace durchsatz {
+
+// One phase that runs for a time rather than once over the file, on a file already laid out
+// at its full length: Threads workers, each with its own engine and QueueDepth requests of
+// BlockBytes in flight, at offsets from one shared BlockOrder.
+struct TimedPhasePlan {
+  os::FileHandle File{};
+  bool Direct = false;  // the file was opened past the cache
+  std::int64_t FileBytes = 0;
+  std::int64_t BlockBytes = 4096;
+  Access Order = Access::Random;
+  int QueueDepth = 1;
+  int Threads = 1;
+  int ReadPercent = 100;  // share of reads; 0 writes only, 100 reads only
+  double Seconds = 5;
+  // When not 0, the phase ends after this many requests instead (and Seconds only limits
+  // it): once over the file is one request per block.
+  std::int64_t Requests = 0;
+  std::uint64_t Seed = 1;
+  // About ten times a second on the calling thread: the bytes done so far and the seconds
+  // since the start. It may throw to stop the phase; the workers' requests end first.
+  std::function<void(std::int64_t bytesDone, double seconds)> Tick;
+  // Before block `block` is written from `data`; empty: the buffers' fixed noise is written.
+  std::function<void(std::int64_t block, std::span<std::byte> data)> Fill;
+};
+
+struct TimedPhaseResult {
+  double Seconds = 0;  // from the start to the completion of the last request of any worker
+  std::int64_t Reads = 0;
+  std::int64_t Writes = 0;
+  std::int64_t Bytes = 0;
+  LatencyHistogram Latency;    // submission to completion of every request
+  double CpuSeconds = 0;       // the process's processor time over the phase, user and system
+  std::string Engine;          // "sync", "io_uring", "threads", "iocp"
+  std::string FallbackReason;  // why the system's best engine was refused; empty when it runs
+
+  double MibPerSecond() const;
+  double Iops() const;
+};
+
+// Runs the phase; a failed request ends it with EInOutError carrying the system's code (101
+// for a short write, 100 for a short read) once every worker's requests have ended.
+TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan);
+
+}  // namespace durchsatz
