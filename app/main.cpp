@@ -9,6 +9,7 @@
 #include "bench/failures.h"
 #include "bench/texts.h"
 #include "ui/main_window.h"
+#include "ui/toolbox_window.h"
 
 int main(int argc, char** argv) {
   std::string platform;
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
   // Through the command line rather than QT_QPA_PLATFORM, which programs started from the
   // window (the web browser) would inherit.
   std::vector<char*> arguments(argv, argv + argc);
+  const auto extended = std::find_if(arguments.begin(), arguments.end(), [](const char* word) {
+    return std::string(word) == "--erweitert";
+  });
+  const bool toolbox = extended != arguments.end();
+  if (toolbox) arguments.erase(extended);
   std::string option = "-platform";
   const bool chosenByUser =
       std::find(arguments.begin(), arguments.end(), option) != arguments.end();
@@ -31,6 +37,11 @@ int main(int argc, char** argv) {
   durchsatz::LoadRegionalTimeSettings();
   TApplication application(count, arguments.data());
   try {
+    if (toolbox) {
+      ToolboxWindow window;
+      window.show();
+      return application.exec();
+    }
     TForm1 form;
     form.show();
     return application.exec();

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "chart/chart_model.h"
 #include "bench/german_number.h"
-#include "trace/slowdown.h"
 #include "trace/xml_text.h"
 
 namespace durchsatz {
@@ -14,43 +14,11 @@ namespace {
 
 constexpr double kWidth = 960, kHeight = 540;
 constexpr double kLeft = 90, kRight = 930, kTop = 86, kBottom = 470;  // the plot's area
-constexpr int kMostPoints = 400;          // one every two pixels: the line stays readable
 constexpr std::size_t kLongestPath = 90;  // characters in the title before it is cut
 constexpr double kCharacterWidth = 7.8;   // of the 14-pixel sans-serif, a little generous
 
-struct Style {
-  const char* Name;
-  const char* Colour;
-};
-constexpr Style kWrite{"Schreiben", "#1f5fbf"};
-constexpr Style kRead{"Lesen", "#e07000"};
+const char* Colour(Phase phase) { return phase == Phase::Write ? "#1f5fbf" : "#e07000"; }
 constexpr const char* kMarkColour = "#c8102e";
-
-struct Point {
-  double Position;  // MByte
-  double Rate;      // MByte/s
-};
-
-// The rate over runs of blocks at least as long as the slowdown's window, so that the line
-// shows what the rule saw rather than every block's jitter.
-std::vector<Point> PointsOf(const PhaseTrace* phase) {
-  std::vector<Point> points;
-  if (phase == nullptr) return points;
-  const std::vector<double>& seconds = phase->Seconds;
-  const auto blocks = static_cast<std::int64_t>(seconds.size());
-  const std::int64_t run =
-      std::max(SmoothingBlocks(blocks), (blocks + kMostPoints - 1) / kMostPoints);
-  for (std::int64_t from = 0; from < blocks; from += run) {
-    const std::int64_t to = std::min(from + run, blocks);
-    const double start = from == 0 ? 0 : seconds[static_cast<std::size_t>(from - 1)];
-    const double end = seconds[static_cast<std::size_t>(to - 1)];
-    if (end > start) {
-      points.push_back(
-          {static_cast<double>(from + to) / 2, static_cast<double>(to - from) / (end - start)});
-    }
-  }
-  return points;
-}
 
 // UTF-8 characters, for a text's width before any font has measured it.
 std::size_t Characters(const std::string& text) {
@@ -77,14 +45,12 @@ std::string ShortPath(const std::string& path) {
 
 class Picture {
  public:
-  Picture(double xMax, double yMax)
-      : xStep_(TickStep(xMax, 8)),
-        yStep_(TickStep(yMax, 6)),
-        xMax_(std::ceil(xMax / xStep_) * xStep_),
-        yMax_(std::ceil(yMax / yStep_) * yStep_) {}
+  explicit Picture(const ChartModel& chart) : chart_(chart) {}
 
-  double X(double position) const { return kLeft + (kRight - kLeft) * position / xMax_; }
-  double Y(double rate) const { return kBottom - (kBottom - kTop) * rate / yMax_; }
+  double X(double position) const { return kLeft + (kRight - kLeft) * position / chart_.X.Max; }
+  double Y(double rate) const {
+    return kBottom - (kBottom - kTop) * std::min(rate, chart_.Y.Max) / chart_.Y.Max;
+  }
 
   void Text(double x, double y, const std::string& text, const std::string& extra = "") {
     svg_ +=
@@ -96,49 +62,62 @@ class Picture {
   }
 
   void Axes() {
-    for (double value = 0; value <= xMax_ * (1 + 1e-9); value += xStep_) {
-      Line(X(value), kTop, X(value), kBottom + 5, "stroke=\"#e4e4e4\"");
-      Text(X(value), kBottom + 22, TickNumber(value, xStep_), " text-anchor=\"middle\"");
+    for (const ChartTick& tick : chart_.X.Ticks) {
+      Line(X(tick.Value), kTop, X(tick.Value), kBottom + 5, "stroke=\"#e4e4e4\"");
+      Text(X(tick.Value), kBottom + 22, tick.Label, " text-anchor=\"middle\"");
     }
-    for (double value = 0; value <= yMax_ * (1 + 1e-9); value += yStep_) {
-      Line(kLeft - 5, Y(value), kRight, Y(value), "stroke=\"#e4e4e4\"");
-      Text(kLeft - 9, Y(value) + 5, TickNumber(value, yStep_), " text-anchor=\"end\"");
+    for (const ChartTick& tick : chart_.Y.Ticks) {
+      Line(kLeft - 5, Y(tick.Value), kRight, Y(tick.Value), "stroke=\"#e4e4e4\"");
+      Text(kLeft - 9, Y(tick.Value) + 5, tick.Label, " text-anchor=\"end\"");
     }
     Line(kLeft, kBottom, kRight, kBottom, "stroke=\"#333\"");
     Line(kLeft, kTop, kLeft, kBottom, "stroke=\"#333\"");
-    Text((kLeft + kRight) / 2, kBottom + 50, "Position in der Datei (MByte)",
-         " text-anchor=\"middle\"");
-    Text(22, (kTop + kBottom) / 2, "Rate (MByte/s)",
-         " text-anchor=\"middle\" transform=\"rotate(-90 22 " + std::string() +
-             At((kTop + kBottom) / 2) + ")\"");
+    Text((kLeft + kRight) / 2, kBottom + 50, kChartXTitle, " text-anchor=\"middle\"");
+    Text(22, (kTop + kBottom) / 2, kChartYTitle,
+         " text-anchor=\"middle\" transform=\"rotate(-90 22 " + At((kTop + kBottom) / 2) + ")\"");
   }
 
-  void Curve(const std::vector<Point>& points, const Style& style) {
-    if (points.empty()) return;
-    svg_ += "<polyline fill=\"none\" stroke=\"" + std::string(style.Colour) +
-            "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
-    for (const Point& point : points) svg_ += At(X(point.Position)) + "," + At(Y(point.Rate)) + " ";
+  // The finer rates as a faint band behind the line, so that they never read as its level.
+  void Band(const ChartSeries& series) {
+    if (series.Points.size() < 2) return;
+    svg_ += "<polygon fill=\"" + std::string(Colour(series.Traced)) +
+            "\" fill-opacity=\"0.15\" stroke=\"none\" points=\"";
+    for (const ChartPoint& point : series.Points) {
+      svg_ += At(X(point.Position)) + "," + At(Y(point.High)) + " ";
+    }
+    for (auto point = series.Points.rbegin(); point != series.Points.rend(); ++point) {
+      svg_ += At(X(point->Position)) + "," + At(Y(point->Low)) + " ";
+    }
     svg_ += "\"/>\n";
   }
 
-  void Legend(int entry, const Style& style) {
+  void Curve(const ChartSeries& series) {
+    if (series.Points.empty()) return;
+    svg_ += "<polyline fill=\"none\" stroke=\"" + std::string(Colour(series.Traced)) +
+            "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
+    for (const ChartPoint& point : series.Points) {
+      svg_ += At(X(point.Position)) + "," + At(Y(point.Rate)) + " ";
+    }
+    svg_ += "\"/>\n";
+  }
+
+  void Legend(int entry, Phase phase) {
     const double y = kTop + 18 + 22 * entry;
     svg_ += "<line x1=\"" + At(kRight - 130) + "\" y1=\"" + At(y - 5) + "\" x2=\"" +
-            At(kRight - 100) + "\" y2=\"" + At(y - 5) + "\" stroke=\"" + style.Colour +
+            At(kRight - 100) + "\" y2=\"" + At(y - 5) + "\" stroke=\"" + Colour(phase) +
             "\" stroke-width=\"3\"/>\n";
-    Text(kRight - 92, y, style.Name);
+    Text(kRight - 92, y, SeriesName(phase));
   }
 
   // A dashed line down at the position where the rate fell, a dot on the phase's line, and
   // the sentence that the console prints.
-  void Mark(Phase phase, const Slowdown& slowdown, int entry) {
-    const double x = X(static_cast<double>(slowdown.Position));
+  void Mark(const ChartMark& mark, int entry) {
+    const double x = X(mark.Position);
     Line(x, kTop, x, kBottom,
          std::string("stroke=\"") + kMarkColour + "\" stroke-dasharray=\"6 4\"");
-    svg_ += "<circle cx=\"" + At(x) + "\" cy=\"" + At(Y(slowdown.RateAfter)) +
-            "\" r=\"5\" fill=\"" + kMarkColour + "\"/>\n";
-    const std::string line = SlowdownLine(phase, slowdown);
-    const double width = kCharacterWidth * static_cast<double>(Characters(line));
+    svg_ += "<circle cx=\"" + At(x) + "\" cy=\"" + At(Y(mark.RateAfter)) + "\" r=\"5\" fill=\"" +
+            kMarkColour + "\"/>\n";
+    const double width = kCharacterWidth * static_cast<double>(Characters(mark.Label));
     const char* anchor = " text-anchor=\"middle\"";
     double at = (kLeft + kRight) / 2;
     if (kRight - x >= width + 8) {
@@ -147,7 +126,7 @@ class Picture {
       anchor = " text-anchor=\"end\"", at = x - 8;
     }
     Text(
-        at, kTop + 72 + 20 * entry, line,
+        at, kTop + 72 + 20 * entry, mark.Label,
         std::string(" fill=\"#c8102e\" stroke=\"#fff\" stroke-width=\"4\" paint-order=\"stroke\"") +
             anchor);
   }
@@ -155,7 +134,7 @@ class Picture {
   std::string& Svg() { return svg_; }
 
  private:
-  double xStep_, yStep_, xMax_, yMax_;
+  const ChartModel& chart_;
   std::string svg_;
 };
 
@@ -165,28 +144,11 @@ std::string ResultText(const char* name, const std::optional<double>& rate) {
 
 }  // namespace
 
-double TickStep(double range, int parts) {
-  if (!(range > 0)) return 1;
-  const double raw = range / parts;
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-  const double scaled = raw / decade;
-  return decade * (scaled <= 1 ? 1 : scaled <= 2 ? 2 : scaled <= 5 ? 5 : 10);
-}
-
 std::string RatePlot(const PlotInput& input) {
-  const std::vector<Point> write = PointsOf(input.Write);
-  const std::vector<Point> read = PointsOf(input.Read);
-  double xMax = 1, yMax = 1;
-  for (const auto* points : {&write, &read}) {
-    for (const Point& point : *points) {
-      xMax = std::max(xMax, point.Position);
-      yMax = std::max(yMax, point.Rate * 1.05);
-    }
-  }
-  for (const PhaseTrace* phase : {input.Write, input.Read}) {
-    if (phase != nullptr) xMax = std::max(xMax, static_cast<double>(phase->Seconds.size()));
-  }
-  Picture picture(xMax, yMax);
+  static const std::vector<double> kNone;
+  const ChartModel chart = BuildChart(input.Write ? input.Write->Seconds : kNone,
+                                      input.Read ? input.Read->Seconds : kNone);
+  Picture picture(chart);
   std::string& svg = picture.Svg();
   svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -200,21 +162,16 @@ std::string RatePlot(const PlotInput& input) {
                "Start " + input.Started + " · " + ResultText("Schreiben", input.WriteRate) + " · " +
                    ResultText("Lesen", input.ReadRate));
   picture.Axes();
-  picture.Curve(write, kWrite);
-  picture.Curve(read, kRead);
+  for (const ChartSeries& series : chart.Series) picture.Band(series);
+  for (const ChartSeries& series : chart.Series) picture.Curve(series);
   svg += "<rect x=\"" + At(kRight - 140) + "\" y=\"" + At(kTop + 4) +
          "\" width=\"134\" height=\"50\" fill=\"#fff\" fill-opacity=\"0.85\" stroke=\"#ccc\"/>\n";
-  picture.Legend(0, kWrite);
-  picture.Legend(1, kRead);
-  int marks = 0;
-  for (const PhaseTrace* phase : {input.Write, input.Read}) {
-    if (phase == nullptr) continue;
-    if (const auto slowdown = FindSlowdown(phase->Seconds)) {
-      picture.Mark(phase->Traced, *slowdown, marks++);
-    }
-  }
-  if (write.empty() && read.empty()) {
-    picture.Text((kLeft + kRight) / 2, (kTop + kBottom) / 2, "Keine Messwerte",
+  picture.Legend(0, Phase::Write);
+  picture.Legend(1, Phase::Read);
+  int entry = 0;
+  for (const ChartMark& mark : chart.Marks) picture.Mark(mark, entry++);
+  if (chart.Empty()) {
+    picture.Text((kLeft + kRight) / 2, (kTop + kBottom) / 2, kChartNoData,
                  " text-anchor=\"middle\"");
   }
   return svg + "</svg>\n";

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "chart/chart_model.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz {
@@ -17,11 +18,9 @@ struct PlotInput {
   const PhaseTrace* Read = nullptr;
 };
 
-// A self-contained SVG: MByte/s over the position in the file, a line for each phase, round
-// ticks, a legend, and where a phase's rate fell for good.
+// A self-contained SVG of the run's chart: MByte/s over the position in the file, a line for
+// each phase with its finer rates as a faint band, round ticks, a legend, and where a phase's
+// rate fell for good.
 std::string RatePlot(const PlotInput& input);
-
-// The step of a 1-2-5 scale that cuts `range` into about `parts` pieces.
-double TickStep(double range, int parts);
 
 }  // namespace durchsatz

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/run.h"
+
+namespace durchsatz {
+
+// One rate of a phase's curve: the mean rate over a span of the phase's clock, placed at the
+// middle of the blocks that span covered, with the slowest and fastest finer rate inside it.
+struct ChartPoint {
+  double Position;  // MByte
+  double Rate;      // MByte/s, time-weighted: the blocks of the span over its seconds
+  double Low;       // MByte/s, the band of finer detail around the line
+  double High;
+};
+
+struct ChartSeries {
+  Phase Traced;
+  std::vector<ChartPoint> Points;
+};
+
+struct ChartTick {
+  double Value;
+  std::string Label;  // German: "1.000", "0,5"
+};
+
+// An axis from 0 to Max with its ticks at round 1-2-5 steps.
+struct ChartAxis {
+  double Max = 1;
+  std::vector<ChartTick> Ticks;
+};
+
+// Where a phase's rate fell for good, as the command line's rule finds it.
+struct ChartMark {
+  Phase Traced;
+  double Position;    // MByte
+  double RateAfter;   // MByte/s, where the mark's dot sits on the line
+  std::string Label;  // "Schreibrate fällt nach 128 MByte von 1.200 auf 40 MByte/s"
+};
+
+// The picture of one run in plain numbers; a renderer only maps these to its pixels.
+struct ChartModel {
+  ChartAxis X;  // position in the file, MByte
+  ChartAxis Y;  // rate, MByte/s
+  std::vector<ChartSeries> Series;
+  std::vector<ChartMark> Marks;
+  bool Empty() const;
+};
+
+inline constexpr const char* kChartXTitle = "Position in der Datei (MByte)";
+inline constexpr const char* kChartYTitle = "Rate (MByte/s)";
+inline constexpr const char* kChartNoData = "Keine Messwerte";
+
+// Each phase's blocks' completion times, seconds from the phase's start; either may be empty.
+// `plannedBlocks` keeps the position axis steady while a run is still filling it (0: the
+// blocks done).
+ChartModel BuildChart(const std::vector<double>& writeSeconds,
+                      const std::vector<double>& readSeconds, std::int64_t plannedBlocks = 0);
+
+// The step of a 1-2-5 scale that cuts `range` into about `parts` pieces.
+double TickStep(double range, int parts);
+
+// The German name of a phase's line in the legend.
+const char* SeriesName(Phase phase);
+
+}  // namespace durchsatz

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "toolbox/toolbox_behaviour.h"
+
+namespace durchsatz::testing {
+
+// The extended window's behaviour without a toolkit: the fields are strings, the run goes on
+// the calling thread (through the same RunToolboxTest the Qt window's thread calls), and the
+// question answers as told.
+class RecordingToolboxView : public toolbox::ToolboxView {
+ public:
+  std::string Text(toolbox::Control control) const override {
+    const auto text = texts.find(control);
+    return text == texts.end() ? "" : text->second;
+  }
+  void SetText(toolbox::Control control, const std::string& text) override {
+    texts[control] = text;
+  }
+  bool Checked(toolbox::Control control) const override { return checked.contains(control); }
+  void SetEnabled(toolbox::Control control, bool on) override { enabled[control] = on; }
+  void ShowDrives(const std::vector<std::string>& entries, int chosen) override {
+    drives = entries;
+    chosenDrive = chosen;
+  }
+  std::optional<std::string> ChooseFile(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ChooseSaveBase() override { return saveBase; }
+  bool AskYesNo(const std::string& question) override {
+    questions.push_back(question);
+    return answerYes;
+  }
+  void StartRun(const CliOptions& options) override {
+    ++runs;
+    toolbox::RunOutcome outcome = toolbox::RunToolboxTest(
+        options,
+        [this](toolbox::RunProgress progress) {
+          ++progressReports;
+          if (onProgress) onProgress(progress);
+          behaviour->Progress(progress);
+        },
+        stop,
+        [] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+        });
+    behaviour->Finished(std::move(outcome));
+  }
+  void RequestStop() override { stop = true; }
+  void ShowProgress(int percent, const std::string&) override { this->percent = percent; }
+  void ShowChart(const ChartModel& shown) override { chart = shown; }
+  void ShowResults(const std::vector<std::string>& lines) override { results = lines; }
+
+  toolbox::ToolboxBehaviour* behaviour = nullptr;
+  std::map<toolbox::Control, std::string> texts;
+  std::map<toolbox::Control, bool> enabled;
+  std::set<toolbox::Control> checked;
+  std::vector<std::string> drives;
+  int chosenDrive = -2;
+  std::optional<std::string> saveBase;
+  bool answerYes = false;
+  std::vector<std::string> questions;
+  int runs = 0;
+  int progressReports = 0;
+  std::function<void(const toolbox::RunProgress&)> onProgress;
+  std::atomic<bool> stop = false;
+  int percent = -1;
+  ChartModel chart;
+  std::vector<std::string> results;
+};
+
+}  // namespace durchsatz::testing

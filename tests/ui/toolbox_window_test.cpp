@@ -1,0 +1,157 @@
+#include "ui/toolbox_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/slow_medium.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
+#include "toolbox/toolbox_controls.h"
+#include "ui/chart_widget.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using durchsatz::toolbox::Control;
+
+class ExtendedWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.show();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  }
+
+  void Fill(const std::string& path, const QString& size, bool verify = false) {
+    Edit(Control::File)->setText(QString::fromStdString(path));
+    Edit(Control::Size)->setText(size);
+    static_cast<QCheckBox*>(window_.Widget(Control::Verify))->setChecked(verify);
+  }
+  QLineEdit* Edit(Control control) { return static_cast<QLineEdit*>(window_.Widget(control)); }
+  void Click(Control control) {
+    QTest::mouseClick(static_cast<QPushButton*>(window_.Widget(control)), Qt::LeftButton);
+  }
+  QString Results() {
+    return static_cast<QPlainTextEdit*>(window_.Widget(Control::Results))->toPlainText();
+  }
+  // Serves the window's events, as a user's desktop does, until the run has ended.
+  bool RunEnded(int seconds) {
+    return QTest::qWaitFor(
+        [this] { return !window_.Running() && window_.Widget(Control::Start)->isEnabled(); },
+        seconds * 1000);
+  }
+  const durchsatz::ChartModel& Chart() {
+    return static_cast<ChartWidget*>(window_.Widget(Control::Chart))->Chart();
+  }
+
+  ToolboxWindow window_;
+};
+
+TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
+  QWidget* previous = nullptr;
+  for (const auto& spec : durchsatz::toolbox::Controls()) {
+    SCOPED_TRACE(spec.AccessibleName);
+    QWidget* widget = window_.Widget(spec.Id);
+    EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(spec.AccessibleName));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      EXPECT_EQ(button->text(), QString::fromUtf8(spec.Label));
+    }
+    if (!spec.TabStop) continue;
+    if (previous != nullptr) {
+      QWidget* next = previous->nextInFocusChain();
+      // A spin box's own line edit follows it in the chain, as a part of it.
+      while (next->focusPolicy() == Qt::NoFocus || previous->isAncestorOf(next)) {
+        next = next->nextInFocusChain();
+      }
+      EXPECT_EQ(next, widget);
+    }
+    previous = widget;
+  }
+}
+
+TEST_F(ExtendedWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
+  durchsatz::testing::Tmpfs tmpfs("96m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  Fill(tmpfs / "test.dat", "64", true);
+  QTest::keyClick(Edit(Control::File), Qt::Key_Backspace);  // an edit, as a user makes it
+  QTest::keyClicks(Edit(Control::File), "t");
+  EXPECT_EQ(static_cast<QLabel*>(window_.Widget(Control::MemoryNote))->text(),
+            "Arbeitsspeicher, kein Datenträger");
+  QTest::keyClick(&window_, Qt::Key_Return);
+  ASSERT_TRUE(RunEnded(60));
+  const QString results = Results();
+  EXPECT_TRUE(results.contains("Dauer Schreiben: ")) << results.toStdString();
+  EXPECT_TRUE(results.contains("Dauer Lesen: ")) << results.toStdString();
+  EXPECT_TRUE(results.contains("Alle 64 MByte kamen unversehrt zurück")) << results.toStdString();
+  EXPECT_FALSE(fs::exists(tmpfs / "test.dat"));
+  EXPECT_EQ(static_cast<QProgressBar*>(window_.Widget(Control::Progress))->value(), 100);
+  EXPECT_TRUE(window_.Widget(Control::Save)->isEnabled());
+}
+
+TEST_F(ExtendedWindow, StopEndsALongRunWithinTwoSecondsAndRemovesTheFile) {
+  durchsatz::testing::TempFolder folder;
+  Fill(folder / "test.dat", "4000");
+  Click(Control::Start);
+  auto* bar = static_cast<QProgressBar*>(window_.Widget(Control::Progress));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 30000));
+  EXPECT_TRUE(window_.Running());
+  EXPECT_FALSE(window_.Widget(Control::Start)->isEnabled());
+  QElapsedTimer stopping;
+  stopping.start();
+  QTest::keyClick(&window_, Qt::Key_Escape);
+  ASSERT_TRUE(RunEnded(2));
+  EXPECT_LT(stopping.elapsed(), 2000);
+  EXPECT_TRUE(Results().contains("Abgebrochen.")) << Results().toStdString();
+  EXPECT_FALSE(fs::exists(folder / "test.dat"));
+}
+
+TEST_F(ExtendedWindow, FullMediumShowsTheFailureAndLeavesNoFile) {
+  durchsatz::testing::Tmpfs tmpfs("8m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  Fill(tmpfs / "test.dat", "20");
+  Click(Control::Start);
+  ASSERT_TRUE(RunEnded(30));
+  EXPECT_TRUE(Results().contains("Die angelegte Testdatei wurde wieder gelöscht."))
+      << Results().toStdString();
+  EXPECT_FALSE(fs::exists(tmpfs / "test.dat"));
+}
+
+TEST_F(ExtendedWindow, SlowingMediumMarksTheFallOnTheCurve) {
+  durchsatz::testing::SlowMedium medium(64, 40);
+  ASSERT_TRUE(medium.Error().empty()) << medium.Error();
+  Fill(medium / "test.dat", "200");
+  Click(Control::Start);
+  ASSERT_TRUE(RunEnded(60));
+  EXPECT_TRUE(Results().contains("Schreibrate fällt nach ")) << Results().toStdString();
+  ASSERT_EQ(Chart().Marks.size(), 1u);
+  EXPECT_TRUE(Results().contains(QString::fromStdString(Chart().Marks[0].Label)));
+  // scripts/screenshot-toolbox runs this case on Xvfb for the README's picture.
+  if (const char* artifacts = std::getenv("DURCHSATZ_TEST_ARTIFACTS")) {
+    EXPECT_TRUE(window_.grab().save(QString(artifacts) + "/toolbox_window.png"));
+  }
+}
+
+TEST_F(ExtendedWindow, ClosingDuringARunStopsItAndRemovesTheFile) {
+  durchsatz::testing::TempFolder folder;
+  Fill(folder / "test.dat", "4000");
+  Click(Control::Start);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder / "test.dat"); }, 10000));
+  window_.close();
+  EXPECT_FALSE(window_.Running());
+  EXPECT_FALSE(fs::exists(folder / "test.dat"));
+}
+
+}  // namespace

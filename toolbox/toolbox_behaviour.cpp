@@ -1,0 +1,236 @@
+#include "toolbox/toolbox_behaviour.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "bench/os.h"
+#include "cli/json_report.h"
+#include "cli/os.h"
+#include "cli/output_file.h"
+#include "cli/trace_outputs.h"
+#include "cli/verify_report.h"
+
+namespace durchsatz::toolbox {
+namespace {
+
+// The same question as the main window's, for a file someone may still need.
+std::string OverwriteQuestion(const std::string& path, std::uint64_t bytes) {
+  return "Die Datei „" + path + "“ enthält bereits Daten (" + std::to_string(bytes) +
+         " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
+}
+
+std::optional<int> Requests(const std::string& text) {
+  int count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (count < kFewestRequests || count > kMostRequests) return std::nullopt;
+  return count;
+}
+
+// The command line's own rules read the fields, as if they had been typed after its name.
+CliOptions ParsedFields(const std::string& path, const std::string& size, int requests, bool direct,
+                        bool verify) {
+  std::vector<std::string> words{"durchsatz-cli", "--queue", std::to_string(requests)};
+  if (direct) words.push_back("--direct");
+  if (verify) words.push_back("--verify");
+  words.insert(words.end(), {"--", path});
+  if (!size.empty()) words.push_back(size);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string PhaseText(Phase phase) { return phase == Phase::Write ? "Schreiben" : "Lesen"; }
+
+std::string FailureLine(const CliOptions& options, const FailureReport& failure) {
+  if (options.Direct && failure.IoCode == io::kNotSupported) {
+    return options.Path + ": Dieses Dateisystem kann den Cache nicht umgehen (Direkt).";
+  }
+  return options.Path + ": " + WithReason(failure.BoxText(), failure.Reason);
+}
+
+std::optional<std::string> Known(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+ToolboxBehaviour::ToolboxBehaviour(ToolboxView& view, std::vector<Drive> drives,
+                                   std::string homeFolder)
+    : view_(view), drives_(std::move(drives)), homeFolder_(std::move(homeFolder)) {}
+
+void ToolboxBehaviour::Open() {
+  std::vector<std::string> entries;
+  for (const Drive& drive : drives_) entries.push_back(DriveText(drive));
+  const int chosen = static_cast<int>(DriveOf(drives_, homeFolder_).value_or(0));
+  view_.ShowDrives(entries, drives_.empty() ? -1 : chosen);
+  view_.SetText(Control::Size, std::to_string(kDefaultTestSize));
+  view_.SetText(Control::Queue, "1");
+  if (!drives_.empty()) DriveChosen(chosen);
+  SetRunning(false);
+  view_.SetEnabled(Control::Save, false);
+  view_.ShowChart(BuildChart({}, {}));
+}
+
+void ToolboxBehaviour::DriveChosen(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= drives_.size()) return;
+  view_.SetText(Control::File, TestFilePath(drives_[static_cast<std::size_t>(index)], homeFolder_));
+  FileEdited();
+}
+
+void ToolboxBehaviour::FileEdited() {
+  const std::string path = view_.Text(Control::File);
+  view_.SetText(Control::MemoryNote, !path.empty() && OnMemory(path) ? kMemoryNote : "");
+}
+
+void ToolboxBehaviour::ChooseFileClicked() {
+  if (const auto chosen = view_.ChooseFile(view_.Text(Control::File))) {
+    view_.SetText(Control::File, *chosen);
+    FileEdited();
+  }
+}
+
+std::optional<CliOptions> ToolboxBehaviour::ValidOptions() {
+  const std::string requestsText = view_.Text(Control::Queue);
+  const std::optional<int> requests = Requests(requestsText);
+  if (!requests) {
+    view_.ShowResults(
+        {"„Anfragen“ erwartet eine Anzahl von 1 bis 256, nicht „" + requestsText + "“."});
+    return std::nullopt;
+  }
+  if (view_.Text(Control::File).empty()) {
+    view_.ShowResults({"Keine Testdatei angegeben."});
+    return std::nullopt;
+  }
+  CliOptions options = ParsedFields(view_.Text(Control::File), view_.Text(Control::Size), *requests,
+                                    view_.Checked(Control::Direct), view_.Checked(Control::Verify));
+  if (!options.Error.empty()) {
+    view_.ShowResults({options.Error});
+    return std::nullopt;
+  }
+  return options;
+}
+
+// A test truncates its file and deletes it: someone's document would be lost unasked. An
+// empty file holds nothing to lose and a missing one is created.
+bool ToolboxBehaviour::MayOverwrite(const CliOptions& options) {
+  const std::optional<std::uint64_t> bytes = os::RegularFileSize(options.Path);
+  if (!bytes || *bytes == 0) return true;
+  return view_.AskYesNo(OverwriteQuestion(options.Path, *bytes));
+}
+
+void ToolboxBehaviour::StartClicked() {
+  if (running_) return;
+  const std::optional<CliOptions> options = ValidOptions();
+  if (!options || !MayOverwrite(*options)) return;
+  SetRunning(true);
+  view_.ShowResults({});
+  view_.ShowProgress(0, "");
+  view_.ShowChart(BuildChart({}, {}, options->Size));
+  view_.StartRun(*options);
+}
+
+void ToolboxBehaviour::StopClicked() {
+  if (running_) view_.RequestStop();
+}
+
+void ToolboxBehaviour::SaveClicked() {
+  if (!last_ || running_) return;
+  if (const std::optional<std::string> base = view_.ChooseSaveBase()) {
+    const std::vector<std::string> failures = SaveOutcome(*last_, *base);
+    std::vector<std::string> lines = ResultLines(*last_);
+    lines.insert(lines.end(), failures.begin(), failures.end());
+    if (failures.empty()) lines.push_back("Gespeichert: " + *base + ".csv, .svg, .json");
+    view_.ShowResults(lines);
+  }
+}
+
+// Both phases fill the bar: the write its first half, the read its second.
+void ToolboxBehaviour::Progress(const RunProgress& progress) {
+  if (!running_) return;
+  const std::int64_t planned = std::max<std::int64_t>(progress.Planned, 1);
+  const std::int64_t done = progress.Done + (progress.Running == Phase::Read ? planned : 0);
+  view_.ShowProgress(static_cast<int>(done * 50 / planned),
+                     PhaseText(progress.Running) + ": " + std::to_string(progress.Done) + " von " +
+                         std::to_string(progress.Planned) + " MByte" + progress.Suffix);
+  view_.ShowChart(BuildChart(progress.WriteSeconds, progress.ReadSeconds, progress.Planned));
+}
+
+void ToolboxBehaviour::Finished(RunOutcome outcome) {
+  SetRunning(false);
+  const std::vector<double> none;
+  const std::vector<double>* phases[2] = {&none, &none};
+  for (const PhaseTrace& phase : outcome.Traces) {
+    phases[phase.Traced == Phase::Write ? 0 : 1] = &phase.Seconds;
+  }
+  view_.ShowChart(BuildChart(*phases[0], *phases[1], outcome.Options.Size));
+  view_.ShowProgress(outcome.Record ? 100 : 0, outcome.Record ? "Fertig." : "");
+  view_.ShowResults(ResultLines(outcome));
+  last_ = std::move(outcome);
+  view_.SetEnabled(Control::Save, true);
+}
+
+void ToolboxBehaviour::SetRunning(bool running) {
+  running_ = running;
+  for (const Control control : {Control::Drive, Control::File, Control::ChooseFile, Control::Size,
+                                Control::Queue, Control::Direct, Control::Verify, Control::Start}) {
+    view_.SetEnabled(control, !running);
+  }
+  view_.SetEnabled(Control::Stop, running);
+  view_.SetEnabled(Control::Save, !running && last_.has_value());
+}
+
+std::vector<std::string> ResultLines(const RunOutcome& outcome) {
+  std::vector<std::string> lines;
+  if (outcome.Record) {
+    const RunRecord& record = *outcome.Record;
+    lines.push_back(
+        PhaseResultText("Dauer Schreiben: ",
+                        {Phase::Write, record.Write.Seconds / kSecondsPerDay, record.Write.Rate}));
+    lines.push_back(PhaseResultText(
+        "Dauer Lesen: ", {Phase::Read, record.Read.Seconds / kSecondsPerDay, record.Read.Rate}));
+    if (record.Verified) {
+      for (std::string& line : VerifyLines(*record.Verified)) lines.push_back(std::move(line));
+    }
+  }
+  for (std::string& line : SlowdownLines(outcome.Traces, false)) lines.push_back(std::move(line));
+  if (outcome.Failure) lines.push_back(FailureLine(outcome.Options, *outcome.Failure));
+  if (outcome.Stopped) lines.push_back("Abgebrochen.");
+  if (outcome.FileRemoved) lines.push_back("Die angelegte Testdatei wurde wieder gelöscht.");
+  if (outcome.RemoveFailed) {
+    lines.push_back("Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
+  }
+  return lines;
+}
+
+std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::string& base) {
+  CliOptions options = outcome.Options;
+  options.TracePath = base + ".csv";
+  options.PlotPath = base + ".svg";
+  TraceOutputs outputs(options);
+  if (!outputs.Error().empty()) return {outputs.Error()};
+  OutputFile json(base + ".json");
+  if (!json.Error().empty()) {
+    return {"Die Datei „" + base + ".json“ lässt sich nicht anlegen: " + json.Error() + "."};
+  }
+  std::vector<RunRecord> runs;
+  if (outcome.Record) runs.push_back(*outcome.Record);
+  std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started);
+  const JsonInput input{
+      options,
+      outcome.Started,
+      Placement{Known(os::FileSystemType(options.Path)), Known(os::DeviceName(options.Path))},
+      runs,
+      outcome.Failure ? &*outcome.Failure : nullptr,
+      outcome.FileRemoved,
+      outcome.Engine,
+      &outcome.Traces};
+  if (!json.Commit(JsonReport(input) + "\n")) {
+    failures.push_back("Die Datei „" + base + ".json“ ließ sich nicht schreiben: " + json.Error() +
+                       ".");
+  }
+  return failures;
+}
+
+}  // namespace durchsatz::toolbox

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/chart_model.h"
+#include "cli/options.h"
+#include "toolbox/drives.h"
+#include "toolbox/toolbox_controls.h"
+#include "toolbox/toolbox_run.h"
+
+namespace durchsatz::toolbox {
+
+// What a toolkit does for the extended window; the Qt window implements it on its widgets.
+// Texts are UTF-8.
+class ToolboxView {
+ public:
+  virtual ~ToolboxView() = default;
+
+  virtual std::string Text(Control control) const = 0;
+  virtual void SetText(Control control, const std::string& text) = 0;
+  virtual bool Checked(Control control) const = 0;
+  virtual void SetEnabled(Control control, bool enabled) = 0;
+  virtual void ShowDrives(const std::vector<std::string>& entries, int chosen) = 0;
+  // The file dialog; std::nullopt when it was cancelled.
+  virtual std::optional<std::string> ChooseFile(const std::string& current) = 0;
+  // Where the three files of "Speichern …" go: a path without extension, or std::nullopt.
+  virtual std::optional<std::string> ChooseSaveBase() = 0;
+  // "Ja" and "Nein", "Nein" the default and Escape's answer. True for "Ja".
+  virtual bool AskYesNo(const std::string& question) = 0;
+  // Runs RunToolboxTest with the options on a thread of its own and hands its progress and
+  // outcome back to Progress and Finished on the window's thread.
+  virtual void StartRun(const CliOptions& options) = 0;
+  virtual void RequestStop() = 0;
+  virtual void ShowProgress(int percent, const std::string& text) = 0;
+  virtual void ShowChart(const ChartModel& chart) = 0;
+  virtual void ShowResults(const std::vector<std::string>& lines) = 0;
+};
+
+// What the extended window does, whatever draws it.
+class ToolboxBehaviour {
+ public:
+  ToolboxBehaviour(ToolboxView& view, std::vector<Drive> drives, std::string homeFolder);
+
+  // Fills the drive list and the fields: the drive of the home folder, a test file on it.
+  void Open();
+  void DriveChosen(int index);
+  void FileEdited();
+  void ChooseFileClicked();
+  void StartClicked();
+  void StopClicked();
+  void SaveClicked();
+  void Progress(const RunProgress& progress);
+  void Finished(RunOutcome outcome);
+
+  bool Running() const { return running_; }
+
+ private:
+  std::optional<CliOptions> ValidOptions();
+  bool MayOverwrite(const CliOptions& options);
+  void SetRunning(bool running);
+
+  ToolboxView& view_;
+  std::vector<Drive> drives_;
+  std::string homeFolder_;
+  bool running_ = false;
+  std::optional<RunOutcome> last_;
+};
+
+// The lines the window shows when a run has ended, in the command line's words.
+std::vector<std::string> ResultLines(const RunOutcome& outcome);
+
+// Writes the trace (CSV), the picture (SVG) and the result (JSON) as `base` + ".csv", ".svg"
+// and ".json"; the German sentences of the files that could not be written.
+std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::string& base);
+
+}  // namespace durchsatz::toolbox

@@ -1,0 +1,39 @@
+#include "toolbox/toolbox_controls.h"
+
+#include <algorithm>
+
+namespace durchsatz::toolbox {
+namespace {
+
+using C = Control;
+using K = ControlKind;
+
+// A control without a visible label (the note, the bar, the picture, the result lines) is
+// named for what it shows, so that a screen reader has something to call it.
+constexpr ControlSpec kControls[] = {
+    {C::Drive, K::Choice, "Laufwerk", "Laufwerk", true},
+    {C::File, K::Edit, "Datei", "Datei", true},
+    {C::ChooseFile, K::Button, "Wählen …", "Wählen …", true},
+    {C::Size, K::Edit, "Größe", "Größe", true},
+    {C::Queue, K::Number, "Anfragen", "Anfragen", true},
+    {C::Direct, K::Check, "Direkt", "Direkt", true},
+    {C::Verify, K::Check, "Prüfen", "Prüfen", true},
+    {C::Start, K::Button, "Start", "Start", true},
+    {C::Stop, K::Button, "Stopp", "Stopp", true},
+    {C::Save, K::Button, "Speichern …", "Speichern …", true},
+    {C::MemoryNote, K::Note, "", "Hinweis zum Laufwerk", false},
+    {C::Progress, K::ProgressBar, "", "Fortschritt", false},
+    {C::Chart, K::Chart, "", "Verlauf der Rate", false},
+    {C::Results, K::Lines, "", "Ergebnis", true},
+};
+
+}  // namespace
+
+std::span<const ControlSpec> Controls() { return kControls; }
+
+const ControlSpec& SpecOf(Control control) {
+  return *std::find_if(std::begin(kControls), std::end(kControls),
+                       [control](const ControlSpec& spec) { return spec.Id == control; });
+}
+
+}  // namespace durchsatz::toolbox

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <span>
+
+namespace durchsatz::toolbox {
+
+// The extended window's controls, in the order Tab visits them.
+enum class Control {
+  Drive,
+  File,
+  ChooseFile,
+  Size,
+  Queue,
+  Direct,
+  Verify,
+  Start,
+  Stop,
+  Save,
+  MemoryNote,
+  Progress,
+  Chart,
+  Results,
+};
+
+enum class ControlKind { Choice, Edit, Button, Number, Check, Note, ProgressBar, Chart, Lines };
+
+struct ControlSpec {
+  Control Id;
+  ControlKind Kind;
+  const char* Label;           // the visible text, "" where the control shows only its content
+  const char* AccessibleName;  // what assistive technology reads: the visible label
+  bool TabStop;                // reached by Tab; notes and pictures are read, not operated
+};
+
+// Every control once, in tab order; each view builds its controls from this table.
+std::span<const ControlSpec> Controls();
+const ControlSpec& SpecOf(Control control);
+
+inline constexpr int kFewestRequests = 1;
+inline constexpr int kMostRequests = 256;
+inline constexpr const char* kWindowTitle = "Durchsatz (erweitert)";
+
+}  // namespace durchsatz::toolbox

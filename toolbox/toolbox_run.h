@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/failure_report.h"
+#include "bench/os.h"
+#include "cli/options.h"
+#include "cli/rate_trace.h"
+#include "cli/report.h"
+
+namespace durchsatz::toolbox {
+
+// How far a run has come, handed to the window a few times a second.
+struct RunProgress {
+  Phase Running = Phase::Write;
+  std::int64_t Done = 0;             // blocks of the running phase
+  std::int64_t Planned = 0;          // blocks of each phase
+  std::string Suffix;                // " · 32 % · noch 0:01:12", empty in a phase's first seconds
+  std::vector<double> WriteSeconds;  // each block's completion so far, for the live curve
+  std::vector<double> ReadSeconds;
+};
+
+// How a run of the extended window ended.
+struct RunOutcome {
+  CliOptions Options;  // as run: "frei" resolved to the blocks it wrote
+  os::LocalDateTime Started{};
+  std::optional<RunRecord> Record;  // set when the run completed
+  std::optional<FailureReport> Failure;
+  bool Stopped = false;
+  bool FileRemoved = false;                 // the run's leftover file was removed
+  std::optional<std::string> RemoveFailed;  // why that removal failed
+  std::string Engine;
+  std::vector<PhaseTrace> Traces;
+};
+
+// The progress goes out at most this often; the window draws its curve from it.
+inline constexpr double kProgressSeconds = 0.25;
+
+// One test as the command line runs it with the same options: the queued transfers, the
+// pattern and its check, each block's time. Runs on the caller's thread and reports through
+// `progress` from there. `stop` is read at each completed block; a stopped or failed run
+// removes the file it created. `seconds` is the steady clock of the progress.
+RunOutcome RunToolboxTest(CliOptions options, const std::function<void(RunProgress)>& progress,
+                          const std::atomic<bool>& stop, const std::function<double()>& seconds);
+
+}  // namespace durchsatz::toolbox

@@ -1,0 +1,269 @@
+#include "ui/toolbox_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "ui/chart_widget.h"
+#include "ui/toolbox_worker.h"
+
+namespace {
+
+using durchsatz::toolbox::Control;
+using durchsatz::toolbox::ControlKind;
+using durchsatz::toolbox::ControlSpec;
+
+QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
+  const QString label = QString::fromUtf8(spec.Label);
+  switch (spec.Kind) {
+    case ControlKind::Choice:
+      return new QComboBox(parent);
+    case ControlKind::Edit:
+      return new QLineEdit(parent);
+    case ControlKind::Button:
+      return new QPushButton(label, parent);
+    case ControlKind::Number: {
+      auto* spin = new QSpinBox(parent);
+      spin->setRange(durchsatz::toolbox::kFewestRequests, durchsatz::toolbox::kMostRequests);
+      return spin;
+    }
+    case ControlKind::Check:
+      return new QCheckBox(label, parent);
+    case ControlKind::Note:
+      return new QLabel(parent);
+    case ControlKind::ProgressBar:
+      return new QProgressBar(parent);
+    case ControlKind::Chart:
+      return new ChartWidget(parent);
+    case ControlKind::Lines: {
+      auto* lines = new QPlainTextEdit(parent);
+      lines->setReadOnly(true);
+      lines->setTabChangesFocus(true);
+      return lines;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ToolboxWindow::ToolboxWindow(QWidget* parent)
+    : QWidget(parent),
+      behaviour_(*this, durchsatz::toolbox::ListDrives(""), QDir::homePath().toStdString()) {
+  setWindowTitle(QString::fromUtf8(durchsatz::toolbox::kWindowTitle));
+  createControls();
+  placeControls();
+  connectHandlers();
+  behaviour_.Open();
+}
+
+ToolboxWindow::~ToolboxWindow() { WaitForRun(); }
+
+// In the table's order, which is the tab order; each control is named by its label.
+void ToolboxWindow::createControls() {
+  QWidget* previous = nullptr;
+  for (const ControlSpec& spec : durchsatz::toolbox::Controls()) {
+    QWidget* widget = CreateControl(spec, this);
+    widget->setAccessibleName(QString::fromUtf8(spec.AccessibleName));
+    widget->setFocusPolicy(spec.TabStop ? Qt::StrongFocus : Qt::NoFocus);
+    const bool labelled = spec.Kind == ControlKind::Choice || spec.Kind == ControlKind::Edit ||
+                          spec.Kind == ControlKind::Number;
+    if (labelled) {
+      auto* label = new QLabel(QString::fromUtf8(spec.Label), this);
+      label->setBuddy(widget);
+      labels_[spec.Id] = label;
+    }
+    if (spec.TabStop && previous != nullptr) setTabOrder(previous, widget);
+    if (spec.TabStop) previous = widget;
+    widgets_[spec.Id] = widget;
+  }
+  static_cast<QLabel*>(Widget(Control::MemoryNote))->setStyleSheet("color: #a05000;");
+  static_cast<QPlainTextEdit*>(Widget(Control::Results))
+      ->setMaximumHeight(fontMetrics().height() * 8);
+}
+
+void ToolboxWindow::placeControls() {
+  auto* fields = new QGridLayout;
+  fields->addWidget(labels_[Control::Drive], 0, 0);
+  fields->addWidget(Widget(Control::Drive), 0, 1, 1, 2);
+  fields->addWidget(labels_[Control::File], 1, 0);
+  fields->addWidget(Widget(Control::File), 1, 1);
+  fields->addWidget(Widget(Control::ChooseFile), 1, 2);
+  fields->addWidget(Widget(Control::MemoryNote), 2, 1, 1, 2);
+  fields->setColumnStretch(1, 1);
+
+  auto* options = new QHBoxLayout;
+  for (const Control control : {Control::Size, Control::Queue}) {
+    options->addWidget(labels_[control]);
+    options->addWidget(Widget(control));
+  }
+  options->addWidget(Widget(Control::Direct));
+  options->addWidget(Widget(Control::Verify));
+  options->addStretch();
+  for (const Control control : {Control::Start, Control::Stop, Control::Save}) {
+    options->addWidget(Widget(control));
+  }
+
+  auto* window = new QVBoxLayout(this);
+  window->addLayout(fields);
+  window->addLayout(options);
+  window->addWidget(Widget(Control::Progress));
+  window->addWidget(Widget(Control::Chart), 1);
+  window->addWidget(Widget(Control::Results));
+  resize(860, 640);
+}
+
+void ToolboxWindow::connectHandlers() {
+  auto& behaviour = behaviour_;
+  connect(static_cast<QComboBox*>(Widget(Control::Drive)), &QComboBox::activated, this,
+          [&behaviour](int index) { behaviour.DriveChosen(index); });
+  connect(static_cast<QLineEdit*>(Widget(Control::File)), &QLineEdit::textEdited, this,
+          [&behaviour] { behaviour.FileEdited(); });
+  const std::pair<Control, void (durchsatz::toolbox::ToolboxBehaviour::*)()> buttons[] = {
+      {Control::ChooseFile, &durchsatz::toolbox::ToolboxBehaviour::ChooseFileClicked},
+      {Control::Start, &durchsatz::toolbox::ToolboxBehaviour::StartClicked},
+      {Control::Stop, &durchsatz::toolbox::ToolboxBehaviour::StopClicked},
+      {Control::Save, &durchsatz::toolbox::ToolboxBehaviour::SaveClicked},
+  };
+  for (const auto& [control, handler] : buttons) {
+    connect(static_cast<QPushButton*>(Widget(control)), &QPushButton::clicked, this,
+            [&behaviour, handler = handler] { (behaviour.*handler)(); });
+  }
+  // Enter starts and Escape stops wherever the focus is, as the buttons say.
+  for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    connect(new QShortcut(key, this), &QShortcut::activated, this,
+            [&behaviour] { behaviour.StartClicked(); });
+  }
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
+          [&behaviour] { behaviour.StopClicked(); });
+}
+
+bool ToolboxWindow::Running() const { return thread_ != nullptr && thread_->isRunning(); }
+
+// The run removes its file before its thread ends, so waiting is all a close needs.
+void ToolboxWindow::WaitForRun() {
+  if (thread_ == nullptr) return;
+  stop_ = true;
+  thread_->wait();
+  delete thread_;
+  thread_ = nullptr;
+}
+
+void ToolboxWindow::closeEvent(QCloseEvent* event) {
+  WaitForRun();
+  event->accept();
+}
+
+std::string ToolboxWindow::Text(Control control) const {
+  QWidget* widget = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+  if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  return {};
+}
+
+void ToolboxWindow::SetText(Control control, const std::string& text) {
+  QWidget* widget = Widget(control);
+  const QString value = QString::fromStdString(text);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
+  if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(value.toInt());
+  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(value);
+}
+
+bool ToolboxWindow::Checked(Control control) const {
+  auto* box = qobject_cast<QCheckBox*>(Widget(control));
+  return box != nullptr && box->isChecked();
+}
+
+void ToolboxWindow::SetEnabled(Control control, bool enabled) {
+  Widget(control)->setEnabled(enabled);
+}
+
+void ToolboxWindow::ShowDrives(const std::vector<std::string>& entries, int chosen) {
+  auto* box = static_cast<QComboBox*>(Widget(Control::Drive));
+  box->clear();
+  for (const std::string& entry : entries) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(chosen);
+}
+
+std::optional<std::string> ToolboxWindow::ChooseFile(const std::string& current) {
+  const QString chosen =
+      QFileDialog::getSaveFileName(this, "Testdatei wählen", QString::fromStdString(current),
+                                   QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
+std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
+  const QString chosen =
+      QFileDialog::getSaveFileName(this, "Verlauf, Bild und Ergebnis speichern",
+                                   QDir::homePath() + "/durchsatz", "Verlauf (*.csv *.svg *.json)");
+  if (chosen.isEmpty()) return std::nullopt;
+  QString base = chosen;
+  for (const char* extension : {".csv", ".svg", ".json"}) {
+    if (base.endsWith(extension)) base.chop(static_cast<int>(qstrlen(extension)));
+  }
+  return base.toStdString();
+}
+
+bool ToolboxWindow::AskYesNo(const std::string& question) {
+  QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText("Ja");
+  box.button(QMessageBox::No)->setText("Nein");
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void ToolboxWindow::StartRun(const durchsatz::CliOptions& options) {
+  WaitForRun();
+  stop_ = false;
+  auto* worker = new ToolboxWorker(options, stop_, this);
+  connect(
+      worker, &ToolboxWorker::Progressed, this,
+      [this](const durchsatz::toolbox::RunProgress& progress) { behaviour_.Progress(progress); },
+      Qt::QueuedConnection);
+  connect(
+      worker, &ToolboxWorker::Finished, this,
+      [this, worker](durchsatz::toolbox::RunOutcome outcome) {
+        WaitForRun();
+        worker->deleteLater();
+        behaviour_.Finished(std::move(outcome));
+      },
+      Qt::QueuedConnection);
+  thread_ = QThread::create([worker] { worker->Run(); });
+  thread_->start();
+}
+
+void ToolboxWindow::RequestStop() { stop_ = true; }
+
+void ToolboxWindow::ShowProgress(int percent, const std::string& text) {
+  auto* bar = static_cast<QProgressBar*>(Widget(Control::Progress));
+  bar->setValue(percent);
+  bar->setFormat(text.empty() ? QString("%p %") : QString::fromStdString(text));
+}
+
+void ToolboxWindow::ShowChart(const durchsatz::ChartModel& chart) {
+  static_cast<ChartWidget*>(Widget(Control::Chart))->SetChart(chart);
+}
+
+void ToolboxWindow::ShowResults(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << QString::fromStdString(line);
+  static_cast<QPlainTextEdit*>(Widget(Control::Results))->setPlainText(text.join('\n'));
+}

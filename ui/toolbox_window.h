@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include "toolbox/toolbox_behaviour.h"
+
+class ChartWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QThread;
+
+// The extended window: the controls of the toolbox table on Qt widgets, every decision left
+// to ToolboxBehaviour. The run goes on a QThread; closing the window stops it and waits.
+class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
+  Q_OBJECT
+
+ public:
+  explicit ToolboxWindow(QWidget* parent = nullptr);
+  ~ToolboxWindow() override;
+
+  QWidget* Widget(durchsatz::toolbox::Control control) const { return widgets_.at(control); }
+  // Whether a run's thread is still going.
+  bool Running() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createControls();
+  void placeControls();
+  void connectHandlers();
+  void WaitForRun();
+
+  std::string Text(durchsatz::toolbox::Control control) const override;
+  void SetText(durchsatz::toolbox::Control control, const std::string& text) override;
+  bool Checked(durchsatz::toolbox::Control control) const override;
+  void SetEnabled(durchsatz::toolbox::Control control, bool enabled) override;
+  void ShowDrives(const std::vector<std::string>& entries, int chosen) override;
+  std::optional<std::string> ChooseFile(const std::string& current) override;
+  std::optional<std::string> ChooseSaveBase() override;
+  bool AskYesNo(const std::string& question) override;
+  void StartRun(const durchsatz::CliOptions& options) override;
+  void RequestStop() override;
+  void ShowProgress(int percent, const std::string& text) override;
+  void ShowChart(const durchsatz::ChartModel& chart) override;
+  void ShowResults(const std::vector<std::string>& lines) override;
+
+  std::map<durchsatz::toolbox::Control, QWidget*> widgets_;
+  std::map<durchsatz::toolbox::Control, QLabel*> labels_;
+  durchsatz::toolbox::ToolboxBehaviour behaviour_;
+  std::atomic<bool> stop_ = false;
+  QThread* thread_ = nullptr;
+};
