@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer with cpack, checks its tables, and has Wine's msiexec do what an
-# administrator does with it: install silently, run the command line from Program Files,
-# install the same package again, replace it by a newer one, refuse the older one over the
+# administrator does with it: install silently with both Start-menu shortcuts, run the command
+# line from Program Files, install the same package again, replace it by a newer one, refuse the older one over the
 # newer, and remove it, leaving nothing behind.
 # Arguments: build folder, version, the Wine starter. Runs in the test run's Wine prefix.
 set -euo pipefail
