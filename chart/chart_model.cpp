@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/chart_series.h"
 #include "bench/german_number.h"
+#include "chart/chart_series.h"
 #include "trace/slowdown.h"
 
 namespace durchsatz {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "bench/run.h"
-#include "bench/transfer_run.h"
 #include "cli/options.h"
-#include "trace/rate_trace.h"
 #include "cli/report.h"
+#include "trace/rate_trace.h"
+#include "transfers/transfer_run.h"
 
 namespace durchsatz {
 

@@ -1,6 +1,6 @@
 #include "toolbox/drives.h"
 
-#include "cli/german_number.h"
+#include "bench/german_number.h"
 
 namespace durchsatz::toolbox {
 namespace {

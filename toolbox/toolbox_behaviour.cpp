@@ -3,12 +3,12 @@
 #include <charconv>
 #include <cstdint>
 
-#include "bench/os.h"
 #include "cli/json_report.h"
-#include "cli/os.h"
+#include "cli/os/os.h"
 #include "cli/output_file.h"
 #include "cli/trace_outputs.h"
 #include "cli/verify_report.h"
+#include "os/os.h"
 
 namespace durchsatz::toolbox {
 namespace {
@@ -217,15 +217,15 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   std::vector<RunRecord> runs;
   if (outcome.Record) runs.push_back(*outcome.Record);
   std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started);
-  const JsonInput input{
-      options,
-      outcome.Started,
-      Placement{Known(os::FileSystemType(options.Path)), Known(os::DeviceName(options.Path))},
-      runs,
-      outcome.Failure ? &*outcome.Failure : nullptr,
-      outcome.FileRemoved,
-      outcome.Engine,
-      &outcome.Traces};
+  const JsonInput input{options,
+                        outcome.Started,
+                        Placement{Known(cli_os::FileSystemType(options.Path)),
+                                  Known(cli_os::DeviceName(options.Path))},
+                        runs,
+                        outcome.Failure ? &*outcome.Failure : nullptr,
+                        outcome.FileRemoved,
+                        outcome.Engine,
+                        &outcome.Traces};
   if (!json.Commit(JsonReport(input) + "\n")) {
     failures.push_back("Die Datei „" + base + ".json“ ließ sich nicht schreiben: " + json.Error() +
                        ".");

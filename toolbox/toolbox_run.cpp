@@ -1,10 +1,10 @@
 #include "toolbox/toolbox_run.h"
 
 #include "bench/failures.h"
-#include "bench/io_codes.h"
 #include "cli/free_space.h"
-#include "cli/progress_line.h"
 #include "cli/queued_test.h"
+#include "os/io_codes.h"
+#include "trace/progress_line.h"
 
 namespace durchsatz::toolbox {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bench/failure_report.h"
-#include "bench/os.h"
 #include "cli/options.h"
-#include "cli/rate_trace.h"
 #include "cli/report.h"
+#include "os/os.h"
+#include "trace/rate_trace.h"
 
 namespace durchsatz::toolbox {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "chart/chart_model.h"
 #include "bench/german_number.h"
+#include "chart/chart_model.h"
 #include "trace/xml_text.h"
 
 namespace durchsatz {
