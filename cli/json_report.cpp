@@ -135,6 +135,7 @@ std::string JsonReport(const JsonInput& input) {
   report["engine"] = input.Engine.empty() ? Json() : Json(input.Engine);
   report["data"] = options.RandomData ? "random" : "zero";
   report["size_from_free_space"] = options.SizeIsFreeSpace;
+  report["files"] = input.Files;
   report["verify"] = options.Verify ? VerifyJson(input.Runs) : Json();
   if (input.Traces != nullptr && !input.Traces->empty()) {
     report["interval_s"] = options.IntervalSeconds;

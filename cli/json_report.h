@@ -24,9 +24,10 @@ struct JsonInput {
   os::LocalDateTime Started;
   Placement Place;
   const std::vector<RunRecord>& Runs;
-  const FailureReport* Failure = nullptr;           // set when a test failed
-  bool FileRemoved = false;                         // the failed test's file was removed again
-  std::string Engine;                               // what moved the blocks; empty before any did
+  const FailureReport* Failure = nullptr;  // set when a test failed
+  bool FileRemoved = false;                // the failed test's file was removed again
+  int Files = 0;       // the most files one run used: several where one file could not hold it
+  std::string Engine;  // what moved the blocks; empty before any did
   const std::vector<PhaseTrace>* Traces = nullptr;  // each block's time, of the queued runs
 };
 

@@ -18,6 +18,7 @@
 #include "cli/trace_outputs.h"
 #include "os/io_codes.h"
 #include "os/os.h"
+#include "transfers/file_pieces.h"
 
 namespace durchsatz {
 namespace {
@@ -38,18 +39,31 @@ std::string FailureLine(const CliOptions& options, const FailureReport& failure)
 
 // A file that holds data may be someone's work: the run would overwrite and delete it, so it
 // is refused unless asked for. Looked at before anything is opened for writing.
+// The same holds for the further files a test takes where one file cannot hold it, as far as
+// their number is known now.
 std::string OverwriteRefusal(const CliOptions& options) {
   if (options.Overwrite) return "";
-  const std::optional<std::uint64_t> size = os::RegularFileSize(options.Path);
-  if (!size || *size == 0) return "";
-  return options.Path + ": Die Datei enthält schon Daten (" + ByteCount(*size) +
-         "); der Test würde sie überschreiben und löschen. --overwrite erlaubt das.";
+  const std::int64_t files =
+      options.SizeIsFreeSpace ? 1 : FilesNeeded(options.Size, os::LargestFileBytes(options.Path));
+  for (int piece = 1; piece <= std::max<std::int64_t>(files, 1); ++piece) {
+    const std::string name = PieceName(options.Path, piece);
+    const std::optional<std::uint64_t> size = os::RegularFileSize(name);
+    if (!size || *size == 0) continue;
+    return name + ": Die Datei enthält schon Daten (" + ByteCount(*size) +
+           "); der Test würde sie überschreiben und löschen. --overwrite erlaubt das.";
+  }
+  return "";
 }
 
 void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
   if (outcome.Failure) Say(FailureLine(options, *outcome.Failure));
   if (outcome.InterruptExitCode != 0) Say("Abgebrochen.");
-  if (outcome.FileRemoved) Say(options.Path + ": Die angelegte Testdatei wurde wieder gelöscht.");
+  if (outcome.FilesRemoved == 1) {
+    Say(options.Path + ": Die angelegte Testdatei wurde wieder gelöscht.");
+  } else if (outcome.FilesRemoved > 1) {
+    Say(options.Path + ": Die " + std::to_string(outcome.FilesRemoved) +
+        " angelegten Testdateien wurden wieder gelöscht.");
+  }
   if (outcome.RemoveFailed) {
     Say(options.Path + ": Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
   }
@@ -80,6 +94,7 @@ void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
                         outcome.Runs,
                         outcome.Failure ? &*outcome.Failure : nullptr,
                         outcome.FileRemoved,
+                        outcome.Files,
                         outcome.Engine,
                         &outcome.Traces};
   std::printf("%s\n", JsonReport(input).c_str());

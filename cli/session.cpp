@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include <algorithm>
+
 #include "bench/failure_report.h"
 #include "bench/failures.h"
 #include "bench/run.h"
@@ -9,6 +11,7 @@
 #include "cli/transfers.h"
 #include "os/io_codes.h"
 #include "os/os.h"
+#include "transfers/file_pieces.h"
 
 namespace durchsatz {
 namespace {
@@ -18,11 +21,19 @@ double SteadyDays() { return os::MonotonicDays(); }
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
 // and a fallback is said once per call.
 void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
-               SessionOutcome& outcome, RateTrace& trace, PatternRun* pattern) {
+               SessionOutcome& outcome, RateTrace& trace, PatternRun* pattern, MadeFiles& made) {
   TransferPlan plan = PlanOf(options);
-  plan.Hooks.Completed = [&trace](Phase phase, std::int64_t blocksDone, double seconds) {
-    trace.Completed(phase, blocksDone, seconds);
+  plan.FileCreated = [&](const std::string& path) {
+    made.Add(path);
+    outcome.Files = std::max(outcome.Files, made.Count());
   };
+  // A run that only needs the transfer run for its several files keeps no times, as the
+  // window's run would not.
+  if (WantsTransfers(options)) {
+    plan.Hooks.Completed = [&trace](Phase phase, std::int64_t blocksDone, double seconds) {
+      trace.Completed(phase, blocksDone, seconds);
+    };
+  }
   if (pattern != nullptr) pattern->HookInto(plan);
   plan.Created = run.Created;
   plan.BeforeRead = run.BeforeRead;
@@ -37,13 +48,12 @@ void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOpti
 }
 
 // Runs one test on the steady clock; the lines are those the window's status lines show.
-RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& fileIsOurs,
+RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, MadeFiles& made,
                   SessionOutcome& outcome, RateTrace& trace) {
   RunRecord record;
   RunOptions run;
   run.Sync = options.Sync;
   run.Direct = options.Direct;
-  run.Created = [&] { fileIsOurs = true; };
   run.BeforeRead = [&](const std::string& path) {
     record.CachedBeforeRead = cli_os::CachedFraction(path);
   };
@@ -52,31 +62,32 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, bool& file
     phase.Seconds = result.ElapsedDays * kSecondsPerDay;
     phase.Rate = result.Rate;
   };
-  if (WantsTransfers(options)) {
+  if (WantsTransfers(options) || MayNeedSeveralFiles(options)) {
     std::optional<PatternRun> pattern;
     if (options.RandomData) pattern.emplace(options);
-    RunQueued(display, options, run, outcome, trace, pattern ? &*pattern : nullptr);
+    RunQueued(display, options, run, outcome, trace, pattern ? &*pattern : nullptr, made);
     if (pattern) record.Verified = pattern->Verified();
     if (record.Verified) record.Verified->CachedAfterDrop = record.CachedBeforeRead;
   } else {
     run.Created = [&] {
-      fileIsOurs = true;
+      made.Add(options.Path);
+      outcome.Files = std::max(outcome.Files, 1);
       outcome.Engine = "sync";
     };
     RunTest(display, run, SteadyDays);
   }
-  fileIsOurs = false;  // the run deleted it
+  made = MadeFiles();  // the run deleted them
   return record;
 }
 
-void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
-  const os::IoStatus removal = os::RemoveFile(path);
-  if (removal.Code == 0) {
-    outcome.FileRemoved = true;
-  } else if (removal.Code != io::kFileNotFound) {
-    // Not gone already, as it is after a failure behind the run's own delete.
-    const std::string reason = os::ReasonText(removal.SystemError);
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Code) : reason;
+// Files already gone, as they are after a failure behind the run's own delete, are no failure.
+void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome) {
+  os::IoStatus failure;
+  outcome.FilesRemoved = made.RemoveAll(failure);
+  outcome.FileRemoved = outcome.FilesRemoved > 0;
+  if (failure.Code != 0) {
+    const std::string reason = os::ReasonText(failure.SystemError);
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(failure.Code) : reason;
   }
 }
 
@@ -84,14 +95,14 @@ void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
 
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   SessionOutcome outcome;
-  bool fileIsOurs = false;
+  MadeFiles made;
   RateTrace trace;
   try {
     for (int i = 1; i <= options.Runs; ++i) {
       cli_os::StopIfInterrupted();
       display.StartRun(i, options.Runs);
       trace.StartRun(i, WantsTransfers(options) ? options.Size : 0);
-      outcome.Runs.push_back(RunOnce(display, options, fileIsOurs, outcome, trace));
+      outcome.Runs.push_back(RunOnce(display, options, made, outcome, trace));
       if (!options.Json) {
         display.Finish();
         if (outcome.Runs.back().Verified) PrintVerifyLines(*outcome.Runs.back().Verified);
@@ -105,7 +116,7 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   outcome.InterruptExitCode = cli_os::InterruptExitCode();
   const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
   if (ended && display.Live()) display.Finish();
-  if (ended && fileIsOurs) RemoveLeftover(options.Path, outcome);
+  if (ended) RemoveLeftovers(made, outcome);
   return outcome;
 }
 

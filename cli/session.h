@@ -17,14 +17,17 @@ struct SessionOutcome {
   std::optional<FailureReport> Failure;     // the failure that ended the last one
   int InterruptExitCode = 0;                // not 0 when the user stopped the tests
   bool FileRemoved = false;                 // a test file left by the end was removed
+  int FilesRemoved = 0;                     // how many; several where one could not hold it
+  int Files = 0;                            // the most files one run used
   std::optional<std::string> RemoveFailed;  // why that removal failed
   std::string Engine;                       // what moved the blocks; empty before any did
   std::vector<PhaseTrace> Traces;           // each block's time, of the queued runs
 };
 
 // Runs the tests the options ask for, one after another, until one fails or the user stops
-// them. A test file that a run created and that the end left behind is removed again; a
-// file whose create failed is not ours and stays untouched.
+// them. The test files that a run created and that the end left behind are removed again; a
+// file whose create failed is not ours and stays untouched. A test larger than one file may
+// grow on its file system runs through the transfer run, which spreads it over several.
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display);
 
 }  // namespace durchsatz

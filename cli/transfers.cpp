@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "os/os.h"
+
 namespace durchsatz {
 
 bool WantsTransfers(const CliOptions& options) {
@@ -10,8 +12,15 @@ bool WantsTransfers(const CliOptions& options) {
   return options.QueueDepth > 1 || traced || options.RandomData;
 }
 
+bool MayNeedSeveralFiles(const CliOptions& options) {
+  const std::optional<std::int64_t> largest = os::LargestFileBytes(options.Path);
+  return !largest || *largest / kBlockBytes < options.Size;
+}
+
 TransferPlan PlanOf(const CliOptions& options) {
   TransferPlan plan;
+  plan.LargestFileBytes = os::LargestFileBytes(options.Path);
+  plan.OverwriteAllowed = options.Overwrite;
   plan.Path = options.Path;
   plan.Blocks = options.Size;
   plan.QueueDepth = options.QueueDepth;

@@ -9,6 +9,10 @@ namespace durchsatz {
 // does the size "frei".
 bool WantsTransfers(const CliOptions& options);
 
+// Whether the test may not fit into one file on the test file's file system: its limit is
+// known to be smaller, or the system does not say (then only the transfer run finds it).
+bool MayNeedSeveralFiles(const CliOptions& options);
+
 // The options' part of one run's plan; the session adds its callbacks.
 TransferPlan PlanOf(const CliOptions& options);
 

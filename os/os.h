@@ -34,6 +34,9 @@ IoStatus WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
                      std::size_t& written);
 IoStatus ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read);
 IoStatus SyncFile(FileHandle handle);  // the file's data down to the device
+// Cuts the open file to `bytes`, such as a block that went only partly in before the file
+// reached its limit.
+IoStatus TruncateFile(FileHandle handle, std::int64_t bytes);
 IoStatus CloseFile(FileHandle handle);
 IoStatus RemoveFile(const std::string& name);
 
@@ -42,6 +45,18 @@ std::string ReasonText(int systemError);
 // The size of the regular file at the path, a link followed; std::nullopt when there is none
 // or it is something else (a folder, a device).
 std::optional<std::uint64_t> RegularFileSize(const std::string& name);
+// The most bytes one file may hold on the file system of the named file's folder, where the
+// system says so before anything is written (FAT: 4 GiB - 1); the largest int64 where files
+// have no limit worth the name; std::nullopt where the system does not say (FUSE, network
+// file systems), which leaves the limit to be found by writing.
+std::optional<std::int64_t> LargestFileBytes(const std::string& name);
+// Whether a write to the named file that failed with `status` means that the file has
+// reached the largest size its file system allows, not that the medium is full.
+// afterShortWrite: the same block's write took part of it just before. Linux says EFBIG;
+// Windows says ERROR_FILE_TOO_LARGE, or where its FAT driver speaks of a full disk, or Wine
+// of a general failure after a short write, the volume still has room for `wanted` bytes.
+bool FileStoppedGrowing(const IoStatus& status, const std::string& name, bool afterShortWrite,
+                        std::uint64_t wanted);
 
 struct LocalDate {
   int Year, Month, Day;

@@ -7,11 +7,15 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "bench/clock.h"
@@ -205,6 +209,14 @@ IoStatus SyncFile(FileHandle handle) {
   return result == 0 ? IoStatus{} : FromErrno(errno, true);
 }
 
+IoStatus TruncateFile(FileHandle handle, std::int64_t bytes) {
+  int result;
+  do {
+    result = ftruncate(handle, bytes);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? IoStatus{} : FromErrno(errno, true);
+}
+
 IoStatus CloseFile(FileHandle handle) {
   // Linux releases the descriptor even when close reports EINTR; retrying could close
   // a descriptor that another part of the process has opened meanwhile.
@@ -224,6 +236,64 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(status.st_size);
+}
+
+namespace {
+
+// The type that /proc/self/mountinfo gives the mount holding the folder: "vfat", or for a
+// FUSE file system its subtype ("fuse.fusefat"), which statfs does not tell.
+std::string MountType(const std::string& folder) {
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0) return "";
+  const std::string device =
+      std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers, field;
+    fields >> id >> parent >> numbers;
+    if (numbers != device) continue;
+    while (fields >> field && field != "-") {
+    }
+    fields >> field;
+    return field;
+  }
+  return "";
+}
+
+bool IsFat(unsigned long magic, const std::string& mountType) {
+  return magic == MSDOS_SUPER_MAGIC || mountType == "vfat" || mountType == "msdos";
+}
+
+// Debian's fusefat (0.1a) counts a file's length in a signed 32-bit number: past 2 GiB it
+// refuses with EPERM, which looks like no limit at all, so it has to be known beforehand.
+bool IsFuseFat(const std::string& mountType) { return mountType == "fuse.fusefat"; }
+
+}  // namespace
+
+std::optional<std::int64_t> LargestFileBytes(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  struct statfs info;
+  if (statfs(folder.c_str(), &info) != 0) return std::nullopt;
+  constexpr std::int64_t kUnlimited = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kFatLimit = (std::int64_t{1} << 32) - 1;
+  // glibc answers _PC_FILESIZEBITS from its own table of file system types and says 32 for
+  // every type it does not know, tmpfs and FUSE among them; so 32 counts only for FAT, where
+  // it is the truth, and tmpfs is known to hold far more. A FAT served through FUSE looks
+  // like any FUSE file system to statfs and pathconf; its mount type says what serves it.
+  const auto type = static_cast<unsigned long>(info.f_type);
+  const std::string mountType = MountType(folder);
+  if (IsFuseFat(mountType)) return (std::int64_t{1} << 31) - 1;
+  if (IsFat(type, mountType)) return kFatLimit;
+  if (type == TMPFS_MAGIC) return kUnlimited;
+  const long bits = pathconf(folder.c_str(), _PC_FILESIZEBITS);
+  if (bits >= 64) return kUnlimited;
+  return std::nullopt;
+}
+
+bool FileStoppedGrowing(const IoStatus& status, const std::string&, bool, std::uint64_t) {
+  return status.SystemError == EFBIG;
 }
 
 namespace {

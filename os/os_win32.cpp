@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "bench/clock.h"
+#include "os/folder_of.h"
 #include "os/os.h"
 
 // Every path goes to the A functions as it is: the application manifest makes UTF-8 the
@@ -127,6 +129,15 @@ IoStatus ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::s
 
 IoStatus SyncFile(FileHandle handle) { return FlushFileBuffers(handle) ? IoStatus{} : LastError(); }
 
+IoStatus TruncateFile(FileHandle handle, std::int64_t bytes) {
+  LARGE_INTEGER length;
+  length.QuadPart = bytes;
+  if (!SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    return LastError();
+  }
+  return {};
+}
+
 IoStatus CloseFile(FileHandle handle) { return CloseHandle(handle) ? IoStatus{} : LastError(); }
 
 IoStatus RemoveFile(const std::string& name) {
@@ -154,6 +165,49 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
   }
   CloseHandle(file);
   return size;
+}
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> LargestFileBytes(const std::string& name) {
+  if (name.empty() || IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) {
+    return std::nullopt;
+  }
+  wchar_t root[MAX_PATH + 1];
+  wchar_t fileSystem[MAX_PATH + 1];
+  if (!GetVolumePathNameW(Wide(name).c_str(), root, MAX_PATH + 1) ||
+      !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+                             MAX_PATH + 1)) {
+    return std::nullopt;
+  }
+  const std::wstring_view type = fileSystem;
+  if (type == L"FAT" || type == L"FAT32") return (std::int64_t{1} << 32) - 1;
+  if (type == L"NTFS" || type == L"exFAT" || type == L"ReFS") {
+    return std::numeric_limits<std::int64_t>::max();
+  }
+  return std::nullopt;
+}
+
+bool FileStoppedGrowing(const IoStatus& status, const std::string& name, bool afterShortWrite,
+                        std::uint64_t wanted) {
+  if (status.Code == io::kFileTooLarge) return true;
+  const bool mayBeLimit =
+      status.Code == io::kDiskFull || (status.Code == io::kGeneralFailure && afterShortWrite);
+  if (!mayBeLimit) return false;
+  const std::string folder = FolderOf(name);
+  ULARGE_INTEGER available;
+  return GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) &&
+         available.QuadPart >= wanted;
 }
 
 LocalDate ReadLocalDate() {

@@ -1,5 +1,6 @@
 #include "transfers/transfer_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +12,7 @@
 #include "bench/texts.h"
 #include "os/os.h"
 #include "transfers/engines/request_queue.h"
+#include "transfers/file_pieces.h"
 #include "transfers/page_cache.h"
 
 namespace durchsatz {
@@ -49,8 +51,19 @@ std::string ProgressText(Phase phase, std::int64_t done, const std::string& ofSi
   return phase == Phase::Write ? "Schreibe " + count + ofSize : "Lese " + count + "MByte";
 }
 
-// Keeps the plan's number of requests in flight until every block of the phase has been
-// transferred, refilling a slot as soon as its request completes.
+// The blocks of a phase that one file holds, [First, End); the file starts with First.
+struct FileSpan {
+  std::int64_t First = 0;
+  std::int64_t End = 0;
+};
+
+std::string BelowOneBlock(std::int64_t largestFileBytes) {
+  return FileLimitText(largestFileBytes) + "; ein Block braucht 1.048.576 Bytes";
+}
+
+// Keeps the plan's number of requests in flight until every block of a file has been
+// transferred, refilling a slot as soon as its request completes. One object serves a whole
+// phase, so that the count of blocks runs on across its files.
 class PhaseTransfer {
  public:
   PhaseTransfer(Display& display, const TransferPlan& plan, Phase phase, const SlotBuffers& buffers)
@@ -58,47 +71,80 @@ class PhaseTransfer {
         plan_(plan),
         phase_(phase),
         buffers_(buffers),
-        blockOfSlot_(static_cast<std::size_t>(plan.QueueDepth)),
-        inFlight_(static_cast<std::size_t>(plan.QueueDepth)),
-        ofSize_(" MByte von " + IntegerText(static_cast<std::int32_t>(plan.Blocks)) + " MByte") {
-    for (int slot = plan.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
-  }
+        slots_(static_cast<std::size_t>(plan.QueueDepth)),
+        ofSize_(" MByte von " + IntegerText(static_cast<std::int32_t>(plan.Blocks)) + " MByte") {}
 
-  void Run(RequestQueue& queue, const std::function<double()>& timeStamp, double start) {
-    while (done_ < plan_.Blocks) {
-      SubmitWhileFree(queue);
+  // Returns where the file ended: span.End, or when writing, the first block that the file
+  // would not take because it cannot grow any further.
+  std::int64_t Run(RequestQueue& queue, const std::string& fileName, FileSpan span,
+                   const std::function<double()>& timeStamp, double start) {
+    fileName_ = fileName;
+    span_ = span;
+    next_ = span.First;
+    stopAt_ = span.End;
+    highestDone_ = span.First - 1;
+    failure_.reset();
+    freeSlots_.clear();
+    for (int slot = plan_.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
+    while (SubmitWhileFree(queue) > 0) {
       ShowProgress();
-      Finish(queue.WaitOne());
-      if (plan_.Hooks.Completed) {
+      if (Finish(queue, queue.WaitOne()) && plan_.Hooks.Completed) {
         plan_.Hooks.Completed(phase_, done_, (timeStamp() - start) * kSecondsPerDay);
       }
     }
+    if (failure_ && failure_->Block < stopAt_) Check(failure_->Status);
+    // A block beyond the end that was written all the same: the file did not stop at a limit
+    // of its size, so the "too large" was a failure like any other.
+    if (highestDone_ >= stopAt_) Check({io::kFileTooLarge, 0});
+    return stopAt_;
   }
 
+  // The bytes the last file held when it stopped growing.
+  std::int64_t FoundLimitBytes() const { return foundLimitBytes_; }
+
  private:
-  void SubmitWhileFree(RequestQueue& queue) {
+  struct FailedBlock {
+    std::int64_t Block;
+    os::IoStatus Status;
+  };
+
+  struct Slot {
+    std::int64_t Block = 0;
+    std::size_t Written = 0;    // of a block whose write came back short
+    std::span<std::byte> Data;  // the slot's buffer, or the fill's own memory
+    bool InFlight = false;
+  };
+
+  // Returns the requests in flight.
+  int SubmitWhileFree(RequestQueue& queue) {
     const Transfer transfer = phase_ == Phase::Write ? Transfer::Write : Transfer::Read;
     const bool filled = transfer == Transfer::Write && plan_.Hooks.Fill;
-    while (!freeSlots_.empty() && next_ < plan_.Blocks &&
+    while (!freeSlots_.empty() && next_ < stopAt_ && !failure_ &&
            !(filled && MemoryInUse(next_ - plan_.Hooks.OwnBlocks))) {
       const int slot = freeSlots_.back();
       std::span<std::byte> data = buffers_[slot];
       if (filled) data = plan_.Hooks.Fill(next_, data);
-      Check(queue.Submit(slot, transfer, next_ * kBlockBytes, data));
+      Check(queue.Submit(slot, transfer, OffsetOf(next_), data));
       freeSlots_.pop_back();
-      blockOfSlot_[static_cast<std::size_t>(slot)] = next_++;
-      inFlight_[static_cast<std::size_t>(slot)] = true;
+      slots_[static_cast<std::size_t>(slot)] = {next_++, 0, data, true};
     }
+    return plan_.QueueDepth - static_cast<int>(freeSlots_.size());
   }
 
   // Whether the fill's own memory for the next block still serves `earlier`'s write.
   bool MemoryInUse(std::int64_t earlier) const {
     if (plan_.Hooks.OwnBlocks == 0 || earlier < 0) return false;
-    for (std::size_t slot = 0; slot < inFlight_.size(); ++slot) {
-      if (inFlight_[slot] && blockOfSlot_[slot] == earlier) return true;
-    }
-    return false;
+    return std::any_of(slots_.begin(), slots_.end(), [earlier](const Slot& slot) {
+      return slot.InFlight && slot.Block == earlier;
+    });
   }
+
+  void FreeSlot(int slot) {
+    slots_[static_cast<std::size_t>(slot)].InFlight = false;
+    freeSlots_.push_back(slot);
+  }
+
+  std::int64_t OffsetOf(std::int64_t block) const { return (block - span_.First) * kBlockBytes; }
 
   void ShowProgress() {
     display_.SetStatusText(phase_, ProgressText(phase_, done_, ofSize_));
@@ -106,18 +152,63 @@ class PhaseTransfer {
     display_.RepaintStatus(Phase::Read);
   }
 
-  void Finish(const Completion& completion) {
-    Check(completion.Status);
-    if (completion.Bytes != kBlockBytes) {
-      Check({phase_ == Phase::Write ? io::kShortWrite : io::kEndOfFile, 0});
+  // True when the completion finished a block.
+  bool Finish(RequestQueue& queue, const Completion& completion) {
+    Slot& slot = slots_[static_cast<std::size_t>(completion.Slot)];
+    if (phase_ == Phase::Write && !Written(queue, completion, slot)) return false;
+    if (phase_ == Phase::Read) {
+      Check(completion.Status);
+      if (completion.Bytes != kBlockBytes) Check({io::kEndOfFile, 0});
+      if (plan_.Hooks.Check) plan_.Hooks.Check(slot.Block, buffers_[completion.Slot]);
     }
-    if (phase_ == Phase::Read && plan_.Hooks.Check) {
-      plan_.Hooks.Check(blockOfSlot_[static_cast<std::size_t>(completion.Slot)],
-                        buffers_[completion.Slot]);
-    }
-    freeSlots_.push_back(completion.Slot);
-    inFlight_[static_cast<std::size_t>(completion.Slot)] = false;
+    FreeSlot(completion.Slot);
+    highestDone_ = std::max(highestDone_, slot.Block);
+    if (slot.Block >= stopAt_) return false;
     ++done_;
+    return true;
+  }
+
+  // True when the slot's block is all written. A short write is followed by a write of the
+  // rest: the system says "file too large" there where the file has reached its limit, and
+  // that is no full medium but the end of this file.
+  bool Written(RequestQueue& queue, const Completion& completion, Slot& slot) {
+    if (os::FileStoppedGrowing(completion.Status, fileName_, slot.Written > 0, kBlockBytes)) {
+      StoppedGrowing(slot);
+      FreeSlot(completion.Slot);
+      return false;
+    }
+    if (completion.Status.Code != 0) {
+      Failed(slot.Block, slot.Written > 0 ? os::IoStatus{io::kShortWrite, 0} : completion.Status);
+      FreeSlot(completion.Slot);
+      return false;
+    }
+    slot.Written += completion.Bytes;
+    if (slot.Written == kBlockBytes) return true;
+    if (completion.Bytes == 0 || slot.Block >= stopAt_) {
+      Failed(slot.Block, {io::kShortWrite, 0});
+      FreeSlot(completion.Slot);
+      return false;
+    }
+    const std::span<std::byte> rest = slot.Data.subspan(slot.Written);
+    Check(queue.Submit(completion.Slot, Transfer::Write,
+                       OffsetOf(slot.Block) + static_cast<std::int64_t>(slot.Written), rest));
+    return false;
+  }
+
+  // A write failed: no more are started, and once those in flight are back the failure ends
+  // the run, unless it lies beyond where the file stopped growing, which the requests in
+  // flight may yet tell; that block goes to the next file anyway.
+  void Failed(std::int64_t block, const os::IoStatus& status) {
+    if (!failure_ || block < failure_->Block) failure_ = FailedBlock{block, status};
+  }
+
+  void StoppedGrowing(const Slot& slot) {
+    const std::int64_t fileBytes = OffsetOf(slot.Block) + static_cast<std::int64_t>(slot.Written);
+    if (slot.Block == span_.First) throw EInOutError(io::kFileTooLarge, BelowOneBlock(fileBytes));
+    if (slot.Block < stopAt_) {
+      stopAt_ = slot.Block;
+      foundLimitBytes_ = fileBytes;
+    }
   }
 
   Display& display_;
@@ -125,11 +216,16 @@ class PhaseTransfer {
   const Phase phase_;
   const SlotBuffers& buffers_;
   std::vector<int> freeSlots_;
-  std::vector<std::int64_t> blockOfSlot_;
-  std::vector<bool> inFlight_;  // by slot
+  std::vector<Slot> slots_;
   const std::string ofSize_;
-  std::int64_t next_ = 0;  // the next block to submit
-  std::int64_t done_ = 0;  // blocks completed
+  std::string fileName_;
+  FileSpan span_;
+  std::int64_t next_ = 0;         // the next block to submit
+  std::int64_t stopAt_ = 0;       // the end of the file's blocks, as far as known
+  std::int64_t highestDone_ = 0;  // the last block of the file that completed
+  std::int64_t done_ = 0;         // blocks completed in the whole phase
+  std::int64_t foundLimitBytes_ = 0;
+  std::optional<FailedBlock> failure_;  // the lowest block whose write failed
 };
 
 PhaseResult Measure(const TransferPlan& plan, Phase phase, double start, double end) {
@@ -138,59 +234,149 @@ PhaseResult Measure(const TransferPlan& plan, Phase phase, double start, double 
   return result;
 }
 
-// The timed span of one phase: the transfers, and for writing the flush --sync asks for.
-// The queue is gone when this returns, so no request outlives it into the close.
-std::pair<double, double> TimedTransfers(Display& display, const TransferPlan& plan, Phase phase,
-                                         TTestFile& file, const SlotBuffers& buffers,
-                                         const std::function<double()>& timeStamp) {
+// The engine for one file of a phase. It may prepare the file (Windows sets a written file's
+// length first), which is why the first file's is made before the phase's clock starts.
+QueueChoice MakeQueue(const TransferPlan& plan, Phase phase, const TTestFile& file, FileSpan span) {
   const QueueSetup setup{plan.QueueDepth, file.Direct,
                          phase == Phase::Write ? Transfer::Write : Transfer::Read,
-                         plan.Blocks * kBlockBytes};
-  QueueChoice choice = MakeRequestQueue(file.Handle, setup);
-  if (phase == Phase::Write && plan.EngineChosen) {
-    plan.EngineChosen({choice.Queue->Engine(), choice.FallbackReason});
-  }
-  PhaseTransfer transfer(display, plan, phase, buffers);
-  const double start = timeStamp();
-  transfer.Run(*choice.Queue, timeStamp, start);
-  choice.Queue.reset();
-  if (phase == Phase::Write && plan.Sync) {
-    TestFileSync(file);
-    CheckIoError();
-  }
-  return {start, timeStamp()};
+                         (span.End - span.First) * kBlockBytes};
+  return MakeRequestQueue(file.Handle, setup);
 }
 
-void WritePhase(Display& display, const TransferPlan& plan, TTestFile& file,
-                const SlotBuffers& buffers, const std::function<double()>& timeStamp) {
+FileSpan NextSpan(const TransferPlan& plan, std::int64_t first) {
+  const std::optional<std::int64_t> perFile = BlocksPerFile(plan.LargestFileBytes);
+  return {first, perFile ? std::min(plan.Blocks, first + *perFile) : plan.Blocks};
+}
+
+// A later file must not take a user's data without leave, and a system that refuses it ends
+// the run in words that say why several files were wanted at all.
+void RefuseOthersData(const TransferPlan& plan, const std::string& name, std::int64_t limit) {
+  if (plan.OverwriteAllowed) return;
+  const std::optional<std::uint64_t> size = os::RegularFileSize(name);
+  if (!size || *size == 0) return;
+  throw EInOutError(io::kFileExists, FileLimitText(limit) + ", und " + name +
+                                         " enthält schon Daten, die der Test überschreiben "
+                                         "und löschen würde");
+}
+
+void CreatePiece(const TransferPlan& plan, TTestFile& file, int piece, std::int64_t limit) {
+  const std::string name = PieceName(plan.Path, piece);
+  if (piece > 1) RefuseOthersData(plan, name, limit);
+  TestFileSetPath(file, name);
   TestFileCreate(file, 1);
-  CheckIoError();
-  if (plan.Created) plan.Created();
-  const auto [start, end] = TimedTransfers(display, plan, Phase::Write, file, buffers, timeStamp);
-  if (plan.ReadFromMedium) {
-    bool readMustBypass = false;
-    Check(ForgetCachedPages(file.Handle, readMustBypass));
-    file.Direct = file.Direct || readMustBypass;
-    if (plan.MediumReached) plan.MediumReached(file.Direct);
+  if (piece > 1 && PendingIoCode() != 0) {
+    try {
+      CheckIoError();
+    } catch (const EInOutError& refused) {
+      const std::string why = refused.Reason.empty() ? IoErrorText(refused.IoCode) : refused.Reason;
+      throw EInOutError(refused.IoCode, FileLimitText(limit) + "; die nächste Datei " + name +
+                                            " ließ sich nicht anlegen: " + why);
+    }
   }
+  CheckIoError();
+  if (piece == 1 && plan.Created) plan.Created();
+  if (plan.FileCreated) plan.FileCreated(name);
+}
+
+// Between the phases: each file's data to the medium and its cached pages forgotten, the
+// files before the last opened once more for it. Outside the timed spans.
+void ForgetFiles(const TransferPlan& plan, TTestFile& last, std::size_t files) {
+  bool readMustBypass = false;
+  for (std::size_t piece = 1; piece < files; ++piece) {
+    TTestFile earlier;
+    earlier.Direct = plan.Direct;
+    const OpenFileGuard guard(earlier);
+    TestFileSetPath(earlier, PieceName(plan.Path, static_cast<int>(piece)));
+    TestFileOpen(earlier, 1);
+    CheckIoError();
+    bool mustBypass = false;
+    Check(ForgetCachedPages(earlier.Handle, mustBypass));
+    readMustBypass = readMustBypass || mustBypass;
+    TestFileClose(earlier);
+    CheckIoError();
+  }
+  bool mustBypass = false;
+  Check(ForgetCachedPages(last.Handle, mustBypass));
+  last.Direct = last.Direct || readMustBypass || mustBypass;
+  if (plan.MediumReached) plan.MediumReached(last.Direct);
+}
+
+// Writes the files in turn and returns the blocks each took.
+std::vector<FileSpan> WritePhase(Display& display, const TransferPlan& plan, TTestFile& file,
+                                 const SlotBuffers& buffers,
+                                 const std::function<double()>& timeStamp) {
+  const std::optional<std::int64_t> perFile = BlocksPerFile(plan.LargestFileBytes);
+  if (perFile && *perFile == 0 && plan.Blocks > 0) {
+    throw EInOutError(io::kFileTooLarge, BelowOneBlock(*plan.LargestFileBytes));
+  }
+  CreatePiece(plan, file, 1, 0);
+  std::vector<FileSpan> spans{NextSpan(plan, 0)};
+  QueueChoice choice = MakeQueue(plan, Phase::Write, file, spans.back());
+  if (plan.EngineChosen) plan.EngineChosen({choice.Queue->Engine(), choice.FallbackReason});
+  PhaseTransfer transfer(display, plan, Phase::Write, buffers);
+  const double start = timeStamp();
+  for (;;) {
+    const std::int64_t planned = spans.back().End;
+    spans.back().End = transfer.Run(*choice.Queue, file.Name, spans.back(), timeStamp, start);
+    choice.Queue.reset();  // no request outlives it into the sync or the close
+    // The block that went only partly in would hold space that the next files need.
+    if (spans.back().End < planned) {
+      Check(os::TruncateFile(file.Handle, (spans.back().End - spans.back().First) * kBlockBytes));
+    }
+    if (plan.Sync) {
+      TestFileSync(file);
+      CheckIoError();
+    }
+    if (spans.back().End >= plan.Blocks) break;
+    const std::int64_t limit = plan.LargestFileBytes.value_or(transfer.FoundLimitBytes());
+    TestFileClose(file);
+    CheckIoError();
+    spans.push_back(NextSpan(plan, spans.back().End));
+    CreatePiece(plan, file, static_cast<int>(spans.size()), limit);
+    choice = MakeQueue(plan, Phase::Write, file, spans.back());
+  }
+  const double end = timeStamp();
+  if (plan.ReadFromMedium) ForgetFiles(plan, file, spans.size());
   TestFileClose(file);
   CheckIoError();
   const PhaseResult result = Measure(plan, Phase::Write, start, end);
   display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
   display.RepaintStatus(Phase::Write);
+  return spans;
+}
+
+void OpenPiece(const TransferPlan& plan, TTestFile& file, std::size_t piece) {
+  TestFileSetPath(file, PieceName(plan.Path, static_cast<int>(piece)));
+  TestFileOpen(file, 1);
+  CheckIoError();
 }
 
 void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
-               const SlotBuffers& buffers, const std::function<double()>& timeStamp) {
-  TestFileSetPath(file, plan.Path);
-  TestFileOpen(file, 1);
-  CheckIoError();
+               const SlotBuffers& buffers, const std::function<double()>& timeStamp,
+               const std::vector<FileSpan>& spans) {
+  OpenPiece(plan, file, 1);
   if (plan.BeforeRead) plan.BeforeRead(plan.Path);
-  const auto [start, end] = TimedTransfers(display, plan, Phase::Read, file, buffers, timeStamp);
+  QueueChoice choice = MakeQueue(plan, Phase::Read, file, spans.front());
+  PhaseTransfer transfer(display, plan, Phase::Read, buffers);
+  const double start = timeStamp();
+  for (std::size_t piece = 1; piece <= spans.size(); ++piece) {
+    if (piece > 1) {
+      TestFileClose(file);
+      CheckIoError();
+      OpenPiece(plan, file, piece);
+      choice = MakeQueue(plan, Phase::Read, file, spans[piece - 1]);
+    }
+    transfer.Run(*choice.Queue, file.Name, spans[piece - 1], timeStamp, start);
+    choice.Queue.reset();
+  }
+  const double end = timeStamp();
   TestFileClose(file);
   CheckIoError();
-  TestFileDelete(file);
-  CheckIoError();
+  for (std::size_t piece = 1; piece <= spans.size(); ++piece) {
+    TestFileSetPath(file, PieceName(plan.Path, static_cast<int>(piece)));
+    TestFileDelete(file);
+    CheckIoError();
+  }
   const PhaseResult result = Measure(plan, Phase::Read, start, end);
   display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
 }
@@ -203,9 +389,8 @@ void RunTransfers(Display& display, const TransferPlan& plan,
   TTestFile file;
   file.Direct = plan.Direct;
   const OpenFileGuard guard(file);
-  TestFileSetPath(file, plan.Path);
-  WritePhase(display, plan, file, buffers, timeStamp);
-  ReadPhase(display, plan, file, buffers, timeStamp);
+  const std::vector<FileSpan> spans = WritePhase(display, plan, file, buffers, timeStamp);
+  ReadPhase(display, plan, file, buffers, timeStamp, spans);
 }
 
 }  // namespace durchsatz

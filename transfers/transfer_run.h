@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -44,8 +45,20 @@ struct TransferPlan {
   // Told once ReadFromMedium's flush is done: true when the read goes past the cache (the
   // system drops no single file's pages, or Direct), false when the pages were dropped.
   std::function<void(bool readBypassesCache)> MediumReached;
+  // The most bytes one file may hold, where the system said so before the run
+  // (os::LargestFileBytes): a larger test goes into several files of whole blocks each
+  // (transfers/file_pieces.h). Where std::nullopt, a file that stops growing (a short write and
+  // then "file too large" at its end) ends there and the next file takes the rest; the time
+  // that costs counts in the write phase like any write.
+  std::optional<std::int64_t> LargestFileBytes;
+  // Whether files after the first may be used when they already hold data; the first is the
+  // caller's to check, as ever.
+  bool OverwriteAllowed = false;
   BlockHooks Hooks;
-  std::function<void()> Created;                            // as RunOptions
+  std::function<void()> Created;  // as RunOptions, for the first file
+  // Each file the run has made, first to last, as soon as it is there: the caller's list of
+  // what to remove when the run ends early (MadeFiles).
+  std::function<void(const std::string& path)> FileCreated;
   std::function<void(const std::string& path)> BeforeRead;  // as RunOptions
   std::function<void(const PhaseResult& result)> Measured;  // as RunOptions
   std::function<void(const EngineChoice& engine)> EngineChosen;
@@ -57,7 +70,11 @@ inline constexpr int kMaxQueueDepth = 256;
 // offsets block × kBlockBytes, the same texts and failures, with QueueDepth requests in
 // flight. The status lines count completed blocks. A failed request ends the run with
 // EInOutError carrying the system's code (101 for a short write, 100 for a short read) once
-// the other requests have ended; the file stays where the run stopped, closed.
+// the other requests have ended; the files stay where the run stopped, closed. Where one file
+// cannot hold the test, its files are written in turn and read in turn, with one clock, one
+// rate and one count of blocks a phase; the blocks are numbered across the files, so hooks
+// see one test. A limit that no number of files can serve ends the run with EInOutError 223
+// and a reason that names the limit.
 void RunTransfers(Display& display, const TransferPlan& plan,
                   const std::function<double()>& timeStamp = LocalTimeStamp);
 

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "bench/texts.h"
 #include "os/os.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
 
 namespace durchsatz::os {
 namespace {
@@ -127,6 +130,36 @@ TEST_F(RegionalLocale, UnknownLocaleReadsLikeC) {
   setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
   LoadRegionalTimeSettings();
   EXPECT_EQ(CurrentRegionalTimeSettings().TimePattern, "hh:mm:ss");
+}
+
+// A real FAT32 image, served by fusefat as the kernel's vfat is not there everywhere: statfs
+// sees only FUSE and pathconf guesses 32 bits for it as for tmpfs, so the mount must tell;
+// fusefat itself stops at 2 GiB, short of FAT32's 4 GiB - 1.
+TEST(LargestFileBytes, KnowsFat32UnderFusefatAndTmpfs) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::Tmpfs memory("8m");
+  ASSERT_TRUE(memory.Mounted()) << memory.Error();
+  testing::TempFolder folder;
+  const std::string image = folder / "stick.img";
+  const std::string mount = folder / "stick";
+  std::filesystem::create_directory(mount);
+  const std::string make = "truncate -s 40M " + image + " && mkfs.vfat -F 32 " + image +
+                           " >/dev/null && fusefat -o rw+ " + image + " " + mount +
+                           " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "dosfstools and fusefat: scripts/install-deps test";
+  struct Case {
+    std::string file;
+    std::optional<std::int64_t> largest;
+  };
+  const Case cases[] = {
+      {mount + "/test.dat", (std::int64_t{1} << 31) - 1},
+      {memory / "test.dat", std::numeric_limits<std::int64_t>::max()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(LargestFileBytes(c.file), c.largest);
+  }
+  std::system(("fusermount3 -u " + mount).c_str());
 }
 
 }  // namespace

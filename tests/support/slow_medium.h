@@ -1,10 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+#include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/fuse_medium.h"
 
 namespace durchsatz::testing {
 
@@ -12,21 +11,18 @@ namespace durchsatz::testing {
 // files written at full speed up to `slowAfterMib`, then at `slowRate` MB/s (0: never slow).
 // A file whose name holds "voll" refuses writes as a full medium does; `endless` reports more
 // free bytes than 64 bits hold. Needs root and /dev/fuse.
-class SlowMedium {
+class SlowMedium : public FuseMedium {
  public:
-  SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless = false);
-  ~SlowMedium();
-  SlowMedium(const SlowMedium&) = delete;
-  SlowMedium& operator=(const SlowMedium&) = delete;
-
-  const std::string& Error() const { return error_; }  // empty once mounted
-  std::string operator/(const std::string& name) const { return folder_ / name; }
-  const std::filesystem::path& Path() const { return folder_.Path(); }
+  SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless = false)
+      : FuseMedium(DURCHSATZ_SLOW_FS, Options(slowAfterMib, slowRate, endless)) {}
 
  private:
-  TempFolder folder_;
-  pid_t server_ = -1;
-  std::string error_;
+  static std::vector<std::string> Options(unsigned slowAfterMib, unsigned slowRate, bool endless) {
+    std::vector<std::string> options{"--slow-after=" + std::to_string(slowAfterMib),
+                                     "--slow-rate=" + std::to_string(slowRate)};
+    if (endless) options.push_back("--endless");
+    return options;
+  }
 };
 
 }  // namespace durchsatz::testing

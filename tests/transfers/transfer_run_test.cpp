@@ -161,6 +161,69 @@ TEST_F(TransferRun, FillsOwnMemoryIsReusedOnlyOnceItsWriteCompleted) {
   }
 }
 
+// A limit known beforehand, as FAT32's 4 GiB - 1 in small: three whole blocks a file. The
+// files are one run to everything around it: the blocks are numbered across them, the status
+// lines count up to the whole size, and every file is gone at the end.
+TEST_F(TransferRun, SeveralFilesAreOneRunWithTheBlocksNumberedAcross) {
+  constexpr std::int64_t kBlocks = 10;
+  for (const int depth : {1, 8}) {
+    SCOPED_TRACE(depth);
+    RecordingDisplay display(path_, "");
+    std::vector<std::string> created;
+    std::vector<std::uintmax_t> sizesBeforeRead;
+    std::set<std::int64_t> checked;
+    std::vector<std::int64_t> written;
+    TransferPlan plan;
+    plan.Path = path_;
+    plan.Blocks = kBlocks;
+    plan.QueueDepth = depth;
+    plan.LargestFileBytes = 4 * kBlockBytes - 1;
+    plan.Hooks.Fill = Stamp;
+    plan.Hooks.Check = [&](std::int64_t block, std::span<const std::byte> data) {
+      EXPECT_EQ(StampOf(data, false), block);
+      checked.insert(block);
+    };
+    plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
+      if (phase == Phase::Write) written.push_back(done);
+    };
+    plan.FileCreated = [&](const std::string& path) { created.push_back(path); };
+    plan.BeforeRead = [&](const std::string&) {
+      for (const std::string& path : created) sizesBeforeRead.push_back(fs::file_size(path));
+    };
+    RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+
+    EXPECT_EQ(created, (std::vector<std::string>{path_, path_ + ".2", path_ + ".3", path_ + ".4"}));
+    const std::uintmax_t three = 3 * kBlockBytes;
+    EXPECT_EQ(sizesBeforeRead, (std::vector<std::uintmax_t>{three, three, three, kBlockBytes}));
+    EXPECT_EQ(checked.size(), static_cast<std::size_t>(kBlocks));
+    EXPECT_EQ(written.size(), static_cast<std::size_t>(kBlocks));
+    EXPECT_EQ(written.back(), kBlocks);
+    const std::vector<std::string> label1 = Texts(display, "Label1");
+    EXPECT_EQ(label1[9], "Schreibe 9 MByte von 10 MByte");
+    EXPECT_EQ(Texts(display, "Label2")[9], "Lese 9MByte");
+    EXPECT_TRUE(fs::is_empty(folder_.Path()));
+  }
+}
+
+// Below one block no number of files helps: said before anything is created.
+TEST_F(TransferRun, ALimitBelowOneBlockIsNamedAndNothingIsCreated) {
+  RecordingDisplay display(path_, "");
+  TransferPlan plan;
+  plan.Path = path_;
+  plan.Blocks = 4;
+  plan.LargestFileBytes = 65536;
+  try {
+    RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+    ADD_FAILURE() << "no failure";
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.IoCode, 223);
+    EXPECT_EQ(failure.Reason,
+              "Das Dateisystem erlaubt Dateien bis 65.536 Bytes; ein Block braucht 1.048.576 "
+              "Bytes");
+  }
+  EXPECT_TRUE(fs::is_empty(folder_.Path()));
+}
+
 // How a failure ends a run with requests in flight, with and without blocks being filled:
 // the code of the window's run, the file left closed, no descriptor and no thread of the run
 // left behind.

@@ -84,11 +84,15 @@ class CompletionPortQueue : public RequestQueue {
   }
 
   // A write that makes the file longer runs synchronously on Windows, however it was asked
-  // for; so the file gets its whole length before the clock starts.
+  // for; so the file gets its whole length before the clock starts. Where the file system
+  // will not make it that long (a limit of its file size that the run finds only by writing,
+  // or too little room), the writes lengthen it as they come and meet the refusal there.
   void SetLength(std::int64_t bytes) {
     LARGE_INTEGER length;
     length.QuadPart = bytes;
-    if (!SetFilePointerEx(file_, length, nullptr, FILE_BEGIN) || !SetEndOfFile(file_)) Refuse();
+    if (SetFilePointerEx(file_, length, nullptr, FILE_BEGIN) && SetEndOfFile(file_)) return;
+    length.QuadPart = 0;
+    if (!SetFilePointerEx(file_, length, nullptr, FILE_BEGIN)) Refuse();
   }
 
   // Takes what the port has, at least one completion.

@@ -1,4 +1,4 @@
-#include "tests/support/slow_medium.h"
+#include "tests/support/fuse_medium.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "tests/support/tmpfs.h"
 
@@ -25,18 +23,16 @@ bool Mounted(const std::filesystem::path& folder) {
 
 }  // namespace
 
-SlowMedium::SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless) {
+FuseMedium::FuseMedium(const std::string& program, const std::vector<std::string>& options) {
   error_ = WhyNotRoot();
   if (!error_.empty()) return;
-  const std::string after = "--slow-after=" + std::to_string(slowAfterMib);
-  const std::string rate = "--slow-rate=" + std::to_string(slowRate);
   server_ = fork();
   if (server_ == 0) {
-    std::vector<const char*> words{DURCHSATZ_SLOW_FS, after.c_str(), rate.c_str(), "-f", "-s"};
-    if (endless) words.push_back("--endless");
-    words.push_back(folder_.Path().c_str());
+    std::vector<const char*> words{program.c_str()};
+    for (const std::string& option : options) words.push_back(option.c_str());
+    for (const char* word : {"-f", "-s", folder_.Path().c_str()}) words.push_back(word);
     words.push_back(nullptr);
-    execv(DURCHSATZ_SLOW_FS, const_cast<char* const*>(words.data()));
+    execv(program.c_str(), const_cast<char* const*>(words.data()));
     _exit(127);
   }
   for (int i = 0; i < 500 && !Mounted(folder_.Path()); ++i) {
@@ -47,11 +43,12 @@ SlowMedium::SlowMedium(unsigned slowAfterMib, unsigned slowRate, bool endless) {
     const timespec pause{0, 10000000};
     nanosleep(&pause, nullptr);
   }
-  if (!Mounted(folder_.Path()))
-    error_ = "slow_fs did not mount (is /dev/fuse there, fuse3 installed?)";
+  if (!Mounted(folder_.Path())) {
+    error_ = program + " did not mount (is /dev/fuse there, fuse3 installed?)";
+  }
 }
 
-SlowMedium::~SlowMedium() {
+FuseMedium::~FuseMedium() {
   if (server_ <= 0) return;
   std::system(("fusermount3 -u -z '" + folder_.Path().string() + "'").c_str());
   kill(server_, SIGTERM);  // in case the unmount did not end it

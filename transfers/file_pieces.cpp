@@ -1,0 +1,46 @@
+#include "transfers/file_pieces.h"
+
+#include "bench/german_number.h"
+#include "bench/run.h"
+
+namespace durchsatz {
+
+std::string PieceName(const std::string& path, int piece) {
+  return piece <= 1 ? path : path + "." + std::to_string(piece);
+}
+
+std::optional<std::int64_t> BlocksPerFile(std::optional<std::int64_t> largestFileBytes) {
+  if (!largestFileBytes) return std::nullopt;
+  return *largestFileBytes / kBlockBytes;
+}
+
+std::int64_t FilesNeeded(std::int64_t blocks, std::optional<std::int64_t> largestFileBytes) {
+  const std::optional<std::int64_t> perFile = BlocksPerFile(largestFileBytes);
+  if (!perFile) return 1;
+  if (*perFile == 0) return 0;
+  return blocks <= *perFile ? 1 : (blocks + *perFile - 1) / *perFile;
+}
+
+std::string FileLimitText(std::int64_t largestFileBytes) {
+  const std::string limit =
+      largestFileBytes < kBlockBytes
+          ? GroupedNumber(static_cast<double>(largestFileBytes)) + " Bytes"
+          : GroupedNumber(static_cast<double>(largestFileBytes / kBlockBytes)) + " MByte";
+  return "Das Dateisystem erlaubt Dateien bis " + limit;
+}
+
+int MadeFiles::RemoveAll(os::IoStatus& failure) {
+  int removed = 0;
+  for (const std::string& name : names_) {
+    const os::IoStatus removal = os::RemoveFile(name);
+    if (removal.Code == 0) {
+      ++removed;
+    } else if (removal.Code != io::kFileNotFound && failure.Code == 0) {
+      failure = removal;
+    }
+  }
+  names_.clear();
+  return removed;
+}
+
+}  // namespace durchsatz

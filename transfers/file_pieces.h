@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/os.h"
+
+namespace durchsatz {
+
+// A test larger than one file may grow on its file system (FAT: 4 GiB - 1) goes into several
+// files beside the named one, written and read in turn as one run. The first is the named
+// file itself, the others take its name with ".2", ".3", … appended.
+std::string PieceName(const std::string& path, int piece);  // piece counts from 1
+
+// Whole blocks one file takes where the file system's limit is known; std::nullopt where it
+// is not (each file then takes what is left until it stops growing). 0 when not even one
+// block fits.
+std::optional<std::int64_t> BlocksPerFile(std::optional<std::int64_t> largestFileBytes);
+
+// How many files the test takes where the limit is known beforehand; 0 when none can work.
+std::int64_t FilesNeeded(std::int64_t blocks, std::optional<std::int64_t> largestFileBytes);
+
+// "Das Dateisystem erlaubt Dateien bis 4.095 MByte": the limit in whole MByte, or in bytes
+// where it is less than one.
+std::string FileLimitText(std::int64_t largestFileBytes);
+
+// The files a run made, in order, so that whatever ends it can take them away again.
+class MadeFiles {
+ public:
+  void Add(const std::string& name) { names_.push_back(name); }
+  int Count() const { return static_cast<int>(names_.size()); }
+  const std::vector<std::string>& Names() const { return names_; }
+  // Removes each that is still there and forgets them all. Counts the files removed; the
+  // first failure other than "not there" (a run's own delete may have come first) goes to
+  // `failure`.
+  int RemoveAll(os::IoStatus& failure);
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace durchsatz
