@@ -27,6 +27,7 @@ struct CliOptions {
 
   // --data, --verify and the size "frei": whether the medium keeps what it is given.
   bool RandomData = false;       // --data random: the sector pattern instead of zeros
+  bool ZeroDataAsked = false;    // --data zero, which --verify cannot do with
   bool Verify = false;           // --verify: the read phase checks every sector; implies RandomData
   bool SizeIsFreeSpace = false;  // GRÖSSE "frei": Size is taken from the free space at the start
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing

@@ -21,6 +21,7 @@ RunRecord RunQueuedTest(Display& display, const CliOptions& options, RateTrace& 
     pattern->HookInto(plan);
   }
   plan.Created = hooks.Created;
+  plan.FileCreated = hooks.FileCreated;
   plan.BeforeRead = [&](const std::string& path) {
     record.CachedBeforeRead = cli_os::CachedFraction(path);
   };

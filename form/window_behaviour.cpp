@@ -14,12 +14,12 @@ ControlId LineOf(Phase phase) {
   return phase == Phase::Write ? ControlId::Label1 : ControlId::Label2;
 }
 
+}  // namespace
+
 std::string OverwriteQuestion(std::string_view path, std::uint64_t bytes) {
   return "Die Datei „" + std::string(path) + "“ enthält bereits Daten (" + std::to_string(bytes) +
          " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
 }
-
-}  // namespace
 
 // The write result is final once the read phase begins, both lines once the run has ended,
 // also when it failed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class WindowView {
   // buttons "Ja" and "Nein"; "Nein" is the default and Escape answers it. True for "Ja".
   virtual bool AskYesNo(const std::string& question) = 0;
 };
+
+// What the window asks before a run overwrites the file at `path`, which holds `bytes`.
+std::string OverwriteQuestion(std::string_view path, std::uint64_t bytes);
 
 // What the main window does, whatever draws it: the display of every test run and the three
 // click handlers.

@@ -43,7 +43,8 @@ IoStatus RemoveFile(const std::string& name);
 // The system's own words, in the user's language, for its error number; empty for 0.
 std::string ReasonText(int systemError);
 // The size of the regular file at the path, a link followed; std::nullopt when there is none
-// or it is something else (a folder, a device).
+// or it is something else (a folder, a device, a file of the kernel's pseudo file systems,
+// whose size says nothing and which the run refuses before any question of its data).
 std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 // The most bytes one file may hold on the file system of the named file's folder, where the
 // system says so before anything is written (FAT: 4 GiB - 1); the largest int64 where files

@@ -232,7 +232,8 @@ IoStatus RemoveFile(const std::string& name) {
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
   struct stat status;
-  if (name.empty() || stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (name.empty() || stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      OnPseudoFileSystem(name)) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(status.st_size);

@@ -224,6 +224,7 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
                         runs,
                         outcome.Failure ? &*outcome.Failure : nullptr,
                         outcome.FileRemoved,
+                        outcome.Files,
                         outcome.Engine,
                         &outcome.Traces};
   if (!json.Commit(JsonReport(input) + "\n")) {

@@ -1,10 +1,12 @@
 #include "toolbox/toolbox_run.h"
 
+#include <algorithm>
+
 #include "bench/failures.h"
 #include "cli/free_space.h"
 #include "cli/queued_test.h"
-#include "os/io_codes.h"
 #include "trace/progress_line.h"
+#include "transfers/file_pieces.h"
 
 namespace durchsatz::toolbox {
 namespace {
@@ -67,13 +69,13 @@ class ProgressDisplay final : public Display {
   ProgressLine line_;
 };
 
-void RemoveLeftover(RunOutcome& outcome) {
-  const os::IoStatus removal = os::RemoveFile(outcome.Options.Path);
-  if (removal.Code == 0) {
-    outcome.FileRemoved = true;
-  } else if (removal.Code != io::kFileNotFound) {
-    const std::string reason = os::ReasonText(removal.SystemError);
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Code) : reason;
+// Files already gone, as after a failure behind the run's own delete, are no failure.
+void RemoveLeftovers(MadeFiles& made, RunOutcome& outcome) {
+  os::IoStatus failure;
+  outcome.FileRemoved = made.RemoveAll(failure) > 0;
+  if (failure.Code != 0) {
+    const std::string reason = os::ReasonText(failure.SystemError);
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(failure.Code) : reason;
   }
 }
 
@@ -88,22 +90,25 @@ RunOutcome RunToolboxTest(CliOptions options, const std::function<void(RunProgre
   if (outcome.Failure) return outcome;
   RateTrace trace;
   trace.StartRun(1, options.Size);
-  bool fileIsOurs = false;
+  MadeFiles made;
   QueuedTestHooks hooks;
-  hooks.Created = [&] { fileIsOurs = true; };
+  hooks.FileCreated = [&](const std::string& path) {
+    made.Add(path);
+    outcome.Files = std::max(outcome.Files, made.Count());
+  };
   hooks.EngineChosen = [&](const EngineChoice& engine) { outcome.Engine = engine.Name; };
   ProgressDisplay display(options, trace, progress, stop, seconds);
   const auto days = [&seconds] { return seconds() / kSecondsPerDay; };
   try {
     outcome.Record = RunQueuedTest(display, options, trace, hooks, days);
-    fileIsOurs = false;  // the run deleted it
+    made = MadeFiles();  // the run deleted them
   } catch (const Exception& failure) {
     outcome.Failure = DescribeFailure(failure);
   } catch (const Stopped&) {
     outcome.Stopped = true;
   }
   outcome.Traces = trace.Phases();
-  if (fileIsOurs) RemoveLeftover(outcome);
+  RemoveLeftovers(made, outcome);
   return outcome;
 }
 

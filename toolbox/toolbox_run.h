@@ -34,6 +34,7 @@ struct RunOutcome {
   bool Stopped = false;
   bool FileRemoved = false;                 // the run's leftover file was removed
   std::optional<std::string> RemoveFailed;  // why that removal failed
+  int Files = 0;                            // several where one file could not hold the test
   std::string Engine;
   std::vector<PhaseTrace> Traces;
 };

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/launcher.h"
 #include "tests/support/shell_words.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
@@ -54,47 +56,25 @@ bool WaitFor(const std::function<bool()>& condition) {
   return true;
 }
 
-// Starts the program as a user would, output not on a terminal, in the C locale so that the
-// system's reasons read the same everywhere.
+// The program as a user starts it (tests/support/launcher.h).
 class Cli : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments, const std::string& prefix = "",
-              const std::string& program = DURCHSATZ_CLI) {
-    std::string command = "LC_ALL=C " + prefix + Quoted(program);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " </dev/null >" + Quoted(out_) + " 2>" + Quoted(err_);
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
-  }
+  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
+  Outcome Run(const testing::Launch& launch) { return launcher_.Run(launch); }
+  pid_t Start(const std::vector<std::string>& arguments) { return launcher_.Start({arguments}); }
 
-  // The same, left running, for the tests that stop it.
-  pid_t Start(const std::vector<std::string>& arguments) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    std::vector<char*> argv{const_cast<char*>(DURCHSATZ_CLI)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
-    execv(DURCHSATZ_CLI, argv.data());
-    _exit(127);
-  }
-
-  // What the program shows on a terminal; script(1) gives it one, as a console would.
+  // What the program shows on a terminal.
   std::string Screen(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(DURCHSATZ_CLI);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    const std::string screen = folder_ / "screen";
-    const std::string script =
-        "script -qec " + Quoted(command) + " /dev/null </dev/null >" + Quoted(screen);
-    EXPECT_EQ(std::system(script.c_str()), 0);
-    return Contents(screen);
+    const Outcome outcome = Run({.arguments = arguments, .onTerminal = true});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    return outcome.out;
   }
 
   testing::TempFolder folder_;
   const std::string path_ = folder_ / "test.dat";
-  const std::string out_ = folder_ / "stdout";
-  const std::string err_ = folder_ / "stderr";
+  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
+  const std::string out_ = launcher_.OutPath();
+  const std::string err_ = launcher_.ErrPath();
 };
 
 const std::regex kResultLines(
@@ -244,18 +224,18 @@ TEST_F(Cli, FailureNamesPathAndReasonAndLeavesNothingOfOurs) {
   std::system(("localedef -i de_DE -f UTF-8 " + Quoted(german) + " 2>/dev/null").c_str());
   ASSERT_TRUE(fs::is_directory(german)) << "localedef could not build de_DE.UTF-8 (locales)";
   struct Case {
-    std::string environment;
+    std::map<std::string, std::string> environment;
     std::string reason;
   };
   const Case cases[] = {
-      {"", "No such file or directory"},
-      {"LOCPATH=" + Quoted(folder_.Path()) + " LC_ALL=de_DE.UTF-8 ",
+      {{}, "No such file or directory"},
+      {{{"LOCPATH", folder_.Path()}, {"LC_ALL", "de_DE.UTF-8"}},
        "Datei oder Verzeichnis nicht gefunden"},
   };
   const std::string missing = folder_ / "fehlt/test.dat";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    const Outcome outcome = Run({missing, "1"}, c.environment);
+    const Outcome outcome = Run({.arguments = {missing, "1"}, .environment = c.environment});
     EXPECT_EQ(outcome.exitCode, 1);
     // Only the first line: under the sanitizers, LeakSanitizer reports below it what it
     // suppressed of gettext's cache.
@@ -298,7 +278,9 @@ TEST_F(Cli, FullDiskRemovesTheFileAndLockedFolderIsRefused) {
   fs::copy_file(DURCHSATZ_CLI, program);
   const std::string locked = folder_ / "gesperrt/test.dat";
   const Outcome outcome =
-      Run({locked, "1"}, "setpriv --reuid=65534 --regid=65534 --clear-groups ", program);
+      Run({.arguments = {locked, "1"},
+           .through = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
+           .program = program});
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.err,
             "durchsatz-cli: " + locked + ": Dateizugriff verweigert. (Permission denied)\n");
@@ -372,18 +354,17 @@ TEST_F(Cli, StoppedByASignalRemovesItsFile) {
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
   struct Case {
     const char* option;
-    const char* redirections;
+    const char* out;
+    const char* err;
   };
   // A run's cache note goes to stderr: losing it is losing output too.
-  const Case cases[] = {{"--json", ">/dev/full 2>/dev/null"},
-                        {"--help", ">/dev/full 2>/dev/null"},
-                        {"--sync", ">/dev/null 2>/dev/full"}};
+  const Case cases[] = {{"--json", "/dev/full", "/dev/null"},
+                        {"--help", "/dev/full", "/dev/null"},
+                        {"--sync", "/dev/null", "/dev/full"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.redirections);
-    const int status = std::system(("LC_ALL=C " + Quoted(DURCHSATZ_CLI) + " " + c.option + " " +
-                                    Quoted(path_) + " 8 " + c.redirections)
-                                       .c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    SCOPED_TRACE(c.option);
+    const Outcome outcome = Run({.arguments = {c.option, path_, "8"}, .out = c.out, .err = c.err});
+    EXPECT_EQ(outcome.exitCode, 1);
   }
   EXPECT_FALSE(fs::exists(path_));
 }
@@ -407,7 +388,8 @@ TEST_F(Cli, RunsRepeatAndSummarise) {
 // Checked figure by figure: two runs give a median that is neither of them, and each phase's
 // seconds and rate must multiply to its size.
 TEST_F(Cli, JsonDescribesTheCallAndEveryRun) {
-  const Outcome outcome = Run({"--json", "--sync", "--runs=2", path_, "64"}, "TZ='<+0530>-5:30' ");
+  const Outcome outcome = Run({.arguments = {"--json", "--sync", "--runs=2", path_, "64"},
+                               .environment = {{"TZ", "<+0530>-5:30"}}});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");  // no cache note: the figures carry it
   const json report = json::parse(outcome.out);
@@ -456,7 +438,8 @@ TEST_F(Cli, JsonStartTimeCarriesTheZonesOffset) {
                         {"UTC0", "\\+00:00"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
-    const Outcome outcome = Run({"--json", path_, "1"}, "TZ=" + Quoted(c.zone) + " ");
+    const Outcome outcome =
+        Run({.arguments = {"--json", path_, "1"}, .environment = {{"TZ", c.zone}}});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string started = json::parse(outcome.out)["started"];
     EXPECT_TRUE(std::regex_match(started, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:"
@@ -538,7 +521,12 @@ TEST_F(Cli, CacheNoteOnlyWhereTheCacheAnswered) {
 
 // The calls that reach the system, seen from outside with strace. LeakSanitizer cannot work
 // under ptrace, so a sanitized build leaves its leak check out there.
-const std::string kStrace = "ASAN_OPTIONS=detect_leaks=0 strace ";
+testing::Launch Traced(std::vector<std::string> arguments, const std::string& calls,
+                       const std::string& log) {
+  return {.arguments = std::move(arguments),
+          .environment = {{"ASAN_OPTIONS", "detect_leaks=0"}},
+          .through = {"strace", "-f", "-qq", "-e", "trace=" + calls, "-o", log}};
+}
 
 TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
   struct Case {
@@ -550,17 +538,16 @@ TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
     const std::string log = folder_ / "strace.log";
     std::vector<std::string> arguments{path_, "4"};
     if (c.sync) arguments.insert(arguments.begin(), "--sync");
-    const Outcome outcome =
-        Run(arguments,
-            kStrace + "-f -qq -e trace=fdatasync,fsync,sync_file_range -o " + Quoted(log) + " ");
+    const Outcome outcome = Run(Traced(arguments, "fdatasync,fsync,sync_file_range", log));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(Contents(log).find("sync") != std::string::npos, c.flushed) << Contents(log);
   }
 }
 
 // Files of the kernel's pseudo file systems are settings, not storage; as root, writing to
-// drop_caches would empty the page cache and /proc/self/mem would overwrite memory.
-// --overwrite, as sysfs gives its files a size: the refusal seen must be the run's own.
+// drop_caches would empty the page cache and /proc/self/mem would overwrite memory. sysfs
+// gives its files a size, yet the refusal is the same with and without --overwrite: naming
+// an option that cannot help would only send the user round in a circle.
 TEST_F(Cli, PseudoFileSystemsAreRefusedBeforeAnythingIsOpened) {
   std::string sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
   if (!fs::exists(sysFile)) sysFile = "/sys/kernel/test.dat";  // its folder is sysfs all the same
@@ -569,14 +556,17 @@ TEST_F(Cli, PseudoFileSystemsAreRefusedBeforeAnythingIsOpened) {
   fs::create_symlink("/proc/version", link);
   for (const std::string& path :
        {std::string("/proc/sys/vm/drop_caches"), sysFile, std::string("/proc/self/mem"), link}) {
-    SCOPED_TRACE(path);
-    const std::string log = folder_ / "strace.log";
-    const Outcome outcome =
-        Run({"--overwrite", path, "2"},
-            kStrace + "-f -qq -e trace=open,openat,openat2,creat,truncate -o " + Quoted(log) + " ");
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": Dateizugriff verweigert.\n");
-    EXPECT_EQ(Contents(log).find(path), std::string::npos) << Contents(log);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--overwrite"}}) {
+      SCOPED_TRACE(path + (options.empty() ? "" : " --overwrite"));
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), {path, "2"});
+      const std::string log = folder_ / "strace.log";
+      const Outcome outcome = Run(Traced(arguments, "open,openat,openat2,creat,truncate", log));
+      EXPECT_EQ(outcome.exitCode, 1);
+      EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": Dateizugriff verweigert.\n");
+      EXPECT_EQ(Contents(log).find(path), std::string::npos) << Contents(log);
+    }
   }
 }
 

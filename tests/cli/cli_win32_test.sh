@@ -13,21 +13,12 @@ room_mib() { df -Pm "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'; }
 folder=$(mktemp -d -p "$base")
 output=$(mktemp -d)
 trap 'rm -rf "$folder" "$output"' EXIT
-windows_folder="Z:${folder//\//\\}"
-
 source "$(dirname "$0")/../support/shell_helpers.sh"
-
-run() {
-  status=0
-  "$wine_run" "$program" "$@" </dev/null >"$output/out" 2>"$output/err" || status=$?
-  # The program writes Windows line ends.
-  tr -d '\r' <"$output/out" >"$output/out.txt"
-  tr -d '\r' <"$output/err" >"$output/err.txt"
-}
+windows_folder=$(windows_path "$folder")
 
 # A run with its two result lines; the test file is gone afterwards.
 # Enough blocks that the rates say something.
-run "$windows_folder\\Prüfung ä.dat" 100
+run_program "$windows_folder\\Prüfung ä.dat" 100
 [[ $status -eq 0 ]] || fail "Lauf endete mit $status: $(cat "$output/err.txt" "$output/out.txt")"
 grep -Eqx 'Dauer Schreiben: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$output/out.txt" \
   || fail "keine Schreibzeile: $(cat "$output/out.txt")"
@@ -38,7 +29,7 @@ grep -Eqx 'Dauer Lesen: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$outp
 
 # Flushed, past the system's cache, twice: FlushFileBuffers and unbuffered handles take our
 # page-aligned block, and the spread of the two runs follows.
-run --sync --direct --runs 2 "$windows_folder\\test.dat" 100
+run_program --sync --direct --runs 2 "$windows_folder\\test.dat" 100
 [[ $status -eq 0 ]] || fail "--sync --direct endete mit $status: $(cat "$output/err.txt")"
 grep -Eq '^Schreiben: min [0-9.]+, Median [0-9.]+, max [0-9.]+ MByte/s$' "$output/out.txt" \
   || fail "keine Spanne: $(cat "$output/out.txt")"
@@ -46,27 +37,27 @@ grep -Eq '^Schreiben: min [0-9.]+, Median [0-9.]+, max [0-9.]+ MByte/s$' "$outpu
 
 # A folder that does not exist: the program, the path, the German text and the system's
 # reason in brackets, exit code 1.
-run "$windows_folder\\fehlt\\test.dat" 1
+run_program "$windows_folder\\fehlt\\test.dat" 1
 [[ $status -eq 1 ]] || fail "Fehlschlag endete mit $status"
 [[ $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\fehlt\\test.dat: Ungültiger Dateiname. ("*")" ]] ||
   fail "Fehlertext: $(cat "$output/err.txt")"
 
 # The name reaches the system in UTF-8: a folder of that name is found and refused.
 mkdir "$folder/Ordner ä"
-run "$windows_folder\\Ordner ä" 100
+run_program "$windows_folder\\Ordner ä" 100
 [[ $status -eq 1 && $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\Ordner ä: Dateizugriff verweigert."* ]] \
   || fail "Ordner ä: $status $(cat "$output/err.txt")"
 rmdir "$folder/Ordner ä"
 
 # A device is refused before anything is written to it.
-run 'NUL' 1
+run_program 'NUL' 1
 # The refusal is the program's own, so no reason of the system's follows.
 [[ $status -eq 1 && $(cat "$output/err.txt") == "durchsatz-cli: NUL: Dateizugriff verweigert." ]] \
   || fail "NUL: $status $(cat "$output/err.txt")"
 
 # --json parses, names the volume and knows nothing of a page cache. (Wine tells the file
 # system of its drives only, not of a tmpfs mounted below one.)
-run --json "$windows_folder\\test.dat" 100
+run_program --json "$windows_folder\\test.dat" 100
 [[ $status -eq 0 ]] || fail "--json endete mit $status: $(cat "$output/err.txt")"
 jq -e '.size_mib == 100 and (.file_system == null or (.file_system | type == "string"))
        and (.device | startswith("Z:") or startswith("\\\\?\\Volume"))
@@ -76,21 +67,21 @@ jq -e '.size_mib == 100 and (.file_system == null or (.file_system | type == "st
 # A file that holds data stays as it was, before anything is opened; --overwrite lets the
 # run use it, and then it is gone.
 printf 'bleibt' >"$folder/daten.txt"
-run "$windows_folder\\daten.txt" 1
+run_program "$windows_folder\\daten.txt" 1
 [[ $status -eq 2 && $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\daten.txt: Die Datei enthält schon Daten (6 Bytes); der Test würde sie überschreiben und löschen. --overwrite erlaubt das." ]] \
   || fail "Datei mit Daten: $status $(cat "$output/err.txt")"
 [[ $(cat "$folder/daten.txt") == bleibt ]] || fail "Datei mit Daten wurde verändert"
-run --overwrite "$windows_folder\\daten.txt" 1
+run_program --overwrite "$windows_folder\\daten.txt" 1
 [[ $status -eq 0 && ! -e "$folder/daten.txt" ]] || fail "--overwrite: $status $(cat "$output/err.txt")"
 
 # --help fits a console 80 wide, which wraps a line that fills it.
-run --help
+run_program --help
 widest=$(LC_ALL=C.UTF-8 wc -L <"$output/out.txt")
 [[ $status -eq 0 && $widest -le 79 ]] || fail "--help ist $widest Zeichen breit"
 
 # --trace and --plot on a Z: folder: a trace of both phases and a picture naming the path,
 # nothing else left behind; a folder that does not exist is refused before the run.
-run --trace "$windows_folder\\verlauf.csv" --plot "$windows_folder\\bild ä.svg" "$windows_folder\\test.dat" 100
+run_program --trace "$windows_folder\\verlauf.csv" --plot "$windows_folder\\bild ä.svg" "$windows_folder\\test.dat" 100
 [[ $status -eq 0 ]] || fail "--trace --plot endete mit $status: $(cat "$output/err.txt")"
 [[ $(head -1 "$folder/verlauf.csv") == "run,phase,start_s,end_s,mbyte_done,mbyte_per_s" ]] \
   || fail "Kopf des Verlaufs: $(head -1 "$folder/verlauf.csv")"
@@ -101,12 +92,12 @@ grep -Fq "Durchsatz: $windows_folder\\test.dat</text>" "$folder/bild ä.svg" \
   || fail "Bild ohne Pfad: $(head -c 2000 "$folder/bild ä.svg")"
 [[ $(ls -A "$folder" | sort | tr '\n' '/') == "bild ä.svg/verlauf.csv/" ]] \
   || fail "übrig: $(ls -A "$folder")"
-run --trace "$windows_folder\\fehlt\\v.csv" "$windows_folder\\test.dat" 1
+run_program --trace "$windows_folder\\fehlt\\v.csv" "$windows_folder\\test.dat" 1
 [[ $status -eq 2 && $(cat "$output/err.txt") == *"(--trace) lässt sich nicht anlegen: "* ]] \
   || fail "--trace in fehlendem Ordner: $status $(cat "$output/err.txt")"
 [[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz falschem Aufruf angelegt"
 # A device name is no file to write a trace to, in any folder.
-run --plot "$windows_folder\\nul.svg" "$windows_folder\\test.dat" 1
+run_program --plot "$windows_folder\\nul.svg" "$windows_folder\\test.dat" 1
 [[ $status -eq 2 && $(cat "$output/err.txt") == *"(--plot) lässt sich nicht anlegen: "* ]] \
   || fail "--plot auf ein Gerät: $status $(cat "$output/err.txt")"
 [[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz Gerät als Bild angelegt"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/shell_words.h"
+#include "tests/support/launcher.h"
 #include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
@@ -41,15 +41,10 @@ std::set<std::string> NamesIn(const fs::path& folder) {
   return names;
 }
 
+// The program as a user starts it (tests/support/launcher.h).
 class FilePieces : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) {
-    std::string command = "LC_ALL=C " + Quoted(DURCHSATZ_CLI);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " </dev/null >" + Quoted(out_) + " 2>" + Quoted(err_);
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
-  }
+  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
 
   json RunJson(std::vector<std::string> arguments, int exitCode) {
     arguments.insert(arguments.begin(), "--json");
@@ -60,25 +55,15 @@ class FilePieces : public ::testing::Test {
 
   // Starts the program, sends `signal` after `pause` and returns its exit code.
   int StoppedAfter(const timespec& pause, int signal, const std::vector<std::string>& arguments) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> words{const_cast<char*>(DURCHSATZ_CLI)};
-      for (const std::string& word : arguments) words.push_back(const_cast<char*>(word.c_str()));
-      words.push_back(nullptr);
-      execv(DURCHSATZ_CLI, words.data());
-      _exit(127);
-    }
+    const pid_t pid = launcher_.Start({arguments});
     nanosleep(&pause, nullptr);
     kill(pid, signal);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return launcher_.Wait(pid).exitCode;
   }
 
   testing::TempFolder folder_;
-  const std::string out_ = folder_ / "stdout";
-  const std::string err_ = folder_ / "stderr";
+  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
+  const std::string err_ = launcher_.ErrPath();
 };
 
 TEST_F(FilePieces, VerifyOverSeveralFilesFindsEverySectorIntact) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -21,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/shell_words.h"
+#include "tests/support/launcher.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 #include "tests/support/uring_allowed.h"
@@ -53,38 +54,22 @@ void RefuseUring() {
   }
 }
 
-// Starts the program as a user would, in the C locale, output to files.
+// The program as a user starts it (tests/support/launcher.h), io_uring refused if asked.
 class Queue : public ::testing::Test {
  protected:
   pid_t Start(const std::vector<std::string>& arguments, bool refuseUring = false) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    std::vector<char*> argv{const_cast<char*>(DURCHSATZ_CLI)};
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    if (!freopen("/dev/null", "r", stdin) || !freopen(out_.c_str(), "w", stdout) ||
-        !freopen(err_.c_str(), "w", stderr)) {
-      _exit(127);
-    }
-    setenv("LC_ALL", "C", 1);
-    if (refuseUring) RefuseUring();
-    execv(DURCHSATZ_CLI, argv.data());
-    _exit(127);
+    return launcher_.Start({.arguments = arguments,
+                            .beforeExec = refuseUring ? RefuseUring : std::function<void()>()});
   }
 
   Outcome Run(const std::vector<std::string>& arguments, bool refuseUring = false) {
-    const pid_t pid = Start(arguments, refuseUring);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+    return launcher_.Wait(Start(arguments, refuseUring));
   }
 
   testing::TempFolder folder_;
   const std::string path_ = folder_ / "test.dat";
-  const std::string out_ = folder_ / "stdout";
-  const std::string err_ = folder_ / "stderr";
+  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
+  const std::string err_ = launcher_.ErrPath();
 };
 
 TEST_F(Queue, DepthOutOfRangeIsAUsageError) {
@@ -115,8 +100,10 @@ TEST_F(Queue, DepthOutOfRangeIsAUsageError) {
 TEST_F(Queue, HelpSaysWhenDepthMatters) {
   const std::string help = Run({"--help"}).out;
   EXPECT_NE(help.find("\n  --queue N "), std::string::npos) << help;
-  EXPECT_NE(help.find("1 bis 256"), std::string::npos);
-  EXPECT_NE(help.find("Seitencache"), std::string::npos);
+  // Read as one line: where the help wraps is the wrapping's affair.
+  const std::string text = std::regex_replace(help, std::regex("\n +"), " ");
+  EXPECT_NE(text.find("(1 bis 256, Vorgabe 1)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Seitencache"), std::string::npos);
 }
 
 TEST_F(Queue, JsonNamesDepthAndEngineAndFallbackIsSaidOnce) {

@@ -13,19 +13,11 @@ cleanup() {
   rm -rf "$folder" "$output"
 }
 trap cleanup EXIT
-windows_folder="Z:${folder//\//\\}"
-
 source "$(dirname "$0")/../support/shell_helpers.sh"
-
-run() {
-  status=0
-  "$wine_run" "$program" "$@" </dev/null >"$output/out" 2>"$output/err" || status=$?
-  tr -d '\r' <"$output/out" >"$output/out.txt"
-  tr -d '\r' <"$output/err" >"$output/err.txt"
-}
+windows_folder=$(windows_path "$folder")
 
 for direct in "" --direct; do
-  run --queue 8 $direct --json "$windows_folder\\test.dat" 37
+  run_program --queue 8 $direct --json "$windows_folder\\test.dat" 37
   [[ $status -eq 0 ]] || fail "--queue 8 $direct endete mit $status: $(cat "$output/err.txt")"
   jq -e '.queue_depth == 8 and .engine == "iocp" and .error == null
          and .runs[0].write.mib_per_s > 0 and .runs[0].read.mib_per_s > 0' "$output/out.txt" \
@@ -38,7 +30,7 @@ done
 if [[ $(id -u) -eq 0 ]]; then
   mkdir "$folder/voll"
   mount -t tmpfs -o size=8m tmpfs "$folder/voll"
-  run --queue 8 "$windows_folder\\voll\\test.dat" 20
+  run_program --queue 8 "$windows_folder\\voll\\test.dat" 20
   [[ $status -eq 1 ]] || fail "voller Datenträger endete mit $status"
   grep -Eq "^durchsatz-cli: .*test.dat: (Zu wenig Speicherplatz|E/A-Fehler 112)\." \
     "$output/err.txt" || fail "Fehlertext: $(cat "$output/err.txt")"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +16,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "tests/support/shell_words.h"
+#include "tests/support/launcher.h"
 #include "tests/support/slow_medium.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
@@ -80,37 +82,22 @@ void CheckIntervals(const std::vector<Row>& rows, const std::string& phase, long
   EXPECT_EQ(of.back().done, blocks);
 }
 
+// The program as a user starts it (tests/support/launcher.h).
 class Trace : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) {
-    std::string command = "LC_ALL=C " + Quoted(DURCHSATZ_CLI);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " </dev/null >" + Quoted(out_) + " 2>" + Quoted(err_);
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
-  }
+  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
 
   // Starts the program, sends Ctrl-C after `pause` and returns its exit code.
   int InterruptedAfter(const timespec& pause, const std::vector<std::string>& arguments) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> words{const_cast<char*>(DURCHSATZ_CLI)};
-      for (const std::string& word : arguments) words.push_back(const_cast<char*>(word.c_str()));
-      words.push_back(nullptr);
-      execv(DURCHSATZ_CLI, words.data());
-      _exit(127);
-    }
+    const pid_t pid = launcher_.Start({arguments});
     nanosleep(&pause, nullptr);
     kill(pid, SIGINT);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return launcher_.Wait(pid).exitCode;
   }
 
   testing::TempFolder folder_;
-  const std::string out_ = folder_ / "stdout";
-  const std::string err_ = folder_ / "stderr";
+  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
+  const std::string err_ = launcher_.ErrPath();
   const std::string trace_ = folder_ / "verlauf.csv";
   const std::string plot_ = folder_ / "bild.svg";
 };
@@ -147,14 +134,10 @@ TEST_F(Trace, FindsWhereTheMediumSlowsDown) {
 TEST_F(Trace, ProgressAndTheSlowdownOnATerminal) {
   testing::SlowMedium medium(100, 60);
   ASSERT_EQ(medium.Error(), "");
-  const std::string screen = folder_ / "screen";
-  const std::string command =
-      Quoted(DURCHSATZ_CLI) + " --plot " + Quoted(plot_) + " " + Quoted(medium / "t.dat") + " 300";
-  ASSERT_EQ(
-      std::system(
-          ("script -qec " + Quoted(command) + " /dev/null </dev/null >" + Quoted(screen)).c_str()),
-      0);
-  const std::string shown = Contents(screen);
+  const Outcome outcome =
+      launcher_.Run({.arguments = {"--plot", plot_, medium / "t.dat", "300"}, .onTerminal = true});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string shown = outcome.out;
   const std::regex progress(
       "Schreibe [0-9]+ MByte von 300 MByte · [0-9]{2} % · noch 0:00:0[0-9]\r");
   EXPECT_TRUE(std::regex_search(shown, progress)) << shown;
@@ -305,7 +288,7 @@ TEST_F(Trace, WrittenAfterAFailureAndAfterCtrlC) {
 // A file system that claims more free bytes than 64 bits hold: "frei" takes the most blocks
 // a size can have, rather than a wrapped-round count that is negative or tiny.
 TEST_F(Trace, FreeSpaceBeyondSixtyFourBits) {
-  testing::SlowMedium medium(0, 0, true);
+  testing::SlowMedium medium(0, 0, "--endless");
   ASSERT_EQ(medium.Error(), "");
   EXPECT_EQ(InterruptedAfter({1, 0}, {"--trace", trace_, medium / "t.dat", "frei"}), 130)
       << Contents(err_);
@@ -313,6 +296,56 @@ TEST_F(Trace, FreeSpaceBeyondSixtyFourBits) {
   ASSERT_FALSE(rows.empty());
   EXPECT_GT(rows.back().done, 10);
   EXPECT_EQ(fs::directory_iterator(medium.Path()), fs::directory_iterator());
+}
+
+// On a disk of 200 GiB, 1 % would keep 2 GiB back; the reserve stops at 1 GiB. The medium
+// refuses the first write ("voll"), so that the report comes without writing 199 GiB.
+TEST_F(Trace, FreeSpaceOfALargeDiskKeepsAtMostOneGibibyteBack) {
+  testing::SlowMedium medium(0, 0, "--size-gib=200");
+  ASSERT_EQ(medium.Error(), "");
+  const Outcome outcome = Run({"--json", medium / "voll.dat", "frei"});
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+  const json report = json::parse(outcome.out);
+  EXPECT_EQ(report["size_mib"], 199 * 1024);
+  EXPECT_EQ(report["size_from_free_space"], true);
+  EXPECT_EQ(fs::directory_iterator(medium.Path()), fs::directory_iterator());
+}
+
+bool MountedAnywhere(const std::string& folder) {
+  return Contents("/proc/mounts").find(" " + folder + " ") != std::string::npos;
+}
+
+// A test stopped at its time limit is killed and runs no destructor: its medium's server and
+// its folder's sweeper, outside it, still unmount and remove what it made.
+TEST(Fixtures, AKilledTestLeavesNoMountAndNoFolder) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t test = fork();
+  if (test == 0) {
+    close(ends[0]);
+    testing::SlowMedium medium(0, 0);
+    const std::string folder = medium.Error().empty() ? medium.Path().string() : "";
+    if (write(ends[1], folder.data(), folder.size()) < 0) _exit(1);
+    close(ends[1]);
+    pause();
+    _exit(0);
+  }
+  close(ends[1]);
+  char folder[4096];
+  const ssize_t length = read(ends[0], folder, sizeof folder);
+  close(ends[0]);
+  ASSERT_GT(length, 0) << "the medium did not mount";
+  const std::string path(folder, static_cast<std::size_t>(length));
+  EXPECT_TRUE(MountedAnywhere(path));
+  kill(test, SIGKILL);
+  waitpid(test, nullptr, 0);
+  std::error_code unreadable;  // a mount whose server is gone answers with an error
+  for (int i = 0; i < 100 && (MountedAnywhere(path) || fs::exists(path, unreadable)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(MountedAnywhere(path));
+  EXPECT_FALSE(fs::exists(path, unreadable)) << unreadable.message();
 }
 
 }  // namespace

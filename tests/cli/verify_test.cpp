@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/shell_words.h"
+#include "tests/support/launcher.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 
@@ -35,24 +35,20 @@ bool IsEmpty(const fs::path& folder) {
   return fs::directory_iterator(folder) == fs::directory_iterator();
 }
 
-// Starts the program as a user would, in the C locale, with what the medium does between
-// the phases (tests/support/between_phases.cpp) asked for in `environment`.
+// The program as a user starts it (tests/support/launcher.h), with what the medium does
+// between the phases (tests/support/between_phases.cpp) asked for in `environment`.
 class Verify : public ::testing::Test {
  protected:
   Outcome Run(const std::vector<std::string>& arguments,
-              const std::map<std::string, std::string>& environment = {}) {
+              std::map<std::string, std::string> environment = {}) {
+    environment["LD_PRELOAD"] = DURCHSATZ_BETWEEN_PHASES;
     // Under AddressSanitizer its runtime must come first; ours comes before it, harmlessly, as
     // the library only wraps calls the sanitizer leaves alone.
-    std::string command =
-        "LC_ALL=C ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-        "verify_asan_link_order=0 LD_PRELOAD=" +
-        Quoted(DURCHSATZ_BETWEEN_PHASES);
-    for (const auto& [name, value] : environment) command += " " + name + "=" + Quoted(value);
-    command += " " + Quoted(DURCHSATZ_CLI);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " </dev/null >" + Quoted(out_) + " 2>" + Quoted(err_);
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    environment["ASAN_OPTIONS"] =
+        (sanitizer != nullptr && *sanitizer != 0 ? std::string(sanitizer) + ":" : "") +
+        "verify_asan_link_order=0";
+    return launcher_.Run({.arguments = arguments, .environment = environment});
   }
 
   json RunJson(const std::vector<std::string>& arguments,
@@ -67,8 +63,7 @@ class Verify : public ::testing::Test {
   testing::TempFolder folder_;
   testing::TempFolder media_;  // where the test files go, so nothing else lies beside them
   const std::string path_ = media_ / "test.dat";
-  const std::string out_ = folder_ / "stdout";
-  const std::string err_ = folder_ / "stderr";
+  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
 };
 
 TEST_F(Verify, SortsTheSectorsThatTheMediumDamagedBetweenThePhases) {

@@ -15,21 +15,13 @@ cleanup() {
   rm -rf "$folder" "$output"
 }
 trap cleanup EXIT
-windows_folder="Z:${folder//\//\\}"
-
 source "$(dirname "$0")/../support/shell_helpers.sh"
+windows_folder=$(windows_path "$folder")
 
 g++ -std=c++20 -O1 -shared -fPIC -o "$output/between_phases.so" \
   "$sources/tests/support/between_phases.cpp" -ldl
 
-run() {
-  status=0
-  "$@" </dev/null >"$output/out" 2>"$output/err" || status=$?
-  tr -d '\r' <"$output/out" >"$output/out.txt"
-  tr -d '\r' <"$output/err" >"$output/err.txt"
-}
-
-run "$wine_run" "$program" --verify "$windows_folder\\test.dat" 8
+run_program --verify "$windows_folder\\test.dat" 8
 [[ $status -eq 0 ]] || fail "--verify endete mit $status: $(cat "$output/err.txt")"
 grep -qx "Prüfung: Alle 8 MByte kamen unversehrt zurück (vom Datenträger gelesen, am Cache des Systems vorbei)." \
   "$output/out.txt" || fail "Ausgabe: $(cat "$output/out.txt")"
@@ -50,7 +42,7 @@ jq -e '.verify == {"intact_bytes": 8388096, "changed_bytes": 512, "overwritten_b
 if [[ $(id -u) -eq 0 ]]; then
   mkdir "$folder/klein"
   mount -t tmpfs -o size=8m tmpfs "$folder/klein"
-  run "$wine_run" "$program" --json "$windows_folder\\klein\\test.dat" frei
+  run_program --json "$windows_folder\\klein\\test.dat" frei
   [[ $status -eq 0 ]] || fail "frei endete mit $status: $(cat "$output/err.txt")"
   jq -e '.size_mib == 7 and .size_from_free_space' "$output/out.txt" >/dev/null \
     || fail "frei: $(cat "$output/out.txt")"

@@ -14,7 +14,6 @@ trap 'rm -rf "$folder"' EXIT
 
 source "$(dirname "$0")/../support/shell_helpers.sh"
 
-windows_path() { echo "Z:${1//\//\\}"; }
 msiexec() { "$wine_run" msiexec "$@" </dev/null; }
 registry() { "$wine_run" reg query "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'

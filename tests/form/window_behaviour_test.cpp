@@ -138,14 +138,20 @@ TEST_F(WindowBehaviour, AFileWithDataIsAskedAboutAndNeinTouchesNothing) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-// A folder or a device holds no document of the user's; the run refuses it, unasked.
+// A folder or a device holds no document of the user's; the run refuses it, unasked. So does
+// a file of the kernel's settings, although sysfs gives it a size of 4096 bytes: a question
+// about its data would offer a "Ja" that cannot help.
 TEST_F(WindowBehaviour, WhatIsNoRegularFileIsNotAskedAbout) {
 #ifdef _WIN32
-  const std::string device = "NUL";
+  const std::vector<std::string> others = {"NUL"};
 #else
-  const std::string device = "/dev/null";
+  const std::vector<std::string> others = {"/dev/null",
+                                           "/sys/kernel/mm/transparent_hugepage/enabled"};
 #endif
-  for (const std::string& path : {folder_.Path().string(), device}) {
+  std::vector<std::string> paths = {folder_.Path().string()};
+  paths.insert(paths.end(), others.begin(), others.end());
+  for (const std::string& path : paths) {
+    if (!fs::exists(path)) continue;
     SCOPED_TRACE(path);
     view_.answer = true;
     EXPECT_THROW(Click(path), durchsatz::EInOutError);

@@ -1,6 +1,7 @@
 #include "tests/support/fuse_medium.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -26,8 +27,12 @@ bool Mounted(const std::filesystem::path& folder) {
 FuseMedium::FuseMedium(const std::string& program, const std::vector<std::string>& options) {
   error_ = WhyNotRoot();
   if (!error_.empty()) return;
+  const pid_t test = getpid();
   server_ = fork();
   if (server_ == 0) {
+    // A test killed at its time limit runs no destructor: the server then ends with it, and
+    // on its way out unmounts, so that no dead mount is left in the temporary folder.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test) _exit(127);
     std::vector<const char*> words{program.c_str()};
     for (const std::string& option : options) words.push_back(option.c_str());
     for (const char* word : {"-f", "-s", folder_.Path().c_str()}) words.push_back(word);

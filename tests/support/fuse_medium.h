@@ -10,8 +10,8 @@
 namespace durchsatz::testing {
 
 // One of our own FUSE file systems (a program of tests/support), mounted on a temporary folder
-// for the life of the object and served in the foreground by a child process. Needs root and
-// /dev/fuse.
+// for the life of the object and served in the foreground by a child process, which ends with
+// the test process however that ends. Needs root and /dev/fuse.
 class FuseMedium {
  public:
   FuseMedium(const std::string& program, const std::vector<std::string>& options);

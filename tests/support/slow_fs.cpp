@@ -3,9 +3,10 @@
 // --slow-after is paced to --slow-rate MB/s. Files hold no data (reads give zeros), so that
 // large runs need no memory. A file whose name contains "voll" refuses every write with
 // ENOSPC, for the tests of an output file that fails while being written. With --endless, the
-// free space reported is more bytes than 64 bits hold, as some network file systems claim.
+// free space reported is more bytes than 64 bits hold, as some network file systems claim;
+// with --size-gib, a file system of that size, all of it free, as a large disk has.
 //
-//   slow_fs --slow-after=MIB --slow-rate=MBPS [--endless] MOUNTPOINT [FUSE options]
+//   slow_fs --slow-after=MIB --slow-rate=MBPS [--endless | --size-gib=N] MOUNTPOINT [FUSE options]
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -26,6 +28,7 @@ struct Settings {
   unsigned slowAfterMib = 0;
   unsigned slowRate = 0;  // MB/s; 0 = never slow
   int endless = 0;        // report 2^70 bytes free
+  unsigned sizeGib = 0;   // report this size, all free
 };
 Settings settings;
 
@@ -144,6 +147,9 @@ int StatFs(const char*, struct statvfs* status) {
   *status = {};
   status->f_bsize = status->f_frsize = 1 << 20;
   if (settings.endless != 0) status->f_blocks = status->f_bfree = status->f_bavail = 1ULL << 50;
+  if (settings.sizeGib != 0) {
+    status->f_blocks = status->f_bfree = status->f_bavail = std::uint64_t{settings.sizeGib} << 10;
+  }
   status->f_namemax = 255;
   return 0;
 }
@@ -152,6 +158,7 @@ const fuse_opt kOptions[] = {
     {"--slow-after=%u", offsetof(Settings, slowAfterMib), 0},
     {"--slow-rate=%u", offsetof(Settings, slowRate), 0},
     {"--endless", offsetof(Settings, endless), 1},
+    {"--size-gib=%u", offsetof(Settings, sizeGib), 0},
     FUSE_OPT_END,
 };
 

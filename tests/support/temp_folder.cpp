@@ -28,6 +28,7 @@ TempFolder::TempFolder() {
     path_ = base / RandomName(random);
     if (fs::create_directory(path_)) {
       fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
+      sweeper_.emplace(path_);
       return;
     }
   }

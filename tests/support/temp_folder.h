@@ -1,11 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "tests/support/sweeper.h"
 
 namespace durchsatz::testing {
 
-// A fresh folder below the system's temporary folder, removed with everything in it.
+// A fresh folder below the system's temporary folder, removed with everything in it, also
+// when a time limit kills the test.
 class TempFolder {
  public:
   TempFolder();
@@ -18,6 +22,7 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+  std::optional<Sweeper> sweeper_;  // after the folder's removal, its sweeper ends
 };
 
 }  // namespace durchsatz::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/slow_medium.h"
+#include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 #include "tests/toolbox/recording_toolbox_view.h"
@@ -138,6 +139,21 @@ TEST_F(ToolboxWindow, StopEndsTheRunAtTheNextBlockAndRemovesTheFile) {
   EXPECT_EQ(results.find("Dauer Schreiben"), std::string::npos) << results;
   EXPECT_FALSE(fs::exists(folder / "test.dat"));
   EXPECT_TRUE(view_.enabled[Control::Start]);
+}
+
+// A stick whose files stop at 4 MiB takes the test in several files; stopping in the middle
+// must take away every one of them, not only the named one.
+TEST_F(ToolboxWindow, StopOnAStickRemovesEveryFileOfTheTest) {
+  testing::StickMedium stick({.CapacityMib = 64, .FileLimit = 4 * 1048576, .RateMbps = 20});
+  ASSERT_TRUE(stick.Error().empty()) << stick.Error();
+  Fill(stick / "test.dat", "40");
+  view_.onProgress = [this](const RunProgress& progress) {
+    if (progress.Done >= 9) behaviour_.StopClicked();
+  };
+  behaviour_.StartClicked();
+  const std::string results = Joined(view_.results);
+  EXPECT_NE(results.find("Abgebrochen."), std::string::npos) << results;
+  EXPECT_TRUE(fs::is_empty(stick.Path()));
 }
 
 TEST_F(ToolboxWindow, SavedFilesAreTheCommandLinesFormats) {

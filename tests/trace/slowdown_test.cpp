@@ -48,6 +48,7 @@ TEST(Slowdown, FoundWhereTheRateFallsForGood) {
       {"a small run", Falling(300, 100, 150, 20), Slowdown{150, 100, 20}},
       {"steady", Falling(4000, 2000, 4000, 2000, 0.4), std::nullopt},
       {"falls by less than half", Falling(4000, 2000, 2000, 1100), std::nullopt},
+      {"falls to a third", Falling(4000, 2000, 2000, 700), Slowdown{2000, 2000, 700}},
       {"falls only for the last second", Falling(20000, 5000, 19900, 100), std::nullopt},
       {"recovers", WithStalls(Falling(4000, 2000, 4000, 2000), 500, 2.0), std::nullopt},
       {"write-back stalls, then a real fall", WithStalls(Falling(6000, 2000, 4000, 200), 400, 0.2),

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "bench/test_file.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/recording_display.h"
+#include "tests/support/slow_medium.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 #include "tests/support/uring_allowed.h"
@@ -239,11 +241,20 @@ TEST_F(TransferRun, FailedRequestEndsTheRunWithNothingLeftRunning) {
     std::set<std::int32_t> codes;
     bool fileStays;
   };
+  // Room for four and a half blocks: the fifth write is cut short and nothing is refused.
+  testing::Tmpfs nearlyFull("4608k");
+  ASSERT_TRUE(nearlyFull.Mounted()) << nearlyFull.Error();
   const std::string full = disk / "test.dat";
   const std::string gone = folder_ / "weg/test.dat";
   const Case cases[] = {
       // Concurrent writes may each get part of the last free pages: short (101) or refused (112).
       {"full tmpfs", full, 20, [](TransferPlan&) {}, {101, 112}, true},
+      {"half of the last block written",
+       nearlyFull / "test.dat",
+       5,
+       [](TransferPlan&) {},
+       {101},
+       true},
       {"file shortened before reading",
        path_,
        20,
@@ -359,6 +370,119 @@ TEST(RequestQueues, EachEngineWritesAtTheOffsetsAndReadsBackEmptyPastTheEnd) {
     }
     TestFileClose(file);
     CheckIoError();
+  }
+}
+
+struct Engine {
+  const char* name;
+  std::function<std::unique_ptr<RequestQueue>(os::FileHandle, int depth)> make;
+};
+
+const Engine kEngines[] = {
+    {"io_uring",
+     [](os::FileHandle file, int depth) {
+       std::string refusal;
+       return MakeUringQueue(file, depth, refusal);
+     }},
+    {"threads", [](os::FileHandle file, int depth) { return MakeThreadQueue(file, depth); }},
+};
+
+bool Usable(const Engine& engine) {
+  return engine.name != std::string("io_uring") || testing::UringAllowed();
+}
+
+TTestFile CreatedFile(const std::string& path) {
+  TTestFile file;
+  TestFileSetPath(file, path);
+  TestFileCreate(file, 1);
+  CheckIoError();
+  return file;
+}
+
+// A medium with room for half a block takes half of a whole one: the completion says so, or
+// the run would count a block as written that is not there.
+TEST(RequestQueues, EachEngineReportsAShortWriteAsItIs) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  for (const Engine& engine : kEngines) {
+    SCOPED_TRACE(engine.name);
+    if (!Usable(engine)) continue;
+    testing::Tmpfs disk("512k");
+    ASSERT_TRUE(disk.Mounted()) << disk.Error();
+    TTestFile file = CreatedFile(disk / "test.dat");
+    std::vector<std::byte> block(kBlockBytes);
+    {
+      const std::unique_ptr<RequestQueue> queue = engine.make(file.Handle, 1);
+      ASSERT_EQ(queue->Submit(0, Transfer::Write, 0, block).Code, 0);
+      const Completion done = queue->WaitOne();
+      EXPECT_EQ(done.Status.Code, 0);
+      EXPECT_EQ(done.Bytes, 512u * 1024);
+    }
+    TestFileClose(file);
+    CheckIoError();
+  }
+}
+
+// Requests that finish while nobody waits are handed back one by one, each with its own
+// slot's outcome: here each slot moves a different number of bytes.
+TEST(RequestQueues, EachCompletionCarriesItsOwnSlot) {
+  testing::TempFolder folder;
+  constexpr int kDepth = 4;
+  for (const Engine& engine : kEngines) {
+    for (const Transfer transfer : {Transfer::Write, Transfer::Read}) {
+      SCOPED_TRACE(std::string(engine.name) + (transfer == Transfer::Write ? " write" : " read"));
+      if (!Usable(engine)) continue;
+      TTestFile file = CreatedFile(folder / "test.dat");
+      fs::resize_file(folder / "test.dat", kBlockBytes);
+      std::vector<std::byte> buffers(kDepth * 4096 * kDepth);
+      {
+        const std::unique_ptr<RequestQueue> queue = engine.make(file.Handle, kDepth);
+        for (int slot = 0; slot < kDepth; ++slot) {
+          const auto bytes = static_cast<std::size_t>(slot + 1) * 4096;
+          const std::span data = std::span(buffers).subspan(slot * bytes, bytes);
+          ASSERT_EQ(queue->Submit(slot, transfer, slot * 65536, data).Code, 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all of them finish
+        std::set<int> slots;
+        for (int i = 0; i < kDepth; ++i) {
+          const Completion done = queue->WaitOne();
+          EXPECT_EQ(done.Status.Code, 0);
+          EXPECT_EQ(done.Bytes, static_cast<std::size_t>(done.Slot + 1) * 4096) << done.Slot;
+          slots.insert(done.Slot);
+        }
+        EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3}));
+      }
+      TestFileClose(file);
+      CheckIoError();
+    }
+  }
+}
+
+// The run closes the file and frees the buffers right after the engine: requests still in
+// flight must have ended by then. On a slow medium the writes are still under way when the
+// first one completes; once the engine is gone, every one of them has landed.
+TEST(RequestQueues, DestroyingAnEngineLeavesNoWriteUnderWay) {
+  testing::SlowMedium medium(0, 10);
+  ASSERT_EQ(medium.Error(), "");
+  constexpr int kDepth = 8;
+  for (const Engine& engine : kEngines) {
+    SCOPED_TRACE(engine.name);
+    if (!Usable(engine)) continue;
+    const std::string path = medium / "test.dat";
+    TTestFile file = CreatedFile(path);
+    std::vector<std::byte> buffers(kDepth * std::size_t{kBlockBytes});
+    {
+      const std::unique_ptr<RequestQueue> queue = engine.make(file.Handle, kDepth);
+      for (int slot = 0; slot < kDepth; ++slot) {
+        const auto data = std::span(buffers).subspan(slot * std::size_t{kBlockBytes}, kBlockBytes);
+        ASSERT_EQ(queue->Submit(slot, Transfer::Write, slot * std::int64_t{kBlockBytes}, data).Code,
+                  0);
+      }
+      EXPECT_EQ(queue->WaitOne().Status.Code, 0);
+    }
+    EXPECT_EQ(fs::file_size(path), kDepth * std::uintmax_t{kBlockBytes});
+    TestFileClose(file);
+    CheckIoError();
+    fs::remove(path);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 
+#include "form/window_behaviour.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_folder.h"
 #include "ui/link_label.h"
@@ -233,9 +234,9 @@ TEST_F(MainWindow, AsksBeforeOverwritingAFileThatHoldsData) {
   std::ofstream(path.toStdString(), std::ios::binary) << data;
   form_.Edit1->setText(path);
   form_.Edit2->setText("100");
-  const QString question = "Die Datei „" + path +
-                           "“ enthält bereits Daten (18 Byte). Der Test überschreibt sie und "
-                           "löscht sie danach. Fortfahren?";
+  // The wording is the form's (tests/form); here it must reach the box unchanged.
+  const QString question =
+      QString::fromStdString(durchsatz::form::OverwriteQuestion(path.toStdString(), data.size()));
   struct Case {
     const char* what;
     Answer answer;

@@ -12,6 +12,7 @@
 
 #include "bench/failures.h"
 #include "form/stored_form.h"
+#include "form/window_behaviour.h"
 #include "tests/support/temp_folder.h"
 #include "win32/application.h"
 #include "win32/main_window.h"
@@ -241,9 +242,8 @@ TEST_F(NativeWindow, AsksBeforeOverwritingAFileThatHoldsData) {
   std::ofstream(path, std::ios::binary) << data;
   SetWindowTextA(form_.Edit1, path.c_str());
   SetWindowTextA(form_.Edit2, "100");
-  const std::string question = "Die Datei „" + path +
-                               "“ enthält bereits Daten (18 Byte). Der Test überschreibt sie und "
-                               "löscht sie danach. Fortfahren?";
+  // The wording is the form's (tests/form); here it must reach the box unchanged.
+  const std::string question = durchsatz::form::OverwriteQuestion(path, data.size());
   struct Case {
     const char* what;
     Answer answer;

@@ -26,8 +26,6 @@ source "$(dirname "$0")/../support/shell_helpers.sh"
 failure_screenshot=$artefacts/real_window_win32_failed.png
 
 export DISPLAY=$DURCHSATZ_TEST_DISPLAY
-# The folder as Windows names it: drive Z: is the root of the Linux file system.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 wine "$program" >"$work/program.log" 2>&1 &
 app=$!

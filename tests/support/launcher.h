@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/shell_words.h"
+
+namespace durchsatz::testing {
+
+// One start of the program: its arguments and what it is started with.
+struct Launch {
+  std::vector<std::string> arguments;
+  // Set over the test's own environment, after LC_ALL=C (which one of them may replace).
+  std::map<std::string, std::string> environment = {};
+  // A program that starts ours, with its own words before it: {"strace", "-o", log}.
+  std::vector<std::string> through = {};
+  // The program to start when it is not the launcher's own (a copy elsewhere).
+  std::string program = {};
+  // The last thing the new process does before it becomes the program (a seccomp filter).
+  std::function<void()> beforeExec = {};
+  // Started through script(1), which gives it a terminal as a console would; the output
+  // file then holds what the terminal showed.
+  bool onTerminal = false;
+  // Where output and errors go instead of the launcher's files ("/dev/full").
+  std::string out = {};
+  std::string err = {};
+};
+
+// Starts a program as a user would: a process of its own, no terminal (input from
+// /dev/null), in the C locale so that the system's reasons read the same everywhere, its
+// output and errors into two files of a folder.
+class Launcher {
+ public:
+  Launcher(std::string program, const std::filesystem::path& folder);
+
+  Outcome Run(const Launch& launch) const { return Wait(Start(launch)); }
+  Outcome Run(const std::vector<std::string>& arguments) const { return Run(Launch{arguments}); }
+  // The same, left running, for the tests that stop it; Wait collects it.
+  pid_t Start(const Launch& launch) const;
+  Outcome Wait(pid_t process) const;  // exit code -1 when a signal ended it
+
+  const std::string& OutPath() const { return out_; }
+  const std::string& ErrPath() const { return err_; }
+
+ private:
+  std::string program_;
+  std::string out_;
+  std::string err_;
+};
+
+}  // namespace durchsatz::testing
