@@ -65,7 +65,9 @@ class Accessible final : public IAccessible {
     return standard_->get_accChild(child, object);
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    return standard_->get_accName(child, name);
+    if (!IsSelf(child) || override_.Name.empty()) return standard_->get_accName(child, name);
+    *name = SysAllocString(override_.Name.c_str());
+    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     return standard_->get_accValue(child, value);

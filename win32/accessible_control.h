@@ -4,10 +4,12 @@
 
 #include <oleacc.h>
 
+#include <string>
+
 // What a screen reader learns of a control the system describes too vaguely: the system's own
-// description of the window, with the role replaced and, where given, a default action. The
-// status lines are static text rather than a bare window; the web address is a link that can
-// be opened without the mouse.
+// description of the window, with the role replaced and, where given, a default action and a
+// name. The status lines are static text rather than a bare window; the web address is a link
+// that can be opened without the mouse.
 //
 // Install() answers the control's WM_GETOBJECT with it; the action is posted to the owner as
 // the message `command`, so it runs from the message loop as a click would.
@@ -17,6 +19,9 @@ struct Override {
   LONG Role;              // ROLE_SYSTEM_...
   const wchar_t* Action;  // the default action's name, or nullptr to keep the system's
   UINT Command;           // WM_COMMAND notification posted by the default action
+  // The name, where the system's would be the control's content (Wine names a drop-down list
+  // by its chosen entry, not by the label before it); empty to keep the system's.
+  std::wstring Name = {};
 };
 
 void Install(HWND control, const Override& override);

@@ -4,12 +4,18 @@
 
 #include "bench/texts.h"
 #include "win32/application.h"
+#include "win32/extended_argument.h"
 #include "win32/last_resort.h"
 #include "win32/main_window.h"
+#include "win32/toolbox_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
   try {
     durchsatz::LoadRegionalTimeSettings();
+    if (AsksForExtendedWindow(GetCommandLineW())) {
+      ToolboxWindow window(instance);
+      return window.Run(showState);
+    }
     TApplication application(instance);
     TForm1 form(application);
     return application.Run(form, showState);

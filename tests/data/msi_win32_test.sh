@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer with cpack, checks its tables, and has Wine's msiexec do what an
-# administrator does with it: install silently, run the command line from Program Files,
-# install the same package again, replace it by a newer one, refuse the older one over the
+# administrator does with it: install silently with both Start-menu shortcuts, run the command
+# line from Program Files, install the same package again, replace it by a newer one, refuse the older one over the
 # newer, and remove it, leaving nothing behind.
 # Arguments: build folder, version, the Wine starter. Runs in the test run's Wine prefix.
 set -euo pipefail
@@ -49,14 +49,17 @@ expected=$(printf 'Durchsatz/%s\n' LICENSE.txt LIESMICH.txt durchsatz-cli.exe \
 
 code=$(property "$msi" ProductCode)
 installed="$WINEPREFIX/drive_c/Program Files/Durchsatz"
+# The Start-menu shortcut of that name ("Durchsatz" unless given).
 shortcut() {
-  local link
-  for link in "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Durchsatz.lnk" \
-    "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Durchsatz.lnk; do
+  local name=${1:-Durchsatz}.lnk link
+  for link in "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name" \
+    "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/"$name"; do
     [[ -f $link ]] && echo "$link"
   done
   return 0
 }
+# A shortcut's arguments are stored in UTF-16; without the zero bytes they read as ASCII.
+link_text() { tr -d '\0' <"$1"; }
 
 msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i endete mit $?"
 for file in durchsatz.exe durchsatz-cli.exe LIESMICH.txt LICENSE.txt; do
@@ -68,6 +71,15 @@ link=$(shortcut)
 [[ -n $link && $(wc -l <<<"$link") -eq 1 ]] || fail "keine Verknüpfung im Startmenü"
 grep -aqF 'C:\Program Files\Durchsatz\durchsatz.exe' "$link" ||
   fail "die Verknüpfung zeigt nicht auf durchsatz.exe"
+link_text "$link" | grep -aqF -- --erweitert && fail "die Verknüpfung öffnet das erweiterte Fenster"
+# The second one opens the same program's extended window.
+extended=$(shortcut "Durchsatz (erweitert)")
+[[ -n $extended && $(wc -l <<<"$extended") -eq 1 ]] ||
+  fail "keine Verknüpfung „Durchsatz (erweitert)“ im Startmenü"
+grep -aqF 'C:\Program Files\Durchsatz\durchsatz.exe' "$extended" ||
+  fail "die erweiterte Verknüpfung zeigt nicht auf durchsatz.exe"
+link_text "$extended" | grep -aqF -- --erweitert ||
+  fail "die erweiterte Verknüpfung übergibt --erweitert nicht"
 [[ $(entries) == "$code $version" ]] ||
   fail "Eintrag in der Programmliste: $(entries)"
 entry=$(registry "$uninstall_key\\$code")
@@ -97,7 +109,8 @@ newer_code=$(property "$newer" ProductCode)
 msiexec /i "$(windows_path "$newer")" /qn || fail "msiexec /i der neueren Version endete mit $?"
 [[ $(entries) == "$newer_code $newer_version" ]] ||
   fail "nach dem Upgrade: $(entries)"
-[[ -f $installed/durchsatz.exe && -n $(shortcut) ]] || fail "das Upgrade verlor Dateien"
+[[ -f $installed/durchsatz.exe && -n $(shortcut) && -n $(shortcut "Durchsatz (erweitert)") ]] ||
+  fail "das Upgrade verlor Dateien"
 
 # The older one must not go over the newer.
 if msiexec /i "$(windows_path "$msi")" /qn; then fail "die ältere Version ließ sich installieren"; fi
@@ -107,5 +120,5 @@ if msiexec /i "$(windows_path "$msi")" /qn; then fail "die ältere Version ließ
 # Removed the way the list of installed programs removes it, silently.
 msiexec /x "$newer_code" /qn || fail "msiexec /x endete mit $?"
 [[ ! -e $installed ]] || fail "Ordner blieb: $(ls -A "$installed")"
-[[ -z $(shortcut) ]] || fail "Verknüpfung blieb"
+[[ -z $(shortcut) && -z $(shortcut "Durchsatz (erweitert)") ]] || fail "Verknüpfung blieb"
 [[ -z $(entries) ]] || fail "Eintrag blieb: $(entries)"

@@ -1,0 +1,345 @@
+// The extended window on a real Windows session (Wine on X): its controls as a screen reader
+// and the keyboard meet them, and whole runs on real folders.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+#include "toolbox/toolbox_controls.h"
+#include "win32/toolbox_window.h"
+#include "win32/wide_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using durchsatz::toolbox::Control;
+using durchsatz::toolbox::ControlKind;
+
+std::string TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return Utf8Text(text);
+}
+
+// What a screen reader calls the control, asked as it would ask from its own process.
+std::string AccessibleName(HWND control) {
+  CoInitialize(nullptr);
+  IAccessible* object = nullptr;
+  std::string name;
+  if (SUCCEEDED(AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&object)))) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (SUCCEEDED(object->get_accName(self, &text)) && text != nullptr) {
+      name = Utf8Text(std::wstring(text, SysStringLen(text)));
+      SysFreeString(text);
+    }
+    object->Release();
+  }
+  CoUninitialize();
+  return name;
+}
+
+// Serves the window's messages, as a desktop does, until `done` or the seconds have passed.
+bool ServeUntil(HWND window, const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsWindow(window) && IsDialogMessageW(window, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  }
+  return true;
+}
+
+std::string ContentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The window as the screen shows it, as a 24-bit BMP, for the read-me's picture.
+void SavePicture(HWND window, const std::string& path) {
+  RECT place;
+  GetWindowRect(window, &place);
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  const HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+  SelectObject(memory, previous);
+  BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const DWORD rowBytes = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
+  std::string pixels(rowBytes * static_cast<DWORD>(height), '\0');
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+            reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER file{0x4d42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof header};
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+}
+
+// Answers the next dialog with that caption the window opens while the test serves it: a
+// timer of the test's thread runs inside the dialog's own loop.
+class DialogAnswerer {
+ public:
+  DialogAnswerer(const std::wstring& caption, std::function<void(HWND)> answer)
+      : caption_(caption), answer_(std::move(answer)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 100, Tick);
+  }
+  ~DialogAnswerer() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  DialogAnswerer(const DialogAnswerer&) = delete;
+  DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+  bool answered = false;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    DialogAnswerer* self = current_;
+    if (self == nullptr || self->answered) return;
+    const HWND dialog = FindWindowW(L"#32770", self->caption_.c_str());
+    if (dialog == nullptr || !IsWindowVisible(dialog)) return;
+    self->answered = true;
+    self->answer_(dialog);
+  }
+
+  static inline DialogAnswerer* current_ = nullptr;
+  std::wstring caption_;
+  std::function<void(HWND)> answer_;
+  UINT_PTR timer_ = 0;
+};
+
+class ExtendedWindow : public ::testing::Test {
+ protected:
+  HWND Field(Control control) const { return window_.ControlWindow(control); }
+  void Fill(const std::string& path, const std::string& size, bool verify) {
+    SetWindowTextW(Field(Control::File), WideText(path).c_str());
+    SetWindowTextW(Field(Control::Size), WideText(size).c_str());
+    SendMessageW(Field(Control::Verify), BM_SETCHECK, verify ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  void Click(Control control) { SendMessageW(Field(control), BM_CLICK, 0, 0); }
+  std::string Results() const { return TextOf(Field(Control::Results)); }
+  bool RunEnded(double seconds) {
+    return ServeUntil(
+        window_.Handle(), [this] { return IsWindowEnabled(Field(Control::Start)) != FALSE; },
+        seconds);
+  }
+
+  ToolboxWindow window_{GetModuleHandleW(nullptr)};
+};
+
+// Without a name of their own a screen reader says only "edit"; each field's label comes
+// just before it, so that the system names the field by it.
+TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
+  HWND previous = nullptr;
+  for (const auto& spec : durchsatz::toolbox::Controls()) {
+    SCOPED_TRACE(spec.AccessibleName);
+    const HWND control = Field(spec.Id);
+    ASSERT_NE(control, nullptr);
+    if (spec.Kind == ControlKind::Choice || spec.Kind == ControlKind::Edit ||
+        spec.Kind == ControlKind::Number || spec.Kind == ControlKind::Button ||
+        spec.Kind == ControlKind::Check || spec.Kind == ControlKind::Lines ||
+        spec.Kind == ControlKind::Chart) {
+      EXPECT_EQ(AccessibleName(control), spec.AccessibleName);
+    }
+    if (spec.Kind == ControlKind::Button || spec.Kind == ControlKind::Check) {
+      EXPECT_EQ(TextOf(control), spec.Label);
+    }
+    const bool reachable = spec.TabStop && IsWindowEnabled(control);
+    EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0, spec.TabStop);
+    if (!reachable) continue;
+    if (previous != nullptr) {
+      EXPECT_EQ(GetNextDlgTabItem(window_.Handle(), previous, FALSE), control);
+    }
+    previous = control;
+  }
+}
+
+TEST_F(ExtendedWindow, VerifiedRunShowsBothRatesAndSoundData) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "test.dat";
+  Fill(path, "16", true);
+  Click(Control::Start);
+  EXPECT_FALSE(IsWindowEnabled(Field(Control::Start)));
+  EXPECT_TRUE(IsWindowEnabled(Field(Control::Stop)));
+  ASSERT_TRUE(RunEnded(120)) << Results();
+  const std::string results = Results();
+  EXPECT_EQ(results.rfind("Dauer Schreiben: ", 0), 0u) << results;
+  EXPECT_NE(results.find("\r\nDauer Lesen: "), std::string::npos) << results;
+  EXPECT_NE(results.find("unversehrt"), std::string::npos) << results;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(TextOf(window_.ProgressText()), "Fertig.");
+  EXPECT_EQ(SendMessageW(Field(Control::Progress), PBM_GETPOS, 0, 0), 100);
+  EXPECT_TRUE(IsWindowEnabled(Field(Control::Save)));
+  EXPECT_EQ(window_.Chart().Series.size(), 2u);
+  if (const char* artifacts = std::getenv("DURCHSATZ_TEST_ARTIFACTS")) {
+    ShowWindow(window_.Handle(), SW_SHOWNORMAL);
+    ServeUntil(
+        window_.Handle(), [] { return false; }, 1.5);
+    SavePicture(window_.Handle(), (fs::path(artifacts) / "toolbox_window_win32.bmp").string());
+  }
+}
+
+// Escape stops as the button does, from the keyboard, wherever the focus is.
+TEST_F(ExtendedWindow, StopEndsALongRunWithinTwoSecondsAndRemovesTheFile) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "lang.dat";
+  struct Case {
+    const char* way;
+    std::function<void()> stop;
+  };
+  const Case cases[] = {
+      {"Stopp", [this] { Click(Control::Stop); }},
+      {"Escape",
+       [this] {
+         SetFocus(Field(Control::Results));
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    Fill(path, "4000", false);
+    Click(Control::Start);
+    ASSERT_TRUE(ServeUntil(
+        window_.Handle(), [&] { return fs::exists(path) && fs::file_size(path) > (16u << 20); },
+        60));
+    // The window answers during the run.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(window_.Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer),
+              0);
+    c.stop();
+    EXPECT_TRUE(ServeUntil(
+        window_.Handle(),
+        [&] { return !fs::exists(path) && IsWindowEnabled(Field(Control::Start)); }, 2));
+    ASSERT_TRUE(RunEnded(30));
+    EXPECT_NE(Results().find("Abgebrochen."), std::string::npos) << Results();
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+TEST_F(ExtendedWindow, ClosingDuringARunStopsItAndRemovesTheFile) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "lang.dat";
+  Fill(path, "4000", false);
+  Click(Control::Start);
+  ASSERT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return fs::exists(path); }, 60));
+  const HWND window = window_.Handle();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(ServeUntil(
+      window, [&] { return !IsWindow(window); }, 30));
+  EXPECT_FALSE(fs::exists(path));
+}
+
+// Enter starts from any field; a file with data brings the question, and "Nein" leaves it.
+TEST_F(ExtendedWindow, FileWithDataAndNeinLeavesItByteForByte) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "wichtig.txt";
+  const std::string data = "Brief an die Bank\n";
+  std::ofstream(path, std::ios::binary) << data;
+  Fill(path, "4", false);
+  std::string question;
+  DialogAnswerer answerer(WideText(durchsatz::toolbox::kWindowTitle), [&](HWND box) {
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM found) {
+          const std::string text = TextOf(child);
+          if (text.find("enthält bereits Daten") != std::string::npos) {
+            *reinterpret_cast<std::string*>(found) = text;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&question));
+    SendMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+  });
+  SetFocus(Field(Control::Size));
+  PostMessageW(Field(Control::Size), WM_KEYDOWN, VK_RETURN, 0);
+  ServeUntil(
+      window_.Handle(), [&] { return answerer.answered; }, 10);
+  ASSERT_TRUE(answerer.answered);
+  ServeUntil(
+      window_.Handle(), [] { return false; }, 0.3);
+  EXPECT_EQ(question, "Die Datei „" + path +
+                          "“ enthält bereits Daten (18 Byte). Der Test überschreibt sie und "
+                          "löscht sie danach. Fortfahren?");
+  EXPECT_TRUE(IsWindowEnabled(Field(Control::Start)));
+  EXPECT_EQ(ContentsOf(path), data);
+}
+
+// The three files of the command line's --trace, --plot and --json, chosen in the system's
+// save dialog.
+TEST_F(ExtendedWindow, SaveWritesTheCommandLinesFormats) {
+  durchsatz::testing::TempFolder folder;
+  Fill(folder / "test.dat", "8", false);
+  Click(Control::Start);
+  ASSERT_TRUE(RunEnded(120)) << Results();
+  const std::string base = folder / "verlauf";
+  DialogAnswerer answerer(L"Verlauf, Bild und Ergebnis speichern", [&](HWND dialog) {
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13,
+                 reinterpret_cast<LPARAM>(WideText(base + ".csv").c_str()));
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1,
+                 reinterpret_cast<LPARAM>(WideText(base + ".csv").c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  Click(Control::Save);
+  ASSERT_TRUE(answerer.answered);
+  EXPECT_NE(Results().find("Gespeichert: " + base + ".csv, .svg, .json"), std::string::npos)
+      << Results();
+  EXPECT_EQ(ContentsOf(base + ".csv").rfind("run,phase,start_s,end_s,mbyte_done,mbyte_per_s\n", 0),
+            0u);
+  EXPECT_NE(ContentsOf(base + ".svg").find("<svg"), std::string::npos);
+  const std::string json = ContentsOf(base + ".json");
+  EXPECT_EQ(json.rfind("{", 0), 0u);
+  EXPECT_NE(json.find("\"write\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(base + ".csv.csv"));
+}
+
+// A small tmpfs that the test's wrapper mounts: the run fails there, says so and leaves
+// nothing behind.
+TEST_F(ExtendedWindow, FullMediumShowsTheFailureAndLeavesNoFile) {
+  const char* small = std::getenv("DURCHSATZ_SMALL_FOLDER");
+  if (small == nullptr) GTEST_SKIP() << "kein kleiner Datenträger";
+  const std::string path = (fs::path(small) / "voll.dat").string();
+  Fill(path, "64", false);
+  Click(Control::Start);
+  ASSERT_TRUE(RunEnded(60));
+  const std::string results = Results();
+  EXPECT_TRUE(results.find(path + ": Zu wenig Speicherplatz") != std::string::npos ||
+              results.find(path + ": E/A-Fehler 112") != std::string::npos)
+      << results;
+  EXPECT_NE(results.find("Die angelegte Testdatei wurde wieder gelöscht."), std::string::npos)
+      << results;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(small));
+}
+
+}  // namespace

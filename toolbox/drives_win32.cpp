@@ -1,0 +1,168 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "toolbox/drives.h"
+
+// The drive letters. Names go through the W functions: a volume label may hold any character,
+// whatever code page the process runs with.
+namespace durchsatz::toolbox {
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return "";
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length,
+                      nullptr, nullptr);
+  return result;
+}
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return L"";
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                      length);
+  return result;
+}
+
+// "C:\Daten\..\neu.dat" as "C:\neu.dat"; forward slashes become backslashes.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  full.resize(written);
+  return full;
+}
+
+// "C:\" for a path on drive C, "" for a share or a device path.
+std::wstring DriveRoot(const std::string& path) {
+  const std::wstring full = FullPath(Wide(path));
+  if (full.size() < 2 || full[1] != L':' || !std::iswalpha(full[0])) return L"";
+  return std::wstring{static_cast<wchar_t>(std::towupper(full[0])), L':', L'\\'};
+}
+
+std::vector<std::wstring> DriveRoots() {
+  std::vector<wchar_t> buffer(GetLogicalDriveStringsW(0, nullptr) + 1);
+  const DWORD length = GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+  std::vector<std::wstring> roots;
+  for (const wchar_t* root = buffer.data(); root < buffer.data() + length && *root != L'\0';
+       root += wcslen(root) + 1) {
+    roots.emplace_back(root);
+  }
+  return roots;
+}
+
+// A network drive may take long to answer or not at all, and a RAM disk measures memory:
+// both are offered only when the chosen path lies on them, like pseudo file systems on Linux.
+bool OfferedUnasked(UINT type) {
+  return type == DRIVE_FIXED || type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
+}
+
+std::string DeviceOf(const std::wstring& root) {
+  wchar_t device[MAX_PATH];
+  const std::wstring name = root.substr(0, 2);
+  if (QueryDosDeviceW(name.c_str(), device, MAX_PATH) == 0) return Utf8(name);
+  return Utf8(device);
+}
+
+// std::nullopt for a drive without a medium (an empty card reader) or one that takes no
+// files (a pressed CD).
+std::optional<Drive> DriveAt(const std::wstring& root, UINT type) {
+  wchar_t label[MAX_PATH + 1] = {};
+  wchar_t fileSystem[MAX_PATH + 1] = {};
+  DWORD flags = 0;
+  if (!GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, &flags,
+                             fileSystem, MAX_PATH + 1) ||
+      (flags & FILE_READ_ONLY_VOLUME) != 0) {
+    return std::nullopt;
+  }
+  Drive drive{Utf8(root), Utf8(label), DeviceOf(root),       Utf8(fileSystem),
+              0,          0,           type == DRIVE_RAMDISK};
+  ULARGE_INTEGER available{}, total{};
+  if (GetDiskFreeSpaceExW(root.c_str(), &available, &total, nullptr)) {
+    drive.TotalBytes = static_cast<std::int64_t>(total.QuadPart);
+    drive.FreeBytes = static_cast<std::int64_t>(available.QuadPart);
+  }
+  return drive;
+}
+
+// An empty floppy or card reader would otherwise ask the user to insert a medium.
+class NoMediumPrompt {
+ public:
+  NoMediumPrompt() { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
+  ~NoMediumPrompt() { SetThreadErrorMode(previous_, nullptr); }
+  NoMediumPrompt(const NoMediumPrompt&) = delete;
+  NoMediumPrompt& operator=(const NoMediumPrompt&) = delete;
+
+ private:
+  DWORD previous_ = 0;
+};
+
+}  // namespace
+
+std::vector<Drive> ListDrives(const std::string& chosenPath) {
+  const NoMediumPrompt quiet;
+  const std::wstring chosen = chosenPath.empty() ? L"" : DriveRoot(chosenPath);
+  std::vector<Drive> drives;
+  for (const std::wstring& root : DriveRoots()) {
+    const UINT type = GetDriveTypeW(root.c_str());
+    if (!OfferedUnasked(type) && _wcsicmp(root.c_str(), chosen.c_str()) != 0) continue;
+    if (auto drive = DriveAt(root, type)) drives.push_back(std::move(*drive));
+  }
+  std::sort(drives.begin(), drives.end(),
+            [](const Drive& a, const Drive& b) { return a.MountPoint < b.MountPoint; });
+  return drives;
+}
+
+std::optional<std::size_t> DriveOf(const std::vector<Drive>& drives, const std::string& path) {
+  const std::wstring root = DriveRoot(path);
+  for (std::size_t i = 0; i < drives.size(); ++i) {
+    if (_wcsicmp(Wide(drives[i].MountPoint).c_str(), root.c_str()) == 0) return i;
+  }
+  return std::nullopt;
+}
+
+bool OnMemory(const std::string& path) {
+  const std::wstring root = DriveRoot(path);
+  return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_RAMDISK;
+}
+
+namespace {
+
+// Whether a new file can be made in the folder. The read-only attribute says nothing about
+// that on Windows; the folder's access list does, and trying is the one sure way to read it.
+bool TakesFiles(const std::wstring& folder) {
+  const std::wstring probe =
+      folder + L"\\durchsatz-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+std::wstring WithoutTrailingSeparator(std::wstring folder) {
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string TestFilePath(const Drive& drive, const std::string& homeFolder) {
+  std::wstring folder = WithoutTrailingSeparator(Wide(drive.MountPoint));
+  if (!TakesFiles(folder) && !homeFolder.empty() &&
+      _wcsicmp(DriveRoot(homeFolder).c_str(), Wide(drive.MountPoint).c_str()) == 0) {
+    folder = WithoutTrailingSeparator(FullPath(Wide(homeFolder)));
+  }
+  return Utf8(folder + L"\\") + kTestFileName;
+}
+
+}  // namespace durchsatz::toolbox

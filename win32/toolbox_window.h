@@ -1,0 +1,72 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "toolbox/toolbox_behaviour.h"
+#include "win32/chart_view.h"
+#include "win32/gdi_object.h"
+#include "win32/run_mailbox.h"
+
+// The extended window on the system's own controls, built from the toolbox's control table;
+// every decision is left to ToolboxBehaviour. The run goes on a thread of its own and hands
+// its progress and outcome back through a mailbox and a posted message; closing the window
+// during a run stops it and closes once the run has removed its file.
+class ToolboxWindow : private durchsatz::toolbox::ToolboxView {
+ public:
+  explicit ToolboxWindow(HINSTANCE instance);
+  ~ToolboxWindow() override;
+  ToolboxWindow(const ToolboxWindow&) = delete;
+  ToolboxWindow& operator=(const ToolboxWindow&) = delete;
+
+  // Shows the window and serves it until it is closed; returns the exit code.
+  int Run(int showState);
+
+  HWND Handle() const { return handle_; }
+  HWND ControlWindow(durchsatz::toolbox::Control control) const { return controls_.at(control); }
+  HWND ProgressText() const { return progressText_; }
+  const durchsatz::ChartModel& Chart() const { return chart_->Chart(); }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Answer(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  void FitToDpi(UINT dpi);
+  void Layout();
+  void Command(int id, int notification);
+  void TakeProgress();
+  void TakeOutcome();
+
+  std::string Text(durchsatz::toolbox::Control control) const override;
+  void SetText(durchsatz::toolbox::Control control, const std::string& text) override;
+  bool Checked(durchsatz::toolbox::Control control) const override;
+  void SetEnabled(durchsatz::toolbox::Control control, bool enabled) override;
+  void ShowDrives(const std::vector<std::string>& entries, int chosen) override;
+  std::optional<std::string> ChooseFile(const std::string& current) override;
+  std::optional<std::string> ChooseSaveBase() override;
+  bool AskYesNo(const std::string& question) override;
+  void StartRun(const durchsatz::CliOptions& options) override;
+  void RequestStop() override;
+  void ShowProgress(int percent, const std::string& text) override;
+  void ShowChart(const durchsatz::ChartModel& chart) override;
+  void ShowResults(const std::vector<std::string>& lines) override;
+
+  HINSTANCE instance_;
+  HWND handle_ = nullptr;
+  std::map<durchsatz::toolbox::Control, HWND> controls_;
+  std::map<durchsatz::toolbox::Control, HWND> labels_;
+  HWND progressText_ = nullptr;  // the bar's share and time left, read with it
+  HWND queueArrows_ = nullptr;
+  std::unique_ptr<ChartView> chart_;
+  GdiObject<HFONT> font_;
+  UINT dpi_ = 96;
+  durchsatz::toolbox::ToolboxBehaviour behaviour_;
+  std::atomic<bool> stop_ = false;
+  RunMailbox mailbox_;
+  std::thread run_;
+  bool closing_ = false;
+};
