@@ -223,7 +223,8 @@ TEST_F(TimedPhases, LatencyOfAKnownDelay) {
     const Outcome outcome = Run({"--access", "random", "--block", "4K", "--threads", c.threads,
                                  "--seconds", "1", "--json", medium / "test.dat", "4"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    for (const json& phase : json::parse(outcome.out)["phases"]) {
+    const json report = json::parse(outcome.out);
+    for (const json& phase : report["phases"]) {
       const json& latency = phase["latency_us"];
       EXPECT_GE(latency["p50"].get<double>(), 2000 * c.inFlight * 0.99);
       EXPECT_LT(latency["p50"].get<double>(), 2000 * c.inFlight * 1.5);
