@@ -47,11 +47,11 @@ Json PhaseJson(const TimedPhaseRecord& record) {
   const TimedPhaseResult& result = record.Result;
   const LatencyHistogram& latency = result.Latency;
   return {{"name", record.Name},
-          {"access", record.Spec.Order == Access::Random ? "random" : "sequential"},
-          {"block_bytes", record.Spec.BlockBytes},
-          {"queue_depth", record.Spec.QueueDepth},
-          {"threads", record.Spec.Threads},
-          {"mix_read_percent", record.Spec.ReadPercent},
+          {"access", record.Shape.Order == Access::Random ? "random" : "sequential"},
+          {"block_bytes", record.Shape.BlockBytes},
+          {"queue_depth", record.Shape.QueueDepth},
+          {"threads", record.Shape.Threads},
+          {"mix_read_percent", record.Shape.ReadPercent},
           {"seconds", result.Seconds},
           {"mib_per_s", result.MibPerSecond()},
           {"iops", result.Iops()},
@@ -78,7 +78,7 @@ std::string TransferWord(int readPercent) {
 
 std::string TimedPhaseLine(const TimedPhaseRecord& record) {
   const TimedPhaseResult& result = record.Result;
-  return record.Name + " " + TransferWord(record.Spec.ReadPercent) + ": " +
+  return record.Name + " " + TransferWord(record.Shape.ReadPercent) + ": " +
          MibText(result.MibPerSecond()) + " MByte/s · " + GroupedNumber(std::round(result.Iops())) +
          " IOPS · Latenz µs Mittel " + MicrosText(result.Latency.MeanMicros()) + " · p99 " +
          MicrosText(result.Latency.PercentileMicros(99));

@@ -13,7 +13,7 @@ namespace durchsatz {
 // One measured time-based phase as the command line reports it.
 struct TimedPhaseRecord {
   std::string Name;  // "RND4K Q32T1"
-  TimedPhaseSpec Spec;
+  TimedPhaseShape Shape;
   TimedPhaseResult Result;
   bool InProfile = false;
 };

@@ -18,15 +18,15 @@ namespace {
 
 constexpr std::int64_t kMib = 1048576;
 
-std::vector<TimedPhaseSpec> PhasesOf(const CliOptions& options) {
-  TimedPhaseSpec spec{options.RandomAccess ? Access::Random : Access::Sequential,
-                      options.BlockBytes, options.QueueDepth, options.Threads, 0};
-  std::vector<TimedPhaseSpec> phases{spec};
-  spec.ReadPercent = 100;
-  phases.push_back(spec);
+std::vector<TimedPhaseShape> PhasesOf(const CliOptions& options) {
+  TimedPhaseShape shape{options.RandomAccess ? Access::Random : Access::Sequential,
+                        options.BlockBytes, options.QueueDepth, options.Threads, 0};
+  std::vector<TimedPhaseShape> phases{shape};
+  shape.ReadPercent = 100;
+  phases.push_back(shape);
   if (options.MixReadPercent >= 0) {
-    spec.ReadPercent = options.MixReadPercent;
-    phases.push_back(spec);
+    shape.ReadPercent = options.MixReadPercent;
+    phases.push_back(shape);
   }
   return phases;
 }
@@ -62,11 +62,11 @@ class TickTrace {
     track = {std::move(track.Times), mib, bytes, seconds};
   }
   // Each traced phase as the trace files know them: run `runOf(phase)`, read or written.
-  std::vector<PhaseTrace> Phases(const std::vector<TimedPhaseSpec>& specs,
+  std::vector<PhaseTrace> Phases(const std::vector<TimedPhaseShape>& shapes,
                                  const std::function<int(int)>& runOf) const {
     std::vector<PhaseTrace> phases;
     for (const auto& [phase, track] : tracks_) {
-      const int readPercent = specs[static_cast<std::size_t>(phase)].ReadPercent;
+      const int readPercent = shapes[static_cast<std::size_t>(phase)].ReadPercent;
       if (track.Times.Count() == 0 || (readPercent != 0 && readPercent != 100)) continue;
       phases.push_back(
           {runOf(phase), readPercent == 0 ? Phase::Write : Phase::Read, track.Times.Seconds()});
@@ -105,15 +105,15 @@ class ProgressLine {
 };
 
 // The progress of one tick: the lay-out in MByte, a phase in seconds or MByte.
-std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseSpec>& specs,
+std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseShape>& shapes,
                          int phase, std::int64_t bytes, double seconds) {
   if (phase < 0) {
     if (bytes == 0) return "Pause zwischen den Phasen";
     return "Lege die Testdatei an: " + GroupedNumber(static_cast<double>(bytes / kMib)) + " von " +
            GroupedNumber(static_cast<double>(plan.FileBytes / kMib)) + " MByte";
   }
-  const TimedPhaseSpec& spec = specs[static_cast<std::size_t>(phase)];
-  const std::string name = PhaseName(spec) + " " + TransferWord(spec.ReadPercent) + ": ";
+  const TimedPhaseShape& shape = shapes[static_cast<std::size_t>(phase)];
+  const std::string name = PhaseName(shape) + " " + TransferWord(shape.ReadPercent) + ": ";
   if (plan.OncePerBlock) {
     return name + GroupedNumber(static_cast<double>(bytes / kMib)) + " von " +
            GroupedNumber(static_cast<double>(plan.FileBytes / kMib)) + " MByte";
@@ -126,12 +126,12 @@ class TimedSession {
   TimedSession(const CliOptions& options, bool live)
       : options_(options), plan_(TimedPlanOf(options)), progress_(live) {
     if (options.Profile) rows_ = ProfileRows();
-    specs_ = plan_.Phases;
+    shapes_ = plan_.Phases;
     if (options.Profile) {
       for (const int readPercent : {100, 0}) {
         for (const ProfileRow& row : rows_) {
-          specs_.push_back(row.Spec);
-          specs_.back().ReadPercent = readPercent;
+          shapes_.push_back(row.Shape);
+          shapes_.back().ReadPercent = readPercent;
         }
       }
     }
@@ -154,7 +154,7 @@ class TimedSession {
     if (options_.Profile && !options_.Json) {
       for (const std::string& line : ProfileTableLines(rows_)) std::printf("%s\n", line.c_str());
     }
-    outcome_.Traces = trace_.Phases(specs_, [this](int phase) {
+    outcome_.Traces = trace_.Phases(shapes_, [this](int phase) {
       return options_.Profile ? phase % static_cast<int>(rows_.size()) + 1 : 1;
     });
     outcome_.InterruptExitCode = cli_os::InterruptExitCode();
@@ -166,18 +166,18 @@ class TimedSession {
  private:
   void Tick(int phase, std::int64_t bytes, double seconds) {
     cli_os::StopIfInterrupted();
-    progress_.Show(ProgressText(plan_, specs_, phase, bytes, seconds));
+    progress_.Show(ProgressText(plan_, shapes_, phase, bytes, seconds));
     if (phase >= 0) trace_.At(phase, bytes, seconds);
   }
 
   void Measured(int phase, const TimedPhaseResult& result) {
-    const TimedPhaseSpec& spec = specs_[static_cast<std::size_t>(phase)];
+    const TimedPhaseShape& shape = shapes_[static_cast<std::size_t>(phase)];
     trace_.At(phase, result.Bytes, result.Seconds);
     if (outcome_.Engine.empty() && !result.FallbackReason.empty()) {
-      SayEngineFallback({result.Engine, result.FallbackReason}, spec.QueueDepth * spec.Threads);
+      SayEngineFallback({result.Engine, result.FallbackReason}, shape.QueueDepth * shape.Threads);
     }
     if (outcome_.Engine.empty() || result.Engine != "sync") outcome_.Engine = result.Engine;
-    outcome_.Timed.push_back({PhaseName(spec), spec, result, options_.Profile});
+    outcome_.Timed.push_back({PhaseName(shape), shape, result, options_.Profile});
     if (options_.Json || options_.Profile) return;
     progress_.Clear();
     std::printf("%s\n", TimedPhaseLine(outcome_.Timed.back()).c_str());
@@ -186,7 +186,7 @@ class TimedSession {
 
   const CliOptions& options_;
   TimedRunPlan plan_;
-  std::vector<TimedPhaseSpec> specs_;  // every phase in the order they run
+  std::vector<TimedPhaseShape> shapes_;  // every phase in the order they run
   std::vector<ProfileRow> rows_;
   ProgressLine progress_;
   TickTrace trace_;

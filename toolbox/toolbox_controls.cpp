@@ -10,7 +10,7 @@ using K = ControlKind;
 
 // A control without a visible label (the note, the bar, the picture, the result lines) is
 // named for what it shows, so that a screen reader has something to call it.
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {C::Drive, K::Choice, "Laufwerk", "Laufwerk", true},
     {C::File, K::Edit, "Datei", "Datei", true},
     {C::ChooseFile, K::Button, "Wählen …", "Wählen …", true},
@@ -29,11 +29,11 @@ constexpr ControlSpec kControls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> Controls() { return kControls; }
+std::span<const ControlEntry> Controls() { return kControls; }
 
-const ControlSpec& SpecOf(Control control) {
+const ControlEntry& SpecOf(Control control) {
   return *std::find_if(std::begin(kControls), std::end(kControls),
-                       [control](const ControlSpec& spec) { return spec.Id == control; });
+                       [control](const ControlEntry& entry) { return entry.Id == control; });
 }
 
 }  // namespace durchsatz::toolbox

@@ -24,7 +24,7 @@ enum class Control {
 
 enum class ControlKind { Choice, Edit, Button, Number, Check, Note, ProgressBar, Chart, Lines };
 
-struct ControlSpec {
+struct ControlEntry {
   Control Id;
   ControlKind Kind;
   const char* Label;           // the visible text, "" where the control shows only its content
@@ -33,8 +33,8 @@ struct ControlSpec {
 };
 
 // Every control once, in tab order; each view builds its controls from this table.
-std::span<const ControlSpec> Controls();
-const ControlSpec& SpecOf(Control control);
+std::span<const ControlEntry> Controls();
+const ControlEntry& SpecOf(Control control);
 
 inline constexpr int kFewestRequests = 1;
 inline constexpr int kMostRequests = 256;

@@ -9,14 +9,14 @@ constexpr std::int64_t kRandomBlock = 4096;
 }  // namespace
 
 std::vector<ProfileRow> ProfileRows() {
-  const TimedPhaseSpec specs[] = {
+  const TimedPhaseShape specs[] = {
       {Access::Sequential, kSequentialBlock, 8, 1, 100},
       {Access::Sequential, kSequentialBlock, 1, 1, 100},
       {Access::Random, kRandomBlock, 32, 1, 100},
       {Access::Random, kRandomBlock, 1, 1, 100},
   };
   std::vector<ProfileRow> rows;
-  for (const TimedPhaseSpec& spec : specs) rows.push_back({PhaseName(spec), spec, {}, {}});
+  for (const TimedPhaseShape& shape : specs) rows.push_back({PhaseName(shape), shape, {}, {}});
   return rows;
 }
 
@@ -24,9 +24,9 @@ void RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows) {
   plan.Phases.clear();
   for (const int readPercent : {100, 0}) {
     for (const ProfileRow& row : rows) {
-      TimedPhaseSpec spec = row.Spec;
-      spec.ReadPercent = readPercent;
-      plan.Phases.push_back(spec);
+      TimedPhaseShape shape = row.Shape;
+      shape.ReadPercent = readPercent;
+      plan.Phases.push_back(shape);
     }
   }
   const auto measured = plan.Measured;

@@ -11,7 +11,7 @@ namespace durchsatz {
 // One row of the table drive reviews compare: a way of access, read and written.
 struct ProfileRow {
   std::string Name;  // "SEQ1M Q8T1"
-  TimedPhaseSpec Spec;
+  TimedPhaseShape Shape;
   std::optional<TimedPhaseResult> Read;   // empty until measured
   std::optional<TimedPhaseResult> Write;  // empty until measured
 };

@@ -58,19 +58,19 @@ void Pause(const TimedRunPlan& plan) {
 }
 
 TimedPhaseResult RunPhase(const TimedRunPlan& plan, const TTestFile& file, int index) {
-  const TimedPhaseSpec& spec = plan.Phases[static_cast<std::size_t>(index)];
+  const TimedPhaseShape& shape = plan.Phases[static_cast<std::size_t>(index)];
   TimedPhasePlan phase;
   phase.File = file.Handle;
   phase.Direct = file.Direct;
   phase.FileBytes = plan.FileBytes;
-  phase.BlockBytes = spec.BlockBytes;
-  phase.Order = spec.Order;
-  phase.QueueDepth = spec.QueueDepth;
-  phase.Threads = spec.Threads;
-  phase.ReadPercent = spec.ReadPercent;
+  phase.BlockBytes = shape.BlockBytes;
+  phase.Order = shape.Order;
+  phase.QueueDepth = shape.QueueDepth;
+  phase.Threads = shape.Threads;
+  phase.ReadPercent = shape.ReadPercent;
   phase.Seconds = plan.Seconds;
   if (plan.OncePerBlock) {
-    phase.Requests = plan.FileBytes / spec.BlockBytes;
+    phase.Requests = plan.FileBytes / shape.BlockBytes;
     phase.Seconds = kNoTimeLimit;
   }
   phase.Seed = plan.Seed + static_cast<std::uint64_t>(index);
@@ -85,9 +85,9 @@ TimedPhaseResult RunPhase(const TimedRunPlan& plan, const TTestFile& file, int i
 
 }  // namespace
 
-std::string PhaseName(const TimedPhaseSpec& spec) {
-  return (spec.Order == Access::Random ? "RND" : "SEQ") + SizeName(spec.BlockBytes) + " Q" +
-         std::to_string(spec.QueueDepth) + "T" + std::to_string(spec.Threads);
+std::string PhaseName(const TimedPhaseShape& shape) {
+  return (shape.Order == Access::Random ? "RND" : "SEQ") + SizeName(shape.BlockBytes) + " Q" +
+         std::to_string(shape.QueueDepth) + "T" + std::to_string(shape.Threads);
 }
 
 void RunTimedPhases(const TimedRunPlan& plan) {

@@ -10,7 +10,7 @@
 namespace durchsatz {
 
 // What one time-based phase does; the run adds the file, the time and the seed.
-struct TimedPhaseSpec {
+struct TimedPhaseShape {
   Access Order = Access::Random;
   std::int64_t BlockBytes = 4096;
   int QueueDepth = 1;
@@ -19,7 +19,7 @@ struct TimedPhaseSpec {
 };
 
 // "RND4K Q32T1", "SEQ1M Q8T1": how drive reviews name a row.
-std::string PhaseName(const TimedPhaseSpec& spec);
+std::string PhaseName(const TimedPhaseShape& shape);
 
 struct TimedRunPlan {
   std::string Path;
@@ -29,7 +29,7 @@ struct TimedRunPlan {
   bool OncePerBlock = false;  // each phase ends after one request per block, not after Seconds
   double PauseSeconds = 0;    // between phases, so that one phase's backlog does not bleed over
   std::uint64_t Seed = 1;
-  std::vector<TimedPhaseSpec> Phases;
+  std::vector<TimedPhaseShape> Phases;
   std::function<void()> Created;  // the test file exists and is the run's to remove
   // As TimedPhasePlan::Tick, with the phase's index; also called while the file is laid out
   // and between phases (index -1), so that a stop is seen there too.

@@ -24,12 +24,12 @@
 namespace {
 
 using durchsatz::toolbox::Control;
+using durchsatz::toolbox::ControlEntry;
 using durchsatz::toolbox::ControlKind;
-using durchsatz::toolbox::ControlSpec;
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
-  const QString label = QString::fromUtf8(spec.Label);
-  switch (spec.Kind) {
+QWidget* CreateControl(const ControlEntry& entry, QWidget* parent) {
+  const QString label = QString::fromUtf8(entry.Label);
+  switch (entry.Kind) {
     case ControlKind::Choice:
       return new QComboBox(parent);
     case ControlKind::Edit:
@@ -76,20 +76,20 @@ ToolboxWindow::~ToolboxWindow() { WaitForRun(); }
 // In the table's order, which is the tab order; each control is named by its label.
 void ToolboxWindow::createControls() {
   QWidget* previous = nullptr;
-  for (const ControlSpec& spec : durchsatz::toolbox::Controls()) {
-    QWidget* widget = CreateControl(spec, this);
-    widget->setAccessibleName(QString::fromUtf8(spec.AccessibleName));
-    widget->setFocusPolicy(spec.TabStop ? Qt::StrongFocus : Qt::NoFocus);
-    const bool labelled = spec.Kind == ControlKind::Choice || spec.Kind == ControlKind::Edit ||
-                          spec.Kind == ControlKind::Number;
+  for (const ControlEntry& entry : durchsatz::toolbox::Controls()) {
+    QWidget* widget = CreateControl(entry, this);
+    widget->setAccessibleName(QString::fromUtf8(entry.AccessibleName));
+    widget->setFocusPolicy(entry.TabStop ? Qt::StrongFocus : Qt::NoFocus);
+    const bool labelled = entry.Kind == ControlKind::Choice || entry.Kind == ControlKind::Edit ||
+                          entry.Kind == ControlKind::Number;
     if (labelled) {
-      auto* label = new QLabel(QString::fromUtf8(spec.Label), this);
+      auto* label = new QLabel(QString::fromUtf8(entry.Label), this);
       label->setBuddy(widget);
-      labels_[spec.Id] = label;
+      labels_[entry.Id] = label;
     }
-    if (spec.TabStop && previous != nullptr) setTabOrder(previous, widget);
-    if (spec.TabStop) previous = widget;
-    widgets_[spec.Id] = widget;
+    if (entry.TabStop && previous != nullptr) setTabOrder(previous, widget);
+    if (entry.TabStop) previous = widget;
+    widgets_[entry.Id] = widget;
   }
   static_cast<QLabel*>(Widget(Control::MemoryNote))->setStyleSheet("color: #a05000;");
   static_cast<QPlainTextEdit*>(Widget(Control::Results))

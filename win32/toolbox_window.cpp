@@ -15,8 +15,8 @@
 namespace {
 
 using durchsatz::toolbox::Control;
+using durchsatz::toolbox::ControlEntry;
 using durchsatz::toolbox::ControlKind;
-using durchsatz::toolbox::ControlSpec;
 
 constexpr const wchar_t* kClassName = L"DurchsatzErweitert";
 // Control ids start above IDOK and IDCANCEL, which Enter and Escape send.
@@ -178,37 +178,37 @@ int ToolboxWindow::Run(int showState) {
 // In the table's order, which is the tab order. Each field's label comes just before it, as
 // screen readers and automation name a field by the static text that precedes it.
 void ToolboxWindow::CreateControls() {
-  for (const ControlSpec& spec : durchsatz::toolbox::Controls()) {
-    const std::wstring label = WideText(spec.Label);
-    if (Labelled(spec.Kind)) {
-      labels_[spec.Id] =
+  for (const ControlEntry& entry : durchsatz::toolbox::Controls()) {
+    const std::wstring label = WideText(entry.Label);
+    if (Labelled(entry.Kind)) {
+      labels_[entry.Id] =
           CreateWindowExW(0, WC_STATICW, label.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
                           0, 0, handle_, nullptr, instance_, nullptr);
     }
-    if (spec.Kind == ControlKind::ProgressBar) {
+    if (entry.Kind == ControlKind::ProgressBar) {
       progressText_ = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
                                       0, 0, handle_, nullptr, instance_, nullptr);
     }
-    if (spec.Kind == ControlKind::Lines) {
-      labels_[spec.Id] = CreateWindowExW(0, WC_STATICW, WideText(spec.AccessibleName).c_str(),
-                                         WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, handle_,
-                                         nullptr, instance_, nullptr);
+    if (entry.Kind == ControlKind::Lines) {
+      labels_[entry.Id] = CreateWindowExW(0, WC_STATICW, WideText(entry.AccessibleName).c_str(),
+                                          WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, handle_,
+                                          nullptr, instance_, nullptr);
     }
     HWND control = nullptr;
-    if (spec.Kind == ControlKind::Chart) {
-      chart_ = std::make_unique<ChartView>(handle_, WideText(spec.AccessibleName).c_str(),
-                                           IdOf(spec.Id));
+    if (entry.Kind == ControlKind::Chart) {
+      chart_ = std::make_unique<ChartView>(handle_, WideText(entry.AccessibleName).c_str(),
+                                           IdOf(entry.Id));
       control = chart_->Handle();
     } else {
-      const WindowKind kind = KindOf(spec.Kind);
-      const bool captioned = spec.Kind == ControlKind::Button || spec.Kind == ControlKind::Check;
+      const WindowKind kind = KindOf(entry.Kind);
+      const bool captioned = entry.Kind == ControlKind::Button || entry.Kind == ControlKind::Check;
       control = CreateWindowExW(kind.ExtendedStyle, kind.ClassName, captioned ? label.c_str() : L"",
-                                kind.Style | (spec.TabStop ? WS_TABSTOP : 0), 0, 0, 0, 0, handle_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(spec.Id))),
+                                kind.Style | (entry.TabStop ? WS_TABSTOP : 0), 0, 0, 0, 0, handle_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(entry.Id))),
                                 instance_, nullptr);
     }
-    controls_[spec.Id] = control;
-    if (spec.Kind == ControlKind::Number) {
+    controls_[entry.Id] = control;
+    if (entry.Kind == ControlKind::Number) {
       const HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"",
                                           WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT |
                                               UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
@@ -217,10 +217,10 @@ void ToolboxWindow::CreateControls() {
                    durchsatz::toolbox::kMostRequests);
       queueArrows_ = arrows;
     }
-    if (spec.Kind == ControlKind::Lines) SetWindowSubclass(control, ReadOnlyLines, kSubclassId, 0);
-    if (spec.Kind == ControlKind::Choice) {
+    if (entry.Kind == ControlKind::Lines) SetWindowSubclass(control, ReadOnlyLines, kSubclassId, 0);
+    if (entry.Kind == ControlKind::Choice) {
       accessible_control::Install(
-          control, {ROLE_SYSTEM_COMBOBOX, nullptr, 0, WideText(spec.AccessibleName)});
+          control, {ROLE_SYSTEM_COMBOBOX, nullptr, 0, WideText(entry.AccessibleName)});
     }
   }
   SendMessageW(ControlWindow(Control::Progress), PBM_SETRANGE32, 0, 100);

@@ -62,14 +62,14 @@ class ExtendedWindow : public ::testing::Test {
 
 TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
   QWidget* previous = nullptr;
-  for (const auto& spec : durchsatz::toolbox::Controls()) {
-    SCOPED_TRACE(spec.AccessibleName);
-    QWidget* widget = window_.Widget(spec.Id);
-    EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(spec.AccessibleName));
+  for (const auto& entry : durchsatz::toolbox::Controls()) {
+    SCOPED_TRACE(entry.AccessibleName);
+    QWidget* widget = window_.Widget(entry.Id);
+    EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(entry.AccessibleName));
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      EXPECT_EQ(button->text(), QString::fromUtf8(spec.Label));
+      EXPECT_EQ(button->text(), QString::fromUtf8(entry.Label));
     }
-    if (!spec.TabStop) continue;
+    if (!entry.TabStop) continue;
     if (previous != nullptr) {
       QWidget* next = previous->nextInFocusChain();
       // A spin box's own line edit follows it in the chain, as a part of it.

@@ -161,21 +161,21 @@ class ExtendedWindow : public ::testing::Test {
 // just before it, so that the system names the field by it.
 TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
   HWND previous = nullptr;
-  for (const auto& spec : durchsatz::toolbox::Controls()) {
-    SCOPED_TRACE(spec.AccessibleName);
-    const HWND control = Field(spec.Id);
+  for (const auto& entry : durchsatz::toolbox::Controls()) {
+    SCOPED_TRACE(entry.AccessibleName);
+    const HWND control = Field(entry.Id);
     ASSERT_NE(control, nullptr);
-    if (spec.Kind == ControlKind::Choice || spec.Kind == ControlKind::Edit ||
-        spec.Kind == ControlKind::Number || spec.Kind == ControlKind::Button ||
-        spec.Kind == ControlKind::Check || spec.Kind == ControlKind::Lines ||
-        spec.Kind == ControlKind::Chart) {
-      EXPECT_EQ(AccessibleName(control), spec.AccessibleName);
+    if (entry.Kind == ControlKind::Choice || entry.Kind == ControlKind::Edit ||
+        entry.Kind == ControlKind::Number || entry.Kind == ControlKind::Button ||
+        entry.Kind == ControlKind::Check || entry.Kind == ControlKind::Lines ||
+        entry.Kind == ControlKind::Chart) {
+      EXPECT_EQ(AccessibleName(control), entry.AccessibleName);
     }
-    if (spec.Kind == ControlKind::Button || spec.Kind == ControlKind::Check) {
-      EXPECT_EQ(TextOf(control), spec.Label);
+    if (entry.Kind == ControlKind::Button || entry.Kind == ControlKind::Check) {
+      EXPECT_EQ(TextOf(control), entry.Label);
     }
-    const bool reachable = spec.TabStop && IsWindowEnabled(control);
-    EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0, spec.TabStop);
+    const bool reachable = entry.TabStop && IsWindowEnabled(control);
+    EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0, entry.TabStop);
     if (!reachable) continue;
     if (previous != nullptr) {
       EXPECT_EQ(GetNextDlgTabItem(window_.Handle(), previous, FALSE), control);
