@@ -210,7 +210,9 @@ TEST_F(TimedPhases, ProfileTableAndJson) {
 
 // Our FUSE file system answers every request after 2 ms and one at a time: one request in
 // flight waits 2 ms; with four threads each waits for the three before it, and by Little's
-// law requests in flight = IOPS × mean latency.
+// law requests in flight = IOPS × mean latency. Under a loaded machine the medium's own
+// sleep overruns, so the upper limit is the service time this very run saw (the phase's time
+// per request, the medium serving one at a time), not the nominal 2 ms.
 TEST_F(TimedPhases, LatencyOfAKnownDelay) {
   testing::SlowMedium medium(0, 0, "", 2000);
   ASSERT_EQ(medium.Error(), "");
@@ -226,8 +228,10 @@ TEST_F(TimedPhases, LatencyOfAKnownDelay) {
     const json report = json::parse(outcome.out);
     for (const json& phase : report["phases"]) {
       const json& latency = phase["latency_us"];
+      const double serviceMicros = 1e6 / phase["iops"].get<double>();
+      EXPECT_GE(serviceMicros, 2000 * 0.99);
       EXPECT_GE(latency["p50"].get<double>(), 2000 * c.inFlight * 0.99);
-      EXPECT_LT(latency["p50"].get<double>(), 2000 * c.inFlight * 1.5);
+      EXPECT_LT(latency["p50"].get<double>(), serviceMicros * c.inFlight * 1.25);
       EXPECT_GE(latency["max"].get<double>(), latency["p99"].get<double>());
       const double inFlight = phase["iops"].get<double>() * latency["mean"].get<double>() / 1e6;
       EXPECT_NEAR(inFlight, c.inFlight, c.inFlight * 0.15);
