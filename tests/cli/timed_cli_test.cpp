@@ -208,14 +208,16 @@ TEST_F(TimedPhases, ProfileTableAndJson) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
-// Our FUSE file system answers every request after 2 ms and one at a time: one request in
-// flight waits 2 ms; with four threads each waits for the three before it, and by Little's
-// law requests in flight = IOPS × mean latency. Under a loaded machine the medium's own
-// sleep overruns, so the upper limit is the service time this very run saw (the phase's time
-// per request, the medium serving one at a time), not the nominal 2 ms.
+// Our FUSE file system answers every request after 2 ms and one at a time, so every request
+// takes at least 2 ms, the phase's time per request is the medium's service time, and by
+// Little's law requests in flight = IOPS × mean latency. With one thread each request is
+// served alone: its median is one service time. With four, only the mean tells the queue: the
+// kernel serialises writes to one file on a lock that is not fair, so a request may wait for
+// more or fewer than the three before it (medians of 8.5 to 15 ms beside a mean of 8.6).
 TEST_F(TimedPhases, LatencyOfAKnownDelay) {
   testing::SlowMedium medium(0, 0, "", 2000);
   ASSERT_EQ(medium.Error(), "");
+  const double delayMicros = 2000 * 0.99;
   struct Case {
     const char* threads;
     double inFlight;
@@ -228,12 +230,16 @@ TEST_F(TimedPhases, LatencyOfAKnownDelay) {
     const json report = json::parse(outcome.out);
     for (const json& phase : report["phases"]) {
       const json& latency = phase["latency_us"];
+      const double p50 = latency["p50"].get<double>();
+      const double mean = latency["mean"].get<double>();
       const double serviceMicros = 1e6 / phase["iops"].get<double>();
-      EXPECT_GE(serviceMicros, 2000 * 0.99);
-      EXPECT_GE(latency["p50"].get<double>(), 2000 * c.inFlight * 0.99);
-      EXPECT_LT(latency["p50"].get<double>(), serviceMicros * c.inFlight * 1.25);
+      EXPECT_GE(serviceMicros, delayMicros);
+      EXPECT_GE(p50, delayMicros);
+      EXPECT_GE(mean, delayMicros * c.inFlight);
+      if (c.inFlight == 1) EXPECT_LT(p50, serviceMicros * 1.25);
+      EXPECT_GE(latency["p99"].get<double>(), p50);
       EXPECT_GE(latency["max"].get<double>(), latency["p99"].get<double>());
-      const double inFlight = phase["iops"].get<double>() * latency["mean"].get<double>() / 1e6;
+      const double inFlight = phase["iops"].get<double>() * mean / 1e6;
       EXPECT_NEAR(inFlight, c.inFlight, c.inFlight * 0.15);
     }
   }
