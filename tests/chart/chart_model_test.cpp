@@ -1,9 +1,11 @@
 #include "chart/chart_model.h"
+#include "chart/chart_series.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace durchsatz {
@@ -63,6 +65,32 @@ TEST(ChartModel, LineStaysAtTheRateTheBlocksReallyHad) {
     }
     EXPECT_GE(chart.Y.Max, mean);
     EXPECT_LE(chart.Y.Max, mean * 2.5) << "the band must not stretch the scale";
+  }
+}
+
+// Each point stands in the middle of the blocks its span covered, at their rate; a span ends
+// after its share of the clock or, on a fast start, after twice its share of the blocks.
+TEST(ChartSeries, EachPointStandsInTheMiddleOfItsSpan) {
+  struct Case {
+    const char* name;
+    std::vector<double> seconds;
+    int spans;
+    std::vector<std::pair<double, double>> positionsAndRates;
+  };
+  const Case cases[] = {
+      {"steady, two spans", Steady(16, 1), 2, {{4, 1}, {12, 1}}},
+      {"steady, three spans", Steady(24, 4), 3, {{4, 4}, {12, 4}, {20, 4}}},
+      {"fast start", Steady(20, 64, 16, 1), 4, {{5, 64}, {13.5, 6.4}, {18, 1}, {19.5, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ChartPoint> points = SeriesPoints(c.seconds, c.spans);
+    ASSERT_EQ(points.size(), c.positionsAndRates.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_DOUBLE_EQ(points[i].Position, c.positionsAndRates[i].first);
+      EXPECT_DOUBLE_EQ(points[i].Rate, c.positionsAndRates[i].second);
+    }
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -65,6 +68,58 @@ TEST_F(RatePlotFile, BothPhasesWithAxesLegendAndTitle) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(svg.find("Leserate"), std::string::npos);
+}
+
+// The points ("x,y x,y …") of the first element that begins with `marker`.
+std::vector<std::pair<double, double>> PointsOf(const std::string& svg, const std::string& marker) {
+  const std::size_t element = svg.find(marker);
+  if (element == std::string::npos) return {};
+  const std::size_t start = svg.find("points=\"", element) + 8;
+  std::istringstream text(svg.substr(start, svg.find('"', start) - start));
+  std::vector<std::pair<double, double>> points;
+  double x = 0, y = 0;
+  char comma = 0;
+  while (text >> x >> comma >> y) points.emplace_back(x, y);
+  return points;
+}
+
+// The band runs along the line's points, above them at each span's fastest finer rate and
+// below at its slowest. Blocks alternate, eight fast and eight at half the speed, so the band
+// is wide (but for the last few blocks), and the second half is five times slower, so that the
+// picture's scale can be read from the line's own points.
+TEST(RatePlot, TheBandRunsFromTheSlowestToTheFastestFinerRate) {
+  std::vector<double> seconds;
+  double now = 0;
+  for (int block = 0; block < 3000; ++block) {
+    now += (block / 8 % 2 == 0 ? 0.001 : 0.002) * (block < 1500 ? 1 : 5);
+    seconds.push_back(now);
+  }
+  const PhaseTrace write{1, Phase::Write, seconds};
+  const PlotInput input{"x.dat", "15.12.2026 18:30:12", 600, std::nullopt, &write, nullptr};
+  const std::string svg = RatePlot(input);
+  const ChartModel chart = BuildChart(seconds, {});
+  const std::vector<ChartPoint>& model = chart.Series[0].Points;
+  const auto line = PointsOf(svg, "<polyline fill=\"none\" stroke=\"#1f5fbf\"");
+  const auto band = PointsOf(svg, "<polygon fill=\"#1f5fbf\"");
+  ASSERT_GE(model.size(), 3u);
+  ASSERT_EQ(line.size(), model.size());
+  ASSERT_EQ(band.size(), 2 * model.size());
+  const std::size_t a = 0, b = model.size() - 1;
+  ASSERT_GT(model[a].Rate, 2 * model[b].Rate);
+  ASSERT_LT(model[a].Low, 0.9 * model[a].High);
+  const double pixelsPerRate = (line[b].second - line[a].second) / (model[b].Rate - model[a].Rate);
+  auto y = [&](double rate) {
+    return line[a].second + (std::min(rate, chart.Y.Max) - model[a].Rate) * pixelsPerRate;
+  };
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto upper = band[i];
+    const auto lower = band[band.size() - 1 - i];
+    EXPECT_NEAR(upper.first, line[i].first, 0.05);
+    EXPECT_NEAR(lower.first, line[i].first, 0.05);
+    EXPECT_NEAR(upper.second, y(model[i].High), 0.5);
+    EXPECT_NEAR(lower.second, y(model[i].Low), 0.5);
+  }
 }
 
 TEST_F(RatePlotFile, AFailedRunWithoutBlocks) {

@@ -58,6 +58,37 @@ TEST(LatencyHistogram, PercentilesWithinOnePercentOfExact) {
   }
 }
 
+// A percentile is the smallest recorded latency that at least its share of the requests did
+// not exceed: on a few values, one of them, from its bucket (at most 0.8 % above it).
+TEST(LatencyHistogram, PercentilesOfAFewValuesAreThoseValues) {
+  struct Case {
+    std::vector<std::uint64_t> nanoseconds;
+    double percent;
+    double micros;
+  };
+  const Case cases[] = {
+      {{100, 200, 300, 400}, 25, 0.1},
+      {{100, 200, 300, 400}, 50, 0.2},
+      {{100, 200, 300, 400}, 75, 0.3},
+      {{100, 200, 300, 400}, 76, 0.4},
+      {{100, 200, 300, 400}, 100, 0.4},
+      {{400, 100, 300, 200}, 50, 0.2},
+      {{10, 20}, 50, 0.01},
+      {{10, 20}, 51, 0.02},
+      {{5, 5, 5, 90}, 75, 0.005},
+      {{5, 5, 5, 90}, 99, 0.09},
+      {{1000, 2000, 3000}, 34, 2.0},
+      {{70, 80, 90, 100, 110, 120, 127, 500}, 87.5, 0.127},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.nanoseconds) + " p" + std::to_string(c.percent));
+    LatencyHistogram histogram;
+    for (const std::uint64_t value : c.nanoseconds) histogram.Record(value);
+    EXPECT_GE(histogram.PercentileMicros(c.percent), c.micros);
+    EXPECT_LE(histogram.PercentileMicros(c.percent), c.micros * 1.008);
+  }
+}
+
 TEST(LatencyHistogram, EdgesOfTheRange) {
   struct Case {
     std::uint64_t nanoseconds;
