@@ -159,6 +159,46 @@ TEST(TimedPhase, FailureWithRequestsInFlightOnSeveralThreads) {
   }
 }
 
+// A request that moves less than its block has failed, and the phase with it: a read that
+// finds the file ending half a block early, a write onto a medium with room for a part.
+TEST(TimedPhase, AShortCompletionEndsThePhase) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  // 1032 KiB take 16 blocks of 64 KiB and 8 KiB of a 17th.
+  testing::Tmpfs disk("1032k");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  testing::TempFolder folder;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::int64_t bytesOnDisk;
+    int readPercent;
+    std::int32_t code;
+  };
+  constexpr std::int64_t kBlock = 65536, kBlocks = 32;
+  const Case cases[] = {
+      {"read", folder / "short", kBlocks * kBlock - kBlock / 2, 100, io::kEndOfFile},
+      {"write", disk / "full", kBlocks * kBlock, 0, io::kShortWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LaidOutFile file(c.path, c.bytesOnDisk);
+    TimedPhasePlan plan;
+    plan.File = file.Descriptor();
+    plan.FileBytes = kBlocks * kBlock;
+    plan.BlockBytes = kBlock;
+    plan.Order = Access::Sequential;
+    plan.ReadPercent = c.readPercent;
+    plan.Seconds = 60;
+    plan.Requests = kBlocks;
+    try {
+      RunTimedPhase(plan);
+      ADD_FAILURE() << "the phase ended without a failure";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.IoCode, c.code);
+    }
+  }
+}
+
 // A stop asked for from a tick (Ctrl-C on the command line) leaves the phase at once, its
 // workers joined.
 TEST(TimedPhase, TickThatThrowsStopsThePhase) {

@@ -1,5 +1,10 @@
 #include "transfers/transfer_run.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -482,6 +487,54 @@ TEST(RequestQueues, DestroyingAnEngineLeavesNoWriteUnderWay) {
     EXPECT_EQ(fs::file_size(path), kDepth * std::uintmax_t{kBlockBytes});
     TestFileClose(file);
     CheckIoError();
+    fs::remove(path);
+  }
+}
+
+// Cancelling drops the requests that no worker has taken yet: on a medium that takes 0.1 s a
+// request, the thread engine's workers are busy with the first requests while the others
+// wait in its queue, and the cancel must return once the ones under way are done. It runs in
+// a child process, so that a cancel that waits for the dropped ones fails after 10 s here
+// rather than hanging the suite.
+TEST(RequestQueues, TheThreadEngineCancelsTheRequestsStillQueued) {
+  testing::SlowMedium medium(0, 0, "", 100000);
+  ASSERT_EQ(medium.Error(), "");
+  const std::string path = medium / "test.dat";
+  struct Case {
+    int workers;
+    int requests;
+  };
+  for (const Case c : {Case{1, 3}, Case{4, 12}}) {
+    SCOPED_TRACE(std::to_string(c.requests) + " requests, " + std::to_string(c.workers) +
+                 " workers");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (file < 0) _exit(3);
+      std::vector<std::byte> buffers(static_cast<std::size_t>(c.requests) * 4096);
+      const std::unique_ptr<RequestQueue> queue = MakeThreadQueue(file, c.workers);
+      for (int slot = 0; slot < c.requests; ++slot) {
+        const auto data = std::span(buffers).subspan(static_cast<std::size_t>(slot) * 4096, 4096);
+        if (queue->Submit(slot, Transfer::Write, slot * 4096, data).Code != 0) _exit(4);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the workers take theirs
+      queue->CancelAll();
+      _exit(0);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the cancel had not returned after 10 s";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     fs::remove(path);
   }
 }
