@@ -13,7 +13,10 @@ fi
 work=$(mktemp -d)
 app=""
 cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null
+  if [[ -n "$app" ]]; then
+    kill "$app" 2>/dev/null
+    wait "$app" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,9 +32,11 @@ app=$!
 if [[ "$mode" == plain ]]; then
   wait_for 200 env DISPLAY="$DURCHSATZ_TEST_XWAYLAND_DISPLAY" xdotool search --name '^durchsatz$' ||
     fail "kein Fenster auf der X-Anzeige: $(cat "$work/program.log")"
-  # The whole test again on screens scaled by 2, beside a Weston of its own.
-  kill "$app"
+  # The whole test again on screens scaled by 2, beside a Weston of its own; exec would drop
+  # the trap, so this run cleans up first.
+  cleanup
   app=""
+  trap - EXIT
   exec "$here/../../scripts/with-weston" --scale=2 "$0" "$program" scaled
 fi
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,20 @@ TEST_F(Verify, FreeTakesTheFreeSpaceLessItsReserve) {
   EXPECT_EQ(report["size_from_free_space"], true);
   EXPECT_EQ(report["verify"]["intact_bytes"], 7 * kMiB);
   EXPECT_TRUE(IsEmpty(disk.Path()));
+
+  // On a medium of 100 MiB that holds 96.5 the reserve is still 1 % of its size: the 3.5 MiB
+  // left leave 2 whole blocks (1 % of what is left would leave 3).
+  testing::Tmpfs used("100m");
+  ASSERT_TRUE(used.Mounted()) << used.Error();
+  const int kept = open((used / "andere.dat").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(posix_fallocate(kept, 0, 96 * kMiB + kMiB / 2), 0);
+  close(kept);
+  struct statvfs space {};
+  ASSERT_EQ(statvfs(used.Path().c_str(), &space), 0);
+  ASSERT_EQ(static_cast<std::int64_t>(space.f_bavail * space.f_frsize), 3 * kMiB + kMiB / 2);
+  EXPECT_EQ(RunJson({used / "test.dat", "frei"}, {}, 0)["size_mib"], 2);
+  EXPECT_EQ(fs::file_size(used / "andere.dat"), 96u * kMiB + kMiB / 2);
+  EXPECT_FALSE(fs::exists(used / "test.dat"));
 
   // Another program takes 3 MiB right after the free space was asked for.
   const std::string other = disk / "andere.dat";
