@@ -236,7 +236,9 @@ TEST_F(TimedPhases, LatencyOfAKnownDelay) {
       EXPECT_GE(serviceMicros, delayMicros);
       EXPECT_GE(p50, delayMicros);
       EXPECT_GE(mean, delayMicros * c.inFlight);
-      if (c.inFlight == 1) EXPECT_LT(p50, serviceMicros * 1.25);
+      if (c.inFlight == 1) {
+        EXPECT_LT(p50, serviceMicros * 1.25);
+      }
       EXPECT_GE(latency["p99"].get<double>(), p50);
       EXPECT_GE(latency["max"].get<double>(), latency["p99"].get<double>());
       const double inFlight = phase["iops"].get<double>() * mean / 1e6;
