@@ -59,7 +59,11 @@ std::string OverwriteRefusal(const CliOptions& options) {
 
 void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
   if (outcome.Failure) Say(FailureLine(options, *outcome.Failure));
-  if (outcome.InterruptExitCode != 0) Say("Abgebrochen.");
+  if (outcome.InterruptExitCode == cli_os::kReaderGoneExitCode) {
+    Say("Abgebrochen: Die Ausgabe wird nicht mehr gelesen.");
+  } else if (outcome.InterruptExitCode != 0) {
+    Say("Abgebrochen.");
+  }
   if (outcome.FilesRemoved == 1) {
     Say(options.Path + ": Die angelegte Testdatei wurde wieder gelöscht.");
   } else if (outcome.FilesRemoved > 1) {
@@ -133,7 +137,7 @@ int Run(const CliOptions& given) {
     return kBadUsage;
   }
   LoadRegionalTimeSettings();
-  cli_os::CatchInterrupts();
+  cli_os::CatchInterrupts(given.Path);
   const os::LocalDateTime started = os::ReadLocalDateTime();
   CliOptions options = given;
   SessionOutcome outcome;
@@ -160,7 +164,10 @@ int Run(const CliOptions& given) {
 // Output that did not arrive is a failure too, or a script reads a result that is not there.
 int CheckedOutput(int exitCode) {
   const bool outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  if (outputLost) Say("Die Ausgabe ließ sich nicht schreiben.");
+  // A reader that went away was named already.
+  if (outputLost && exitCode != cli_os::kReaderGoneExitCode) {
+    Say("Die Ausgabe ließ sich nicht schreiben.");
+  }
   const bool errorsLost = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
   return exitCode == kSucceeded && (outputLost || errorsLost) ? kFailed : exitCode;
 }

@@ -253,6 +253,10 @@ std::string HelpText() {
       {"  3", "--verify hat Sektoren gefunden, die nicht unversehrt zurückkamen"},
       {"  130", "mit Strg+C abgebrochen"},
       {"  143", kSystem.Terminated},
+#ifndef _WIN32
+      {"  129", "mit SIGHUP beendet, etwa weil das Terminal geschlossen wurde"},
+      {"  141", "die Ausgabe ging in eine Pipe, die niemand mehr liest (wie bei „| head“)"},
+#endif
   };
   for (const auto& [code, meaning] : codes) help += Wrapped(code, 7, meaning);
   return help;

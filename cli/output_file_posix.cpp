@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "cli/os/interrupt.h"
 #include "cli/output_file.h"
 #include "os/os.h"
 
@@ -34,7 +35,11 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   }
   temporary_ = path_ + "." + std::to_string(getpid()) + ".tmp";
   descriptor_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor_ < 0) error_ = os::ReasonText(errno);
+  if (descriptor_ < 0) {
+    error_ = os::ReasonText(errno);
+  } else {
+    cli_os::RemoveOnImmediateEnd(temporary_);
+  }
 }
 
 OutputFile::~OutputFile() {
@@ -42,6 +47,7 @@ OutputFile::~OutputFile() {
     close(descriptor_);
     if (!inPlace_) unlink(temporary_.c_str());
   }
+  if (!inPlace_) cli_os::ForgetOnImmediateEnd(temporary_);
 }
 
 bool OutputFile::Commit(std::string_view text) {
@@ -61,12 +67,13 @@ bool OutputFile::Commit(std::string_view text) {
     if (closed != 0) error_ = os::ReasonText(errno);
     return closed == 0;
   }
-  if (closed != 0 || rename(temporary_.c_str(), path_.c_str()) != 0) {
+  const bool moved = closed == 0 && rename(temporary_.c_str(), path_.c_str()) == 0;
+  if (!moved) {
     error_ = os::ReasonText(errno);
     unlink(temporary_.c_str());
-    return false;
   }
-  return true;
+  cli_os::ForgetOnImmediateEnd(temporary_);
+  return moved;
 }
 
 }  // namespace durchsatz

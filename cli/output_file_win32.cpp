@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/os/interrupt.h"
 #include "cli/output_file.h"
 #include "os/os.h"
 #include "os/os_win32.h"
@@ -37,6 +38,7 @@ OutputFile::OutputFile(std::string path)
     error_ = Reason(GetLastError());
   } else {
     handle_ = handle;
+    cli_os::RemoveOnImmediateEnd(temporary_);
   }
 }
 
@@ -45,6 +47,7 @@ OutputFile::~OutputFile() {
     CloseHandle(handle_);
     DeleteFileA(temporary_.c_str());
   }
+  cli_os::ForgetOnImmediateEnd(temporary_);
 }
 
 bool OutputFile::Commit(std::string_view text) {
@@ -60,12 +63,14 @@ bool OutputFile::Commit(std::string_view text) {
   }
   const BOOL closed = CloseHandle(handle_);
   handle_ = nullptr;
-  if (!closed || !MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  const bool moved =
+      closed && MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!moved) {
     error_ = Reason(GetLastError());
     DeleteFileA(temporary_.c_str());
-    return false;
   }
-  return true;
+  cli_os::ForgetOnImmediateEnd(temporary_);
+  return moved;
 }
 
 }  // namespace durchsatz
