@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "app/application_title.h"
 #include "app/qt_translation.h"
@@ -9,7 +10,26 @@
 #include "bench/texts.h"
 #include "ui/handler_failure.h"
 
+namespace {
+
+// Qt's widget file dialog keeps its history, last folder, sidebar and column layout in the
+// user's QtProject.conf and reads the system's, and Qt has no switch to stop it. No folder
+// can ever be made below /dev/null, not even by root: there every settings file of Qt is
+// read from nowhere and written nowhere. The window's memory of the last confirmed path is
+// its own, for the life of the process.
+void KeepNoQtSettings() {
+  const QString nowhere = QStringLiteral("/dev/null/durchsatz");
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+      QSettings::setPath(format, scope, nowhere);
+    }
+  }
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  KeepNoQtSettings();
   setApplicationDisplayName(ApplicationTitle(applicationFilePath()));
   setWindowIcon(QIcon(QStringLiteral(":/mainicon.xpm")));
   // Lets the desktop match the window to its menu entry and icon.

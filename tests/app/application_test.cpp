@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,7 +11,9 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "bench/texts.h"
 #include "tests/support/qt_print.h"
@@ -127,6 +130,45 @@ TEST_F(Application, LocaleChangeReadsTheTimeSettingsAgain) {
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(qApp, &change);
   EXPECT_EQ(durchsatz::CurrentRegionalTimeSettings().TimePattern, "hh:mm:ss");
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Another Qt program's dialog left its history and last folder in the user's QtProject.conf.
+TEST_F(Application, FileDialogNeitherReadsNorWritesQtsSettings) {
+  const fs::path elsewhere = folder_ / "anderswo";
+  fs::create_directory(elsewhere);
+  const QString url = QUrl::fromLocalFile(QString::fromStdString(elsewhere)).toString();
+  const fs::path settings = fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "QtProject.conf";
+  const std::string planted = "[FileDialog]\nhistory=" + url.toStdString() +
+                              "\nlastVisited=" + url.toStdString() + "\nviewMode=List\n";
+  std::ofstream(settings, std::ios::binary) << planted;
+  const QString chosen = QString::fromStdString(folder_ / "gewählt.dat");
+  QString opened;
+  QStringList history;
+  QFileDialog::ViewMode viewMode = QFileDialog::List;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no file dialog open";
+    opened = dialog->directory().absolutePath();
+    history = dialog->history();
+    viewMode = dialog->viewMode();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(chosen);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  form_.Button2Click();
+  EXPECT_EQ(form_.Edit1->text(), chosen);
+  EXPECT_NE(opened.toStdString(), elsewhere.string());
+  EXPECT_FALSE(history.contains(QString::fromStdString(elsewhere)));
+  EXPECT_EQ(viewMode, QFileDialog::Detail);
+  EXPECT_EQ(Contents(settings), planted) << "the dialog wrote its state into the file";
 }
 
 }  // namespace
