@@ -4,8 +4,11 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/failure_report.h"
+#include "bench/shown_path.h"
+#include "bench/test_path.h"
 #include "bench/texts.h"
 #include "cli/access_options.h"
 #include "cli/console_display.h"
@@ -34,30 +37,41 @@ void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", 
 
 std::string FailureLine(const CliOptions& options, const FailureReport& failure) {
   if (options.Direct && failure.IoCode == io::kNotSupported) {
-    return options.Path + ": Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
+    return ShownPath(options.Path) +
+           ": Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
   }
-  return options.Path + ": " + WithReason(failure.BoxText(), failure.Reason);
+  return ShownPath(options.Path) + ": " + WithReason(failure.BoxText(), failure.Reason);
 }
 
-// A file that holds data may be someone's work: the run would overwrite and delete it, so it
-// is refused unless asked for. Looked at before anything is opened for writing.
-// The same holds for the further files a test takes where one file cannot hold it, as far as
-// their number is known now.
-std::string OverwriteRefusal(const CliOptions& options) {
-  if (options.Overwrite) return "";
+// The names of the files a test takes: the path, and the further ones where one file cannot
+// hold it, as far as their number is known now.
+std::vector<std::string> TestFileNames(const CliOptions& options) {
   const std::int64_t files =
       options.SizeIsFreeSpace ? 1 : FilesNeeded(options.Size, os::LargestFileBytes(options.Path));
+  std::vector<std::string> names;
   for (int piece = 1; piece <= std::max<std::int64_t>(files, 1); ++piece) {
-    const std::string name = PieceName(options.Path, piece);
+    names.push_back(PieceName(options.Path, piece));
+  }
+  return names;
+}
+
+// A path that no test can use is refused with its reason. A file that holds data may be
+// someone's work: the run would overwrite and delete it, so it is refused unless asked for.
+// Both are looked at before anything is opened.
+std::string UsageRefusal(const CliOptions& options) {
+  for (const std::string& name : TestFileNames(options)) {
+    if (std::string refusal = TestPathRefusal(name); !refusal.empty()) return refusal;
+    if (options.Overwrite) continue;
     const std::optional<std::uint64_t> size = os::RegularFileSize(name);
     if (!size || *size == 0) continue;
-    return name + ": Die Datei enthält schon Daten (" + ByteCount(*size) +
+    return ShownPath(name) + ": Die Datei enthält schon Daten (" + ByteCount(*size) +
            "); der Test würde sie überschreiben und löschen. --overwrite erlaubt das.";
   }
   return "";
 }
 
 void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
+  const std::string path = ShownPath(options.Path);
   if (outcome.Failure) Say(FailureLine(options, *outcome.Failure));
   if (outcome.InterruptExitCode == cli_os::kReaderGoneExitCode) {
     Say("Abgebrochen: Die Ausgabe wird nicht mehr gelesen.");
@@ -65,13 +79,13 @@ void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
     Say("Abgebrochen.");
   }
   if (outcome.FilesRemoved == 1) {
-    Say(options.Path + ": Die angelegte Testdatei wurde wieder gelöscht.");
+    Say(path + ": Die angelegte Testdatei wurde wieder gelöscht.");
   } else if (outcome.FilesRemoved > 1) {
-    Say(options.Path + ": Die " + std::to_string(outcome.FilesRemoved) +
+    Say(path + ": Die " + std::to_string(outcome.FilesRemoved) +
         " angelegten Testdateien wurden wieder gelöscht.");
   }
   if (outcome.RemoveFailed) {
-    Say(options.Path + ": Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
+    Say(path + ": Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
   }
 }
 
@@ -137,7 +151,7 @@ int Run(const CliOptions& given) {
     return kBadUsage;
   }
   LoadRegionalTimeSettings();
-  cli_os::CatchInterrupts(given.Path);
+  cli_os::CatchInterrupts(ShownPath(given.Path));
   const os::LocalDateTime started = os::ReadLocalDateTime();
   CliOptions options = given;
   SessionOutcome outcome;
@@ -188,7 +202,7 @@ int Main(int argc, char** argv) {
     std::fputs("Weitere Informationen mit „durchsatz-cli --help“.\n", stderr);
     return kBadUsage;
   }
-  if (const std::string refusal = OverwriteRefusal(options); !refusal.empty()) {
+  if (const std::string refusal = UsageRefusal(options); !refusal.empty()) {
     Say(refusal);
     return kBadUsage;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench/shown_path.h"
 #include "trace/rate_plot.h"
 #include "trace/slowdown.h"
 #include "trace/trace_csv.h"
@@ -11,7 +12,7 @@ namespace durchsatz {
 namespace {
 
 std::string Named(const std::string& path, const char* option) {
-  return "Die Datei „" + path + "“ (" + option + ")";
+  return "Die Datei „" + ShownPath(path) + "“ (" + option + ")";
 }
 
 std::unique_ptr<OutputFile> Create(const std::string& path, const char* option,

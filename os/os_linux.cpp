@@ -7,18 +7,16 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "bench/clock.h"
+#include "os/file_system_linux.h"
 #include "os/folder_of.h"
 #include "os/os.h"
 
@@ -96,37 +94,6 @@ IoStatus DirectRefused(const std::string& name, PathKind before, Disposition dis
   return Ours(kNotSupported);
 }
 
-constexpr unsigned long kConfigFsMagic = 0x62656570;
-
-// Files of the kernel's pseudo file systems look regular, yet writing to them changes kernel
-// settings (/proc/sys), memory (/proc/self/mem) or firmware variables (efivarfs), and
-// deleting one can remove a firmware variable. None of them is storage worth measuring.
-bool IsPseudoFileSystem(const char* path) {
-  struct statfs info;
-  if (statfs(path, &info) != 0) return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case kConfigFsMagic:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case PSTOREFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The path itself counts too: a link elsewhere may lead into /proc or /sys.
-bool OnPseudoFileSystem(const std::string& name) {
-  return IsPseudoFileSystem(FolderOf(name).c_str()) || IsPseudoFileSystem(name.c_str());
-}
-
 int OpenRetrying(const char* name, int flags) {
   int fd;
   do {
@@ -156,7 +123,8 @@ IoStatus StatusOfFailedCall(int error) { return FromErrno(error, true); }
 IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
                   FileHandle& handle) {
   if (name.empty()) return Ours(kPathNotFound);
-  if (OnPseudoFileSystem(name)) return Ours(kAccessDenied);
+  // A name in /dev that is no device would become a file in memory, where it may stay.
+  if (OnPseudoFileSystem(name) || OnDeviceFileSystem(name)) return Ours(kAccessDenied);
   const PathKind before = KindOf(name);
   if (before == PathKind::Other) return Ours(kAccessDenied);
   // O_NONBLOCK so that a FIFO swapped in after the check cannot hang the open; no O_TRUNC,
@@ -240,28 +208,6 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
 }
 
 namespace {
-
-// The type that /proc/self/mountinfo gives the mount holding the folder: "vfat", or for a
-// FUSE file system its subtype ("fuse.fusefat"), which statfs does not tell.
-std::string MountType(const std::string& folder) {
-  struct stat status;
-  if (stat(folder.c_str(), &status) != 0) return "";
-  const std::string device =
-      std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
-  std::ifstream mounts("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(mounts, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, numbers, field;
-    fields >> id >> parent >> numbers;
-    if (numbers != device) continue;
-    while (fields >> field && field != "-") {
-    }
-    fields >> field;
-    return field;
-  }
-  return "";
-}
 
 bool IsFat(unsigned long magic, const std::string& mountType) {
   return magic == MSDOS_SUPER_MAGIC || mountType == "vfat" || mountType == "msdos";

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "bench/shown_path.h"
+#include "bench/test_path.h"
 #include "cli/json_report.h"
 #include "cli/os/os.h"
 #include "cli/output_file.h"
@@ -15,7 +17,7 @@ namespace {
 
 // The same question as the main window's, for a file someone may still need.
 std::string OverwriteQuestion(const std::string& path, std::uint64_t bytes) {
-  return "Die Datei „" + path + "“ enthält bereits Daten (" + std::to_string(bytes) +
+  return "Die Datei „" + ShownPath(path) + "“ enthält bereits Daten (" + std::to_string(bytes) +
          " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
 }
 
@@ -44,9 +46,9 @@ std::string PhaseText(Phase phase) { return phase == Phase::Write ? "Schreiben" 
 
 std::string FailureLine(const CliOptions& options, const FailureReport& failure) {
   if (options.Direct && failure.IoCode == io::kNotSupported) {
-    return options.Path + ": Dieses Dateisystem kann den Cache nicht umgehen (Direkt).";
+    return ShownPath(options.Path) + ": Dieses Dateisystem kann den Cache nicht umgehen (Direkt).";
   }
-  return options.Path + ": " + WithReason(failure.BoxText(), failure.Reason);
+  return ShownPath(options.Path) + ": " + WithReason(failure.BoxText(), failure.Reason);
 }
 
 std::optional<std::string> Known(std::string text) {
@@ -99,8 +101,8 @@ std::optional<CliOptions> ToolboxBehaviour::ValidOptions() {
         {"„Anfragen“ erwartet eine Anzahl von 1 bis 256, nicht „" + requestsText + "“."});
     return std::nullopt;
   }
-  if (view_.Text(Control::File).empty()) {
-    view_.ShowResults({"Keine Testdatei angegeben."});
+  if (const std::string refusal = TestPathRefusal(view_.Text(Control::File)); !refusal.empty()) {
+    view_.ShowResults({refusal});
     return std::nullopt;
   }
   CliOptions options = ParsedFields(view_.Text(Control::File), view_.Text(Control::Size), *requests,
@@ -141,7 +143,7 @@ void ToolboxBehaviour::SaveClicked() {
     const std::vector<std::string> failures = SaveOutcome(*last_, *base);
     std::vector<std::string> lines = ResultLines(*last_);
     lines.insert(lines.end(), failures.begin(), failures.end());
-    if (failures.empty()) lines.push_back("Gespeichert: " + *base + ".csv, .svg, .json");
+    if (failures.empty()) lines.push_back("Gespeichert: " + ShownPath(*base) + ".csv, .svg, .json");
     view_.ShowResults(lines);
   }
 }
@@ -212,7 +214,8 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   if (!outputs.Error().empty()) return {outputs.Error()};
   OutputFile json(base + ".json");
   if (!json.Error().empty()) {
-    return {"Die Datei „" + base + ".json“ lässt sich nicht anlegen: " + json.Error() + "."};
+    return {"Die Datei „" + ShownPath(base) + ".json“ lässt sich nicht anlegen: " + json.Error() +
+            "."};
   }
   std::vector<RunRecord> runs;
   if (outcome.Record) runs.push_back(*outcome.Record);
@@ -228,8 +231,8 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
                         outcome.Engine,
                         &outcome.Traces};
   if (!json.Commit(JsonReport(input) + "\n")) {
-    failures.push_back("Die Datei „" + base + ".json“ ließ sich nicht schreiben: " + json.Error() +
-                       ".");
+    failures.push_back("Die Datei „" + ShownPath(base) +
+                       ".json“ ließ sich nicht schreiben: " + json.Error() + ".");
   }
   return failures;
 }

@@ -8,6 +8,7 @@
 
 #include "bench/failures.h"
 #include "bench/integer_text.h"
+#include "bench/shown_path.h"
 #include "bench/test_file.h"
 #include "bench/texts.h"
 #include "os/os.h"
@@ -254,7 +255,7 @@ void RefuseOthersData(const TransferPlan& plan, const std::string& name, std::in
   if (plan.OverwriteAllowed) return;
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
   if (!size || *size == 0) return;
-  throw EInOutError(io::kFileExists, FileLimitText(limit) + ", und " + name +
+  throw EInOutError(io::kFileExists, FileLimitText(limit) + ", und " + ShownPath(name) +
                                          " enthält schon Daten, die der Test überschreiben "
                                          "und löschen würde");
 }
@@ -269,8 +270,8 @@ void CreatePiece(const TransferPlan& plan, TTestFile& file, int piece, std::int6
       CheckIoError();
     } catch (const EInOutError& refused) {
       const std::string why = refused.Reason.empty() ? IoErrorText(refused.IoCode) : refused.Reason;
-      throw EInOutError(refused.IoCode, FileLimitText(limit) + "; die nächste Datei " + name +
-                                            " ließ sich nicht anlegen: " + why);
+      throw EInOutError(refused.IoCode, FileLimitText(limit) + "; die nächste Datei " +
+                                            ShownPath(name) + " ließ sich nicht anlegen: " + why);
     }
   }
   CheckIoError();

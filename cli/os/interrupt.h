@@ -10,7 +10,8 @@ namespace durchsatz::cli_os {
 // pipe whose reader has gone fails instead of ending the process (SIGPIPE), and stops the run
 // too. A file that outgrows the process's limit (ulimit -f) gets the write's "file too large"
 // instead of SIGXFSZ, which the run handles as any file system's limit. A second Ctrl-C,
-// SIGTERM or SIGHUP ends the process at once, naming `testFile`, which may then stay.
+// SIGTERM or SIGHUP ends the process at once, naming `testFile` (as a message shows it),
+// which may then stay.
 void CatchInterrupts(const std::string& testFile);
 
 // 0 while nobody asked to stop; else the exit code that says why: 130 for Ctrl-C, 143 for

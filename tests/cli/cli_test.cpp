@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -228,19 +231,19 @@ TEST_F(Cli, FailureNamesPathAndReasonAndLeavesNothingOfOurs) {
     std::string reason;
   };
   const Case cases[] = {
-      {{}, "No such file or directory"},
-      {{{"LOCPATH", folder_.Path()}, {"LC_ALL", "de_DE.UTF-8"}},
-       "Datei oder Verzeichnis nicht gefunden"},
+      {{}, "File name too long"},
+      {{{"LOCPATH", folder_.Path()}, {"LC_ALL", "de_DE.UTF-8"}}, "Der Dateiname ist zu lang"},
   };
-  const std::string missing = folder_ / "fehlt/test.dat";
+  // A name longer than any file system takes: only the open can find that out.
+  const std::string tooLong = folder_ / std::string(300, 'a');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    const Outcome outcome = Run({.arguments = {missing, "1"}, .environment = c.environment});
+    const Outcome outcome = Run({.arguments = {tooLong, "1"}, .environment = c.environment});
     EXPECT_EQ(outcome.exitCode, 1);
     // Only the first line: under the sanitizers, LeakSanitizer reports below it what it
     // suppressed of gettext's cache.
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1),
-              "durchsatz-cli: " + missing + ": Ungültiger Dateiname. (" + c.reason + ")\n");
+              "durchsatz-cli: " + tooLong + ": E/A-Fehler 206. (" + c.reason + ")\n");
     EXPECT_EQ(outcome.out, "");
   }
 }
@@ -458,11 +461,11 @@ TEST_F(Cli, JsonOfAFailedRun) {
     json error;
   };
   const Case cases[] = {
-      {folder_ / "fehlt/test.dat",
+      {folder_ / std::string(300, 'a'),
        {{"class", "EInOutError"},
-        {"io_code", 3},
-        {"message", "Ungültiger Dateiname."},
-        {"reason", "No such file or directory"},
+        {"io_code", 206},
+        {"message", "E/A-Fehler 206."},
+        {"reason", "File name too long"},
         {"test_file_removed", false}}},
       {disk / "test.dat",
        {{"class", "EInOutError"},
@@ -480,7 +483,8 @@ TEST_F(Cli, JsonOfAFailedRun) {
     EXPECT_EQ(report["error"], c.error);
     EXPECT_EQ(report["runs"], json::array());
     EXPECT_TRUE(report["write"].is_null());
-    EXPECT_FALSE(fs::exists(c.path));
+    std::error_code unnamable;  // a name too long for the file system cannot even be asked for
+    EXPECT_FALSE(fs::exists(c.path, unnamable));
   }
 }
 
@@ -563,9 +567,73 @@ TEST_F(Cli, PseudoFileSystemsAreRefusedBeforeAnythingIsOpened) {
       arguments.insert(arguments.end(), {path, "2"});
       const std::string log = folder_ / "strace.log";
       const Outcome outcome = Run(Traced(arguments, "open,openat,openat2,creat,truncate", log));
-      EXPECT_EQ(outcome.exitCode, 1);
-      EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": Dateizugriff verweigert.\n");
+      EXPECT_EQ(outcome.exitCode, 2);
+      EXPECT_EQ(outcome.err, "durchsatz-cli: „" + path +
+                                 "“ liegt auf einem Dateisystem des Kernels (wie /proc oder "
+                                 "/sys): Einstellungen, kein Datenträger.\n");
       EXPECT_EQ(Contents(log).find(path), std::string::npos) << Contents(log);
+    }
+  }
+}
+
+// Binds a Unix socket at the path, as a server does; the socket stays after the close.
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
+// What can never be a test file is a usage error with its reason, in one line, before
+// anything is opened for writing: a FIFO's open could block, a device as root is a disk, and
+// a name under /dev would become a file in memory.
+TEST_F(Cli, PathsThatCanNeverBeTestedAreRefusedWithTheirReason) {
+  testing::TempFolder work;  // the launcher's output files lie in folder_
+  fs::create_directory(work / "Ordner");
+  ASSERT_EQ(mkfifo((work / "pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(MakeSocket(work / "socket"));
+  std::ofstream(work / "datei.txt") << "bleibt";
+  const std::string noDevice = "/dev/durchsatz-" + std::to_string(getpid());
+  struct Case {
+    std::string path;
+    std::string said;
+  };
+  const Case cases[] = {
+      {work / "Ordner", "„" + work / "Ordner" + "“ ist ein Ordner."},
+      {"/dev/null", "„/dev/null“ ist ein Gerät, keine Datei; der Test würde es überschreiben."},
+      {noDevice, "„" + noDevice +
+                     "“ ist kein Gerät, und im Geräteordner legt Durchsatz keine Testdatei an: "
+                     "sie läge im Arbeitsspeicher, nicht auf einem Datenträger."},
+      {work / "pipe", "„" + work / "pipe" + "“ ist eine benannte Pipe (FIFO), keine Datei."},
+      {work / "socket", "„" + work / "socket" + "“ ist ein Socket, keine Datei."},
+      {"", "Keine Testdatei angegeben."},
+      {work / "fehlt/tiefer/test.dat", "Der Ordner „" + work / "fehlt" + "“ existiert nicht."},
+      {work / "datei.txt/test.dat", "„" + work / "datei.txt" + "“ ist eine Datei, kein Ordner."},
+      // The line stays one line and the terminal takes no command from the name.
+      {work / "a\nb\tc\x1b[2Jd/test.dat",
+       "Der Ordner „" + work / "a\\nb\\tc\\x1b[2Jd" + "“ existiert nicht."},
+  };
+  const std::set<std::string> before = Names(work.Path());
+  testing::TempFolder logs;
+  for (const Case& c : cases) {
+    for (const char* overwrite : {"", "--overwrite"}) {
+      SCOPED_TRACE(c.said + " " + overwrite);
+      std::vector<std::string> arguments{c.path, "2"};
+      if (*overwrite != '\0') arguments.insert(arguments.begin(), overwrite);
+      const std::string log = logs / "strace.log";
+      const Outcome outcome = Run(Traced(arguments, "open,openat,openat2,creat,truncate", log));
+      EXPECT_EQ(outcome.exitCode, 2);
+      EXPECT_EQ(outcome.err, "durchsatz-cli: " + c.said + "\n");
+      EXPECT_EQ(outcome.out, "");
+      for (const char* writing : {"O_WRONLY", "O_RDWR", "O_CREAT", "truncate("}) {
+        EXPECT_EQ(Contents(log).find(writing), std::string::npos) << Contents(log);
+      }
+      EXPECT_EQ(Names(work.Path()), before);
+      EXPECT_FALSE(fs::exists(noDevice));
     }
   }
 }

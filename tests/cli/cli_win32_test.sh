@@ -35,25 +35,39 @@ grep -Eq '^Schreiben: min [0-9.]+, Median [0-9.]+, max [0-9.]+ MByte/s$' "$outpu
   || fail "keine Spanne: $(cat "$output/out.txt")"
 [[ ! -e "$folder/test.dat" ]] || fail "Testdatei blieb liegen"
 
-# A folder that does not exist: the program, the path, the German text and the system's
-# reason in brackets, exit code 1.
-run_program "$windows_folder\\fehlt\\test.dat" 1
-[[ $status -eq 1 ]] || fail "Fehlschlag endete mit $status"
-[[ $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\fehlt\\test.dat: Ungültiger Dateiname. ("*")" ]] ||
-  fail "Fehlertext: $(cat "$output/err.txt")"
-
-# The name reaches the system in UTF-8: a folder of that name is found and refused.
+# What can never be a test file is a usage error with its reason, in one line, before
+# anything is opened: the names reach the system in UTF-8 ("Ordner ä" is found), a device
+# name is one in any folder, and a missing folder is named where it begins.
 mkdir "$folder/Ordner ä"
-run_program "$windows_folder\\Ordner ä" 100
-[[ $status -eq 1 && $(cat "$output/err.txt") == "durchsatz-cli: $windows_folder\\Ordner ä: Dateizugriff verweigert."* ]] \
-  || fail "Ordner ä: $status $(cat "$output/err.txt")"
+printf 'bleibt' >"$folder/daten.txt"
+device=' ist ein Gerät, keine Datei; der Test würde es überschreiben.'
+refusals=(
+  "$windows_folder\\Ordner ä" "„$windows_folder\\Ordner ä“ ist ein Ordner."
+  'NUL' "„NUL“$device"
+  'con' "„con“$device"
+  'COM1' "„COM1“$device"
+  "$windows_folder\\nul.txt" "„$windows_folder\\nul.txt“$device"
+  '\\.\PhysicalDrive0' '„\\.\PhysicalDrive0“'"$device"
+  '' 'Keine Testdatei angegeben.'
+  "$windows_folder\\fehlt\\tiefer\\test.dat" "Der Ordner „$windows_folder\\fehlt“ existiert nicht."
+  "$windows_folder\\a"$'\n'"b"$'\t'"c"$'\e'"[2Jd\\test.dat"
+  "„$windows_folder\\a\\nb\\tc\\x1b[2Jd\\test.dat“ ist kein gültiger Dateiname: Windows erlaubt darin keine Steuerzeichen und keines der Zeichen < > \" | ? *."
+  "$windows_folder\\was?.dat"
+  "„$windows_folder\\was?.dat“ ist kein gültiger Dateiname: Windows erlaubt darin keine Steuerzeichen und keines der Zeichen < > \" | ? *."
+  "$windows_folder\\daten.txt\\test.dat" "„$windows_folder\\daten.txt“ ist eine Datei, kein Ordner."
+)
+for ((i = 0; i < ${#refusals[@]}; i += 2)); do
+  path=${refusals[i]} said=${refusals[i + 1]}
+  for overwrite in '' --overwrite; do
+    run_program $overwrite "$path" 1
+    [[ $status -eq 2 && $(cat "$output/err.txt") == "durchsatz-cli: $said" && ! -s "$output/out.txt" ]] \
+      || fail "$path $overwrite: $status $(cat "$output/err.txt")"
+    [[ $(ls -A "$folder" | sort | tr '\n' '/') == "Ordner ä/daten.txt/" && $(cat "$folder/daten.txt") == bleibt ]] \
+      || fail "$path $overwrite: übrig: $(ls -A "$folder")"
+  done
+done
 rmdir "$folder/Ordner ä"
-
-# A device is refused before anything is written to it.
-run_program 'NUL' 1
-# The refusal is the program's own, so no reason of the system's follows.
-[[ $status -eq 1 && $(cat "$output/err.txt") == "durchsatz-cli: NUL: Dateizugriff verweigert." ]] \
-  || fail "NUL: $status $(cat "$output/err.txt")"
+rm "$folder/daten.txt"
 
 # --json parses, names the volume and knows nothing of a page cache. (Wine tells the file
 # system of its drives only, not of a tmpfs mounted below one.)

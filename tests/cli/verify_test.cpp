@@ -160,8 +160,8 @@ TEST_F(Verify, BadCallsAreRefusedBeforeAnythingIsWritten) {
       {{path_, "viel"},
        2,
        "Ungültige Größe „viel“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“."},
-      // The create would have ended the run with the same text.
-      {{missing, "frei"}, 1, missing + ": Ungültiger Dateiname. (No such file or directory)"},
+      // Before the free space is asked for, which a missing folder has none of.
+      {{missing, "frei"}, 2, "Der Ordner „" + media_ / "fehlt" + "“ existiert nicht."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -1,10 +1,15 @@
 #include "toolbox/toolbox_behaviour.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +97,62 @@ TEST_F(ToolboxWindow, FieldsAreReadByTheCommandLinesRules) {
     EXPECT_EQ(view_.results[0].rfind(c.error, 0), 0u) << view_.results[0];
     EXPECT_EQ(view_.runs, 0);
     EXPECT_TRUE(fs::is_empty(folder.Path()));
+  }
+}
+
+// Binds a Unix socket at the path, as a server does; the socket stays after the close.
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
+// The command line's refusals in its words, before any question or run: a FIFO's open could
+// block, a device as root is a disk, and a name under /dev would become a file in memory.
+TEST_F(ToolboxWindow, PathsThatCanNeverBeTestedAreRefusedInTheCommandLinesWords) {
+  testing::TempFolder folder;
+  fs::create_directory(folder.Path() / "Ordner");
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(MakeSocket(folder / "socket"));
+  const std::string noDevice = "/dev/durchsatz-" + std::to_string(getpid());
+  struct Case {
+    std::string path;
+    std::string said;
+  };
+  const Case cases[] = {
+      {folder / "Ordner", "„" + folder / "Ordner" + "“ ist ein Ordner."},
+      {"/dev/null", "„/dev/null“ ist ein Gerät, keine Datei; der Test würde es überschreiben."},
+      {noDevice, "„" + noDevice +
+                     "“ ist kein Gerät, und im Geräteordner legt Durchsatz keine Testdatei an: "
+                     "sie läge im Arbeitsspeicher, nicht auf einem Datenträger."},
+      {folder / "pipe", "„" + folder / "pipe" + "“ ist eine benannte Pipe (FIFO), keine Datei."},
+      {folder / "socket", "„" + folder / "socket" + "“ ist ein Socket, keine Datei."},
+      {"", "Keine Testdatei angegeben."},
+      {folder / "fehlt/tiefer/test.dat", "Der Ordner „" + folder / "fehlt" + "“ existiert nicht."},
+      {folder / "a\nb\tc\x1b[2Jd/test.dat",
+       "Der Ordner „" + folder / "a\\nb\\tc\\x1b[2Jd" + "“ existiert nicht."},
+  };
+  const std::set<std::string> before = {"Ordner", "pipe", "socket"};
+  view_.answerYes = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Fill(c.path, "frei");
+    behaviour_.StartClicked();
+    EXPECT_EQ(view_.results, std::vector<std::string>{c.said});
+    EXPECT_EQ(view_.questions, std::vector<std::string>{});
+    EXPECT_EQ(view_.runs, 0);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, before);
+    EXPECT_FALSE(fs::exists(noDevice));
+    EXPECT_TRUE(view_.enabled[Control::Start]) << "ready for another path";
   }
 }
 
