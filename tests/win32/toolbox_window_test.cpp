@@ -295,6 +295,37 @@ TEST_F(ExtendedWindow, FileWithDataAndNeinLeavesItByteForByte) {
   EXPECT_EQ(ContentsOf(path), data);
 }
 
+// What can never be a test file is refused in the command line's words, before any run or
+// question: a device as administrator is a disk, and a missing folder is named where it
+// begins.
+TEST_F(ExtendedWindow, PathsThatCanNeverBeTestedAreRefusedInTheCommandLinesWords) {
+  durchsatz::testing::TempFolder folder;
+  fs::create_directory(folder.Path() / "Ordner");
+  const std::string device = " ist ein Gerät, keine Datei; der Test würde es überschreiben.";
+  struct Case {
+    std::string path;
+    std::string said;
+  };
+  const Case cases[] = {
+      {folder / "Ordner", "„" + folder / "Ordner" + "“ ist ein Ordner."},
+      {"NUL", "„NUL“" + device},
+      {"COM1", "„COM1“" + device},
+      {folder / "con.dat", "„" + folder / "con.dat" + "“" + device},
+      {"\\\\.\\PhysicalDrive0", "„\\\\.\\PhysicalDrive0“" + device},
+      {"", "Keine Testdatei angegeben."},
+      {folder / "fehlt\\tiefer\\test.dat",
+       "Der Ordner „" + folder / "fehlt" + "“ existiert nicht."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Fill(c.path, "4", false);
+    Click(Control::Start);
+    EXPECT_EQ(Results(), c.said);
+    EXPECT_TRUE(IsWindowEnabled(Field(Control::Start)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+  }
+}
+
 // The three files of the command line's --trace, --plot and --json, chosen in the system's
 // save dialog.
 TEST_F(ExtendedWindow, SaveWritesTheCommandLinesFormats) {
