@@ -76,6 +76,7 @@ TEST_F(TestFile, CreateRefusesWhatIsNoPlainFile) {
   fs::create_symlink("/dev/null", deviceLink);
   const std::string fileAsFolder = folder_ / "datei";
   WriteText(fileAsFolder, "x");
+  const std::string noDevice = "/dev/durchsatz-" + std::to_string(getpid());
   struct Case {
     const char* why;
     std::string path;
@@ -88,6 +89,7 @@ TEST_F(TestFile, CreateRefusesWhatIsNoPlainFile) {
       {"a FIFO would block the run", fifo, 5},
       {"a device would be overwritten", "/dev/null", 5},
       {"a link to a device is a device", deviceLink, 5},
+      {"a name in /dev that is no device would be a file in memory", noDevice, 5},
       {"an empty name names no file", "", 3},
       {"no file name is that long", folder_ / std::string(300, 'n'), 206},
   };
@@ -104,6 +106,7 @@ TEST_F(TestFile, CreateRefusesWhatIsNoPlainFile) {
   struct stat status;
   ASSERT_EQ(stat("/dev/null", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_FALSE(fs::exists(noDevice));
 }
 
 TEST_F(TestFile, UsesLongPathsWhole) {
