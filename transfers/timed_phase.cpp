@@ -76,6 +76,7 @@ struct PhaseShared {
   const BlockOrder order;
   std::atomic<std::uint64_t> nextPosition{0};
   std::atomic<bool> stop{false};
+  std::atomic<bool> deadlineReached{false};  // the phase ran its whole time
   std::uint64_t start = 0;
   std::uint64_t deadline = 0;
   std::mutex mutex;
@@ -148,10 +149,20 @@ class Worker {
     for (int slot = plan.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
   }
 
+  // At the deadline the phase is over: what is still in flight is called back where the
+  // system can, awaited where it cannot, and counted in neither case, so that a medium with
+  // a long queue does not stretch the phase by the time that queue takes.
   void Run() {
     shared_.ReadyThenWait();
     for (;;) {
-      SubmitWhileFree(NowNanoseconds());
+      const std::uint64_t now = NowNanoseconds();
+      if (now >= shared_.deadline) {
+        shared_.deadlineReached.store(true, std::memory_order_relaxed);
+        queue_->CancelAll();
+        break;
+      }
+      if (shared_.stop.load(std::memory_order_relaxed)) break;
+      SubmitWhileFree(now);
       if (inFlight_ == 0) break;
       const Completion completion = queue_->WaitOne();
       Finish(completion, NowNanoseconds());
@@ -179,8 +190,10 @@ class Worker {
     return Transfer::Read;
   }
 
+  // At most kRequestsPerSubmission at a time, so that the deadline and a stop are seen.
   void SubmitWhileFree(std::uint64_t now) {
-    while (!freeSlots_.empty() && now < shared_.deadline &&
+    int submitted = 0;
+    while (submitted < kRequestsPerSubmission && !freeSlots_.empty() && now < shared_.deadline &&
            !shared_.stop.load(std::memory_order_relaxed)) {
       const int slot = freeSlots_.back();
       const std::uint64_t position = shared_.nextPosition.fetch_add(1, std::memory_order_relaxed);
@@ -194,6 +207,7 @@ class Worker {
       freeSlots_.pop_back();
       submittedAt_[static_cast<std::size_t>(slot)] = {now, transfer};
       ++inFlight_;
+      ++submitted;
     }
   }
 
@@ -205,6 +219,7 @@ class Worker {
     if (completion.Bytes != static_cast<std::size_t>(plan_.BlockBytes)) {
       return shared_.Fail({transfer == Transfer::Write ? io::kShortWrite : io::kEndOfFile, 0});
     }
+    if (now > shared_.deadline) return;  // after the phase's end
     latency_.Record(now - submitted);
     ++(transfer == Transfer::Read ? reads_ : writes_);
     lastCompletion_ = now;
@@ -326,6 +341,7 @@ TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan) {
     worker->AddTo(result);
     end = std::max(end, worker->LastCompletion());
   }
+  if (shared.deadlineReached.load()) end = shared.deadline;
   result.Seconds = static_cast<double>(end - shared.start) / 1e9;
   return result;
 }

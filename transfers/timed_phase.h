@@ -37,7 +37,9 @@ struct TimedPhasePlan {
 };
 
 struct TimedPhaseResult {
-  double Seconds = 0;  // from the start to the completion of the last request of any worker
+  // From the start to the completion of the last request of any worker, or to the deadline
+  // where the phase ran its whole time: requests still in flight then are not counted.
+  double Seconds = 0;
   std::int64_t Reads = 0;
   std::int64_t Writes = 0;
   std::int64_t Bytes = 0;

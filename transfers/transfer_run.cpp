@@ -116,18 +116,20 @@ class PhaseTransfer {
     bool InFlight = false;
   };
 
-  // Returns the requests in flight.
+  // Returns the requests in flight; at most kRequestsPerSubmission more than before.
   int SubmitWhileFree(RequestQueue& queue) {
     const Transfer transfer = phase_ == Phase::Write ? Transfer::Write : Transfer::Read;
     const bool filled = transfer == Transfer::Write && plan_.Hooks.Fill;
-    while (!freeSlots_.empty() && next_ < stopAt_ && !failure_ &&
-           !(filled && MemoryInUse(next_ - plan_.Hooks.OwnBlocks))) {
+    int submitted = 0;
+    while (submitted < kRequestsPerSubmission && !freeSlots_.empty() && next_ < stopAt_ &&
+           !failure_ && !(filled && MemoryInUse(next_ - plan_.Hooks.OwnBlocks))) {
       const int slot = freeSlots_.back();
       std::span<std::byte> data = buffers_[slot];
       if (filled) data = plan_.Hooks.Fill(next_, data);
       Check(queue.Submit(slot, transfer, OffsetOf(next_), data));
       freeSlots_.pop_back();
       slots_[static_cast<std::size_t>(slot)] = {next_++, 0, data, true};
+      ++submitted;
     }
     return plan_.QueueDepth - static_cast<int>(freeSlots_.size());
   }

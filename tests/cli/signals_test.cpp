@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/launcher.h"
+#include "tests/support/slow_medium.h"
 #include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
@@ -21,6 +26,7 @@ namespace durchsatz {
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 using testing::Contents;
 using testing::Outcome;
 
@@ -181,6 +187,71 @@ TEST_F(Signals, TheProcessFileSizeLimitIsAFailureThatRemovesTheFile) {
         << outcome.err;
     EXPECT_EQ(NamesIn(work_.Path()), std::set<std::string>{});
   }
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Our FUSE medium answers each request after 40 ms and one at a time, so 256 requests in
+// flight take ten seconds to come back, and the system can call none of them back. A stop
+// must not wait for that: it ends within a second and one request's time. The request's time
+// is what this machine takes now, measured by a small run first; the bound is twice the goal,
+// a margin for a loaded machine, and far below the queue's ten seconds.
+TEST_F(Signals, AStopWithManyRequestsInFlightEndsSoon) {
+  testing::SlowMedium medium(0, 0, "", 40000);
+  ASSERT_EQ(medium.Error(), "");
+  const auto probeStart = std::chrono::steady_clock::now();
+  ASSERT_EQ(launcher_.Run({"--direct", medium / "probe.dat", "4"}).exitCode, 0);
+  const double request = SecondsSince(probeStart) / 8;  // four writes, four reads
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::int64_t size;
+    double intoThePhase;  // seconds after the file holds data
+  };
+  const Case cases[] = {
+      {"once over the file", {"--queue", "256", "--direct"}, 1000, 0.5},
+      {"time-based",
+       {"--access", "random", "--block", "4K", "--queue", "256", "--direct", "--seconds", "600"},
+       4,
+       1.5},
+  };
+  const std::string path = medium / "test.dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {path, std::to_string(c.size)});
+    const pid_t pid = Start(arguments);
+    ASSERT_TRUE(WaitFor([&] { return HoldsData(path); }));
+    std::this_thread::sleep_for(std::chrono::duration<double>(c.intoThePhase));
+    const auto stopped = std::chrono::steady_clock::now();
+    kill(pid, SIGINT);
+    const Outcome outcome = launcher_.Wait(pid);
+    const double took = SecondsSince(stopped);
+    EXPECT_EQ(outcome.exitCode, 130) << outcome.err;
+    EXPECT_LT(took, 2 * (1 + request)) << "one request: " << request << " s";
+    EXPECT_NE(outcome.err.find(path + ": Die angelegte Testdatei wurde wieder gelöscht.\n"),
+              std::string::npos)
+        << outcome.err;
+    // The requests left to the medium still come back, and then nothing of ours is there.
+    EXPECT_TRUE(WaitFor([&] { return NamesIn(medium.Path()).empty(); }))
+        << *NamesIn(medium.Path()).begin();
+  }
+}
+
+// The same medium with 32 requests in flight: each takes over a second to come back. A phase
+// of two seconds still ends at its deadline; what is in flight then is not counted.
+TEST_F(Signals, ATimedPhaseEndsAtItsDeadline) {
+  testing::SlowMedium medium(0, 0, "", 40000);
+  ASSERT_EQ(medium.Error(), "");
+  const Outcome outcome =
+      launcher_.Run({"--access", "random", "--block", "4K", "--threads", "8", "--queue", "4",
+                     "--direct", "--seconds", "2", "--json", medium / "test.dat", "4"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const json report = json::parse(outcome.out);
+  ASSERT_EQ(report["phases"].size(), 2u);
+  for (const json& phase : report["phases"]) EXPECT_LE(phase["seconds"].get<double>(), 2.5);
 }
 
 // A second stop while the first is being carried out ends the process at once. Two different

@@ -37,6 +37,12 @@ class RequestQueue {
   virtual const char* Engine() const = 0;
 };
 
+// The most requests a run hands over before it waits for one again. Where the medium takes
+// each submission in its own time (a FUSE file system on a write that makes the file longer),
+// a submission of a whole queue of 256 would hold the run in the system for 256 requests'
+// time, deaf to Ctrl-C; the queue fills in steps of this many instead.
+inline constexpr int kRequestsPerSubmission = 8;
+
 // The engine a run got, and why it is not the first choice when it is not.
 struct QueueChoice {
   std::unique_ptr<RequestQueue> Queue;

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "os/os_linux.h"
 #include "transfers/engines/request_queue_linux.h"
@@ -14,14 +15,17 @@ namespace {
 class UringQueue : public RequestQueue {
  public:
   explicit UringQueue(os::FileHandle file) : file_(file) {}
+  // What was handed to the kernel is awaited, so that the file may be closed right after.
   ~UringQueue() override {
     if (!ready_) return;
-    CancelAll();
+    Discard();
+    Drain();
     io_uring_queue_exit(&ring_);
   }
   // 0 or the errno why the kernel refused the ring.
   int Init(int depth) {
-    const int result = io_uring_queue_init(static_cast<unsigned>(depth), &ring_, 0);
+    // One entry more for the cancel.
+    const int result = io_uring_queue_init(static_cast<unsigned>(depth) + 1, &ring_, 0);
     ready_ = result == 0;
     return -result;
   }
@@ -41,13 +45,16 @@ class UringQueue : public RequestQueue {
       io_uring_prep_read(request, file_, data.data(), bytes, at);
     }
     io_uring_sqe_set_data64(request, static_cast<__u64>(slot));
+    unsubmitted_.push_back(request);
     ++inFlight_;
     return {};
   }
 
   Completion WaitOne() override {
     io_uring_cqe* finished = nullptr;
-    const int error = Wait(finished);
+    int error = 0;
+    while ((error = Wait(finished)) == 0 && Uncounted(finished))
+      io_uring_cqe_seen(&ring_, finished);
     if (error != 0) return {0, os::StatusOfFailedCall(error), 0};
     Completion completion{static_cast<int>(io_uring_cqe_get_data64(finished)), {}, 0};
     if (finished->res < 0) {
@@ -60,15 +67,16 @@ class UringQueue : public RequestQueue {
     return completion;
   }
 
-  // Transfers of a regular file cannot be called back once the device has them; they end
-  // within a block's time, so they are awaited.
+  // The kernel calls back what it has not started yet; a transfer of a regular file that the
+  // device has cannot be called back and is awaited.
   void CancelAll() override {
-    while (inFlight_ > 0) {
-      io_uring_cqe* finished = nullptr;
-      if (Wait(finished) != 0) break;
-      io_uring_cqe_seen(&ring_, finished);
-      --inFlight_;
+    Discard();
+    io_uring_sqe* cancel = inFlight_ > 0 ? io_uring_get_sqe(&ring_) : nullptr;
+    if (cancel != nullptr) {
+      io_uring_prep_cancel64(cancel, 0, IORING_ASYNC_CANCEL_ANY);
+      io_uring_sqe_set_data64(cancel, kUncounted);
     }
+    Drain();
   }
 
   const char* Engine() const override { return "io_uring"; }
@@ -77,6 +85,7 @@ class UringQueue : public RequestQueue {
   // Hands over what was submitted and waits for one completion; a signal only interrupts
   // the wait (the run looks at interrupts between blocks).
   int Wait(io_uring_cqe*& finished) {
+    unsubmitted_.clear();
     for (;;) {
       const int result = io_uring_submit_and_wait(&ring_, 1);
       if (io_uring_peek_cqe(&ring_, &finished) == 0) return 0;
@@ -84,10 +93,38 @@ class UringQueue : public RequestQueue {
     }
   }
 
+  // Requests not yet handed to the kernel become no-ops: a stop seen after a batch was
+  // prepared would otherwise still wait for the whole batch.
+  void Discard() {
+    for (io_uring_sqe* request : unsubmitted_) {
+      io_uring_prep_nop(request);
+      io_uring_sqe_set_data64(request, kUncounted);
+      --inFlight_;
+    }
+    unsubmitted_.clear();
+  }
+
+  void Drain() {
+    io_uring_submit(&ring_);
+    while (inFlight_ > 0) {
+      io_uring_cqe* finished = nullptr;
+      if (Wait(finished) != 0) break;
+      if (!Uncounted(finished)) --inFlight_;
+      io_uring_cqe_seen(&ring_, finished);
+    }
+  }
+
+  // The no-ops and the cancel: their completions are no request's.
+  static constexpr __u64 kUncounted = ~__u64{0};
+  static bool Uncounted(const io_uring_cqe* finished) {
+    return io_uring_cqe_get_data64(finished) == kUncounted;
+  }
+
   os::FileHandle file_;
   io_uring ring_{};
   bool ready_ = false;
   int inFlight_ = 0;
+  std::vector<io_uring_sqe*> unsubmitted_;  // prepared since the last hand-over
 };
 
 std::string RefusalText(int error) {
