@@ -638,6 +638,20 @@ TEST_F(Cli, PathsThatCanNeverBeTestedAreRefusedWithTheirReason) {
   }
 }
 
+// A container often gives /dev a plain tmpfs, which statfs cannot tell from any other; the
+// file system that holds /dev is what counts there.
+TEST_F(Cli, ANameInAContainersDevIsRefusedToo) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  const std::string ownDev =
+      "mount --make-rprivate / && mount -t tmpfs tmpfs /dev && exec \"$0\" \"$@\"";
+  const Outcome outcome =
+      Run({.arguments = {"/dev/sdx", "2"}, .through = {"unshare", "-m", "sh", "-c", ownDev}});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_EQ(outcome.err,
+            "durchsatz-cli: „/dev/sdx“ ist kein Gerät, und im Geräteordner legt Durchsatz keine "
+            "Testdatei an: sie läge im Arbeitsspeicher, nicht auf einem Datenträger.\n");
+}
+
 // A file that holds data may be someone's work: only --overwrite lets the run overwrite and
 // delete it. Nothing is opened for writing before the refusal.
 TEST_F(Cli, AFileThatHoldsDataIsUsedOnlyWhenAllowed) {
