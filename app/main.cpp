@@ -8,10 +8,12 @@
 #include "app/platform_choice.h"
 #include "bench/failures.h"
 #include "bench/texts.h"
+#include "os/standard_streams.h"
 #include "ui/main_window.h"
 #include "ui/toolbox_window.h"
 
 int main(int argc, char** argv) {
+  durchsatz::os::OpenMissingStandardStreams();
   std::string platform;
   try {
     platform = durchsatz::ChoosePlatform();

@@ -23,6 +23,7 @@
 #include "cli/trace_outputs.h"
 #include "os/io_codes.h"
 #include "os/os.h"
+#include "os/standard_streams.h"
 #include "transfers/file_pieces.h"
 
 namespace durchsatz {
@@ -213,6 +214,7 @@ int Main(int argc, char** argv) {
 }  // namespace durchsatz
 
 int main(int argc, char** argv) {
+  durchsatz::os::OpenMissingStandardStreams();
   try {
     return durchsatz::CheckedOutput(durchsatz::Main(argc, argv));
   } catch (const std::exception& failure) {

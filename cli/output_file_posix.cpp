@@ -3,51 +3,145 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "cli/os/interrupt.h"
 #include "cli/output_file.h"
+#include "os/folder_of.h"
 #include "os/os.h"
 
 namespace durchsatz {
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+namespace {
+
+// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names. Only
+// one the program inherited counts (ours are all opened close-on-exec): a name of a
+// descriptor that is not open, or is one of our own, is no stream of the caller's.
+std::optional<int> CallersDescriptor(std::string_view path) {
+  int descriptor = -1;
+  if (path == "/dev/stdout") {
+    descriptor = 1;
+  } else if (path == "/dev/stderr") {
+    descriptor = 2;
+  } else {
+    for (std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+      if (!path.starts_with(folder)) continue;
+      const std::string_view number = path.substr(folder.size());
+      const auto [end, error] =
+          std::from_chars(number.data(), number.data() + number.size(), descriptor);
+      if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+    }
+  }
+  if (descriptor < 0) return std::nullopt;
+  const int flags = fcntl(descriptor, F_GETFD);
+  if (flags < 0 || (flags & FD_CLOEXEC) != 0) return std::nullopt;
+  return descriptor;
+}
+
+SpecialFile KindOf(mode_t mode) {
+  if (S_ISBLK(mode) || S_ISCHR(mode)) return SpecialFile::Device;
+  if (S_ISFIFO(mode)) return SpecialFile::Pipe;
+  if (S_ISSOCK(mode)) return SpecialFile::Socket;
+  return SpecialFile::Other;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  char* target = realpath(path.c_str(), nullptr);
+  if (target == nullptr) return path;
+  std::string resolved = target;
+  free(target);
+  return resolved;
+}
+
+bool IsLink(const std::string& path) {
   struct stat status {};
-  if (stat(path_.c_str(), &status) == 0) {
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+std::string_view FinalName(std::string_view path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+bool SameIgnoringCase(std::string_view one, std::string_view other) {
+  const auto folded = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return one.size() == other.size() &&
+         std::equal(one.begin(), one.end(), other.begin(),
+                    [&](char a, char b) { return folded(a) == folded(b); });
+}
+
+std::string TemporarySuffix() { return "." + std::to_string(getpid()) + ".tmp"; }
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  if (const std::optional<int> stream = CallersDescriptor(path_)) {
+    // The caller's stream is written where it stands, after what the program printed there.
+    descriptor_ = fcntl(*stream, F_DUPFD_CLOEXEC, 3);
+    const int access = fcntl(*stream, F_GETFL) & O_ACCMODE;
+    if (descriptor_ >= 0 && access == O_RDONLY) {
+      close(descriptor_);
+      descriptor_ = -1;
+      errno = EBADF;
+    }
+    if (descriptor_ < 0) error_ = os::ReasonText(errno);
+    inPlace_ = true;
+    return;
+  }
+  struct stat status {};
+  const bool replacing = stat(path_.c_str(), &status) == 0;
+  if (replacing) {
     // The rename at the end would fail on a folder; better said now than after the run.
     if (S_ISDIR(status.st_mode)) {
       error_ = os::ReasonText(EISDIR);
       return;
     }
-    // A pipe, a terminal or a device (/dev/stdout) is written into: a rename would put a
-    // plain file in its place, and nothing half written stays in it anyway.
     if (!S_ISREG(status.st_mode)) {
-      descriptor_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (descriptor_ < 0) error_ = os::ReasonText(errno);
-      inPlace_ = true;
+      refused_ = KindOf(status.st_mode);
+      if (IsLink(path_)) linkTarget_ = ResolvedPath(path_);
       return;
     }
-    // A link to a file keeps pointing at the new contents.
-    if (char* target = realpath(path_.c_str(), nullptr)) {
-      path_ = target;
-      free(target);
-    }
+    path_ = ResolvedPath(path_);
   }
-  temporary_ = path_ + "." + std::to_string(getpid()) + ".tmp";
-  descriptor_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  temporary_ = path_ + TemporarySuffix();
+  descriptor_ =
+      open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor_ < 0) {
     error_ = os::ReasonText(errno);
-  } else {
-    cli_os::RemoveOnImmediateEnd(temporary_);
+    return;
   }
+  cli_os::RemoveOnImmediateEnd(temporary_);
+  // Created under the umask like any new file; a file replaced keeps the permissions it had.
+  if (replacing) fchmod(descriptor_, status.st_mode & 0777);
 }
 
 OutputFile::~OutputFile() {
-  if (descriptor_ >= 0) {
-    close(descriptor_);
-    if (!inPlace_) unlink(temporary_.c_str());
-  }
-  if (!inPlace_) cli_os::ForgetOnImmediateEnd(temporary_);
+  if (descriptor_ >= 0) close(descriptor_);
+  if (descriptor_ >= 0 && !inPlace_) Discard();
+}
+
+void OutputFile::Discard() {
+  unlink(temporary_.c_str());
+  cli_os::ForgetOnImmediateEnd(temporary_);
+}
+
+bool OutputFile::Replaces(const std::string& path) const {
+  if (descriptor_ < 0 || inPlace_) return false;
+  // Our temporary file beside the other path: found under its name only where that path's
+  // folder and name lead to ours.
+  const std::string probe = path + TemporarySuffix();
+  struct stat ours {
+  }, there{};
+  if (fstat(descriptor_, &ours) != 0 || lstat(probe.c_str(), &there) != 0) return false;
+  if (ours.st_dev != there.st_dev) return false;
+  // A FUSE file system such as fusefat may number one file anew under each name it is looked
+  // up by; a name of ours that letter case alone tells apart is ours on one that folds case.
+  return ours.st_ino == there.st_ino || SameIgnoringCase(FinalName(temporary_), FinalName(probe));
 }
 
 bool OutputFile::Commit(std::string_view text) {
@@ -61,19 +155,27 @@ bool OutputFile::Commit(std::string_view text) {
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  // On the medium before the rename, so that a crash leaves the old file or the whole new one.
+  const bool synced = inPlace_ || fsync(descriptor_) == 0;
+  const int syncError = errno;
   const int closed = close(descriptor_);
   descriptor_ = -1;
   if (inPlace_) {
     if (closed != 0) error_ = os::ReasonText(errno);
     return closed == 0;
   }
-  const bool moved = closed == 0 && rename(temporary_.c_str(), path_.c_str()) == 0;
-  if (!moved) {
-    error_ = os::ReasonText(errno);
-    unlink(temporary_.c_str());
+  if (!synced || closed != 0 || rename(temporary_.c_str(), path_.c_str()) != 0) {
+    error_ = os::ReasonText(synced ? errno : syncError);
+    Discard();
+    return false;
   }
   cli_os::ForgetOnImmediateEnd(temporary_);
-  return moved;
+  const int folder = open(os::FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);  // the rename itself, where the file system keeps folders apart
+    close(folder);
+  }
+  return true;
 }
 
 }  // namespace durchsatz

@@ -15,15 +15,23 @@ std::string Reason(DWORD error) {
   return reason.empty() ? "Fehler " + std::to_string(error) : reason;
 }
 
+std::string TemporarySuffix() { return "." + std::to_string(GetCurrentProcessId()) + ".tmp"; }
+
+bool SameFile(HANDLE one, HANDLE other) {
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return GetFileInformationByHandle(one, &a) && GetFileInformationByHandle(other, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path)
-    : path_(std::move(path)),
-      temporary_(path_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {
-  // CON, NUL and \\.\ names are devices in every folder: the temporary name beside them
-  // would be one too, and the move at the end would fail after the whole run.
+    : path_(std::move(path)), temporary_(path_ + TemporarySuffix()) {
+  // CON, NUL, COM1 and \\.\ names are devices in every folder: written into, a device loses
+  // what it holds; the temporary name beside them would be one too.
   if (os::IsDeviceNamespacePath(path_) || os::IsReservedDeviceName(path_)) {
-    error_ = Reason(ERROR_ACCESS_DENIED);
+    refused_ = SpecialFile::Device;
     return;
   }
   const DWORD attributes = GetFileAttributesA(path_.c_str());
@@ -32,22 +40,40 @@ OutputFile::OutputFile(std::string path)
     error_ = Reason(ERROR_ACCESS_DENIED);
     return;
   }
-  HANDLE handle = CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared for deleting, so that a stop from another thread (the console's Ctrl-C handler)
+  // can remove it while it is open; and for a look at its identity (Replaces).
+  HANDLE handle = CreateFileA(temporary_.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error_ = Reason(GetLastError());
-  } else {
-    handle_ = handle;
-    cli_os::RemoveOnImmediateEnd(temporary_);
+    return;
   }
+  handle_ = handle;
+  cli_os::RemoveOnImmediateEnd(temporary_);
 }
 
 OutputFile::~OutputFile() {
   if (handle_ != nullptr) {
     CloseHandle(handle_);
-    DeleteFileA(temporary_.c_str());
+    Discard();
   }
+}
+
+void OutputFile::Discard() {
+  DeleteFileA(temporary_.c_str());
   cli_os::ForgetOnImmediateEnd(temporary_);
+}
+
+bool OutputFile::Replaces(const std::string& path) const {
+  if (handle_ == nullptr) return false;
+  const HANDLE there = CreateFileA(
+      (path + TemporarySuffix()).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (there == INVALID_HANDLE_VALUE) return false;
+  const bool same = SameFile(handle_, there);
+  CloseHandle(there);
+  return same;
 }
 
 bool OutputFile::Commit(std::string_view text) {
@@ -61,16 +87,20 @@ bool OutputFile::Commit(std::string_view text) {
     }
     text.remove_prefix(written);
   }
+  // On the medium before the move, so that a crash leaves the old file or the whole new one.
+  const BOOL flushed = FlushFileBuffers(handle_);
+  const DWORD flushError = GetLastError();
   const BOOL closed = CloseHandle(handle_);
   handle_ = nullptr;
-  const bool moved =
-      closed && MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
-  if (!moved) {
-    error_ = Reason(GetLastError());
-    DeleteFileA(temporary_.c_str());
+  if (!flushed || !closed ||
+      !MoveFileExA(temporary_.c_str(), path_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error_ = Reason(flushed ? GetLastError() : flushError);
+    Discard();
+    return false;
   }
   cli_os::ForgetOnImmediateEnd(temporary_);
-  return moved;
+  return true;
 }
 
 }  // namespace durchsatz

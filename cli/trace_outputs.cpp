@@ -1,5 +1,6 @@
 #include "cli/trace_outputs.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "trace/rate_plot.h"
 #include "trace/slowdown.h"
 #include "trace/trace_csv.h"
+#include "transfers/file_pieces.h"
 
 namespace durchsatz {
 namespace {
@@ -15,12 +17,40 @@ std::string Named(const std::string& path, const char* option) {
   return "Die Datei „" + ShownPath(path) + "“ (" + option + ")";
 }
 
+std::string Quoted(const std::string& path) { return "„" + ShownPath(path) + "“"; }
+
+// 2 for "test.dat.2": the number of the test's file that a name would be, were it one.
+int PieceNumberOf(const std::string& name) {
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot + 1 >= name.size() || name[dot + 1] == '0') return 1;
+  int piece = 1;
+  const char* end = name.data() + name.size();
+  const auto [stop, error] = std::from_chars(name.data() + dot + 1, end, piece);
+  return error == std::errc{} && stop == end && piece >= 2 ? piece : 1;
+}
+
+// The test deletes its files at the end, and an output under one of their names would
+// either be overwritten by the test or stand in its place afterwards, as someone's data.
+std::string TestFileRefusal(const OutputFile& file, const std::string& named,
+                            const std::string& testPath) {
+  if (testPath.empty()) return "";
+  const std::string own = "; eine Ausgabe braucht einen eigenen Namen.";
+  if (file.Replaces(testPath)) return named + " ist die Testdatei " + Quoted(testPath) + own;
+  const int piece = PieceNumberOf(file.Target());
+  if (piece < 2 || !file.Replaces(PieceName(testPath, piece))) return "";
+  const std::string number = std::to_string(piece);
+  return named + " ist " + Quoted(PieceName(testPath, piece)) + ", die " + number +
+         ". Datei eines Tests auf " + Quoted(testPath) + ", der mehr als eine Datei braucht" + own;
+}
+
 std::unique_ptr<OutputFile> Create(const std::string& path, const char* option,
-                                   std::string& error) {
-  if (path.empty()) return nullptr;
+                                   const std::string& testPath, std::string& error) {
+  if (path.empty() || !error.empty()) return nullptr;
   auto file = std::make_unique<OutputFile>(path);
-  if (!file->Error().empty() && error.empty()) {
-    error = Named(path, option) + " lässt sich nicht anlegen: " + file->Error() + ".";
+  if (!file->Error().empty() || file->Refused() != SpecialFile::None) {
+    error = CreateFailure(*file, Named(path, option));
+  } else {
+    error = TestFileRefusal(*file, Named(path, option), testPath);
   }
   return file;
 }
@@ -54,9 +84,13 @@ std::string PlotOf(const CliOptions& options, const std::vector<PhaseTrace>& pha
 }  // namespace
 
 TraceOutputs::TraceOutputs(const CliOptions& options)
-    : options_(options),
-      trace_(Create(options.TracePath, "--trace", error_)),
-      plot_(Create(options.PlotPath, "--plot", error_)) {}
+    : options_(options), trace_(Create(options.TracePath, "--trace", options.Path, error_)) {
+  // The same file under two spellings: only the second would stay.
+  if (error_.empty() && trace_ && !options.PlotPath.empty() && trace_->Replaces(options.PlotPath)) {
+    error_ = "„--trace“ und „--plot“ nennen dieselbe Datei " + Quoted(options.PlotPath) + ".";
+  }
+  plot_ = Create(options.PlotPath, "--plot", options.Path, error_);
+}
 
 std::vector<std::string> TraceOutputs::Write(const std::vector<PhaseTrace>& phases,
                                              const std::vector<RunRecord>& runs,

@@ -213,9 +213,8 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   TraceOutputs outputs(options);
   if (!outputs.Error().empty()) return {outputs.Error()};
   OutputFile json(base + ".json");
-  if (!json.Error().empty()) {
-    return {"Die Datei „" + ShownPath(base) + ".json“ lässt sich nicht anlegen: " + json.Error() +
-            "."};
+  if (!json.Error().empty() || json.Refused() != SpecialFile::None) {
+    return {CreateFailure(json, "Die Datei „" + ShownPath(base) + ".json“")};
   }
   std::vector<RunRecord> runs;
   if (outcome.Record) runs.push_back(*outcome.Record);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "bench/texts.h"
+#include "os/standard_streams.h"
 #include "win32/application.h"
 #include "win32/extended_argument.h"
 #include "win32/last_resort.h"
@@ -10,6 +11,7 @@
 #include "win32/toolbox_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
+  durchsatz::os::OpenMissingStandardStreams();
   try {
     durchsatz::LoadRegionalTimeSettings();
     if (AsksForExtendedWindow(GetCommandLineW())) {

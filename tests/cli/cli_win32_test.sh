@@ -110,8 +110,23 @@ run_program --trace "$windows_folder\\fehlt\\v.csv" "$windows_folder\\test.dat" 
 [[ $status -eq 2 && $(cat "$output/err.txt") == *"(--trace) lässt sich nicht anlegen: "* ]] \
   || fail "--trace in fehlendem Ordner: $status $(cat "$output/err.txt")"
 [[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz falschem Aufruf angelegt"
-# A device name is no file to write a trace to, in any folder.
-run_program --plot "$windows_folder\\nul.svg" "$windows_folder\\test.dat" 1
-[[ $status -eq 2 && $(cat "$output/err.txt") == *"(--plot) lässt sich nicht anlegen: "* ]] \
-  || fail "--plot auf ein Gerät: $status $(cat "$output/err.txt")"
-[[ ! -e "$folder/test.dat" ]] || fail "Testdatei trotz Gerät als Bild angelegt"
+# A device is no file to write a trace to: its name in any folder and with any extension,
+# a \\.\ path. Refused before the run, in the words the command line uses on Linux.
+for device in "$windows_folder\\nul.svg" 'COM1' 'con.csv' '\\.\PhysicalDrive0'; do
+  run_program --plot "$device" "$windows_folder\\test.dat" 1
+  [[ $status -eq 2 && $(cat "$output/err.txt") == "durchsatz-cli: Die Datei „$device“ (--plot) ist ein Gerät; Ausgaben schreibt Durchsatz nur in gewöhnliche Dateien." ]] \
+    || fail "--plot auf $device: $status $(cat "$output/err.txt")"
+  [[ -z $(ls -A "$folder" | grep -v '^bild ä.svg$\|^verlauf.csv$') ]] \
+    || fail "Testdatei trotz Gerät als Bild angelegt: $(ls -A "$folder")"
+done
+# An output under the test file's name, in other letter case or through "..", is refused:
+# the test would delete it, or it would stand in the test file's place afterwards.
+mkdir "$folder/unter"
+for spelt in "$windows_folder\\TEST.DAT" "$windows_folder\\unter\\..\\test.dat" "$windows_folder\\Test.dat.2"; do
+  run_program --trace "$spelt" "$windows_folder\\test.dat" 1
+  [[ $status -eq 2 && $(cat "$output/err.txt") == "durchsatz-cli: Die Datei „$spelt“ (--trace) ist "*"; eine Ausgabe braucht einen eigenen Namen." ]] \
+    || fail "--trace $spelt: $status $(cat "$output/err.txt")"
+  [[ $(ls -A "$folder" | sort | tr '\n' '/') == "bild ä.svg/unter/verlauf.csv/" ]] \
+    || fail "übrig nach --trace $spelt: $(ls -A "$folder")"
+done
+rmdir "$folder/unter"

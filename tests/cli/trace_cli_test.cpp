@@ -213,28 +213,31 @@ TEST_F(Trace, RefusesBadCallsBeforeTheRun) {
   }
 }
 
-// A pipe at the path is written into, and a link keeps pointing at the new trace: replacing
-// either by a plain file would destroy what the user put there (as root even /dev/stdout).
+// A pipe the caller hands over by its descriptor (as a shell's ">(gzip)" does) is written
+// into, and a link keeps pointing at the new trace: replacing either by a plain file would
+// destroy what the user put there. A named pipe is refused (tests/cli/outputs_cli_test.cpp).
 TEST_F(Trace, WritesIntoAPipeAndThroughALink) {
-  const std::string pipe = folder_ / "rohr";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  // Opened for reading first, so that the program's open for writing does not wait.
-  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
   const std::string target = folder_ / "ziel.csv";
   const std::string link = folder_ / "verweis.csv";
   { std::ofstream(target) << "alt\n"; }
   fs::create_symlink(target, link);
 
-  const Outcome outcome = Run({"--trace", pipe, "--plot", link, folder_ / "t.dat", "20"});
+  testing::Launch launch{{"--trace", "/dev/fd/5", "--plot", link, folder_ / "t.dat", "20"}};
+  const int writer = ends[1];
+  launch.beforeExec = [writer] { dup2(writer, 5); };
+  const pid_t process = launcher_.Start(launch);
+  close(ends[1]);
+  std::string received;
+  char buffer[65536];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(ends[0]);
+  const Outcome outcome = launcher_.Wait(process);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  char received[65536];
-  const ssize_t got = read(reader, received, sizeof received);
-  close(reader);
-  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-  ASSERT_GT(got, 0);
-  EXPECT_TRUE(std::string(received, static_cast<std::size_t>(got))
-                  .starts_with("run,phase,start_s,end_s,mbyte_done,mbyte_per_s\n"));
+  EXPECT_TRUE(received.starts_with("run,phase,start_s,end_s,mbyte_done,mbyte_per_s\n")) << received;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(Contents(target).starts_with("<?xml")) << Contents(target).substr(0, 80);
   std::vector<fs::path> names;
@@ -242,7 +245,7 @@ TEST_F(Trace, WritesIntoAPipeAndThroughALink) {
     names.push_back(entry.path().filename());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<fs::path>{"rohr", "stderr", "stdout", "verweis.csv", "ziel.csv"}));
+  EXPECT_EQ(names, (std::vector<fs::path>{"stderr", "stdout", "verweis.csv", "ziel.csv"}));
 }
 
 // A trace whose medium fills up while it is written: the results stand, the exit code says

@@ -1,5 +1,9 @@
 #include "toolbox/toolbox_behaviour.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -233,6 +237,43 @@ TEST_F(ToolboxWindow, SavedFilesAreTheCommandLinesFormats) {
   EXPECT_EQ(json["runs"].size(), 1u);
   EXPECT_TRUE(json["runs"][0]["verify"]["sound"].get<bool>()) << json.dump();
   EXPECT_NE(Joined(view_.results).find("Gespeichert: "), std::string::npos);
+}
+
+// "Speichern …" under a name whose file is a link to a pipe or a device writes nothing into
+// either and leaves none of the three files: a reader of the pipe gets nothing.
+TEST_F(ToolboxWindow, SavingRefusesSpecialFiles) {
+  testing::TempFolder folder;
+  Fill(folder / "test.dat", "3");
+  behaviour_.StartClicked();
+  const std::string pipe = folder / "rohr";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    std::string extension, target, said;
+  };
+  const Case cases[] = {
+      {".csv", pipe,
+       "lauf.csv“ (--trace) ist ein Verweis auf eine benannte Pipe (FIFO) (" + pipe + ")"},
+      {".json", "/dev/full", "lauf.json“ ist ein Verweis auf ein Gerät (/dev/full)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const std::string base = folder / "lauf";
+    fs::create_symlink(c.target, base + c.extension);
+    view_.saveBase = base;
+    behaviour_.SaveClicked();
+    const std::string results = Joined(view_.results);
+    EXPECT_NE(results.find(c.said + "; Ausgaben schreibt Durchsatz nur in gewöhnliche Dateien."),
+              std::string::npos)
+        << results;
+    EXPECT_EQ(results.find("Gespeichert"), std::string::npos) << results;
+    fs::remove(base + c.extension);
+    EXPECT_EQ(fs::directory_iterator(folder.Path())->path(), pipe) << "nothing else is left";
+  }
+  char received[16];
+  EXPECT_LT(read(reader, received, sizeof received), 1) << "nothing went into the pipe";
+  close(reader);
 }
 
 TEST_F(ToolboxWindow, SlowingMediumShowsTheSlowdownLineAndMark) {

@@ -1,0 +1,36 @@
+#include "cli/output_file.h"
+
+#include "bench/shown_path.h"
+
+namespace durchsatz {
+namespace {
+
+std::string Noun(SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::Device:
+      return "ein Gerät";
+    case SpecialFile::Pipe:
+      return "eine benannte Pipe (FIFO)";
+    case SpecialFile::Socket:
+      return "ein Socket";
+    case SpecialFile::Other:
+    case SpecialFile::None:
+      break;
+  }
+  return "eine besondere Datei";
+}
+
+}  // namespace
+
+std::string CreateFailure(const OutputFile& file, const std::string& named) {
+  if (file.Refused() == SpecialFile::None) {
+    return named + " lässt sich nicht anlegen: " + file.Error() + ".";
+  }
+  const std::string what =
+      file.LinkTarget().empty()
+          ? Noun(file.Refused())
+          : "ein Verweis auf " + Noun(file.Refused()) + " (" + ShownPath(file.LinkTarget()) + ")";
+  return named + " ist " + what + "; Ausgaben schreibt Durchsatz nur in gewöhnliche Dateien.";
+}
+
+}  // namespace durchsatz
