@@ -47,11 +47,7 @@ std::unique_ptr<OutputFile> Create(const std::string& path, const char* option,
                                    const std::string& testPath, std::string& error) {
   if (path.empty() || !error.empty()) return nullptr;
   auto file = std::make_unique<OutputFile>(path);
-  if (!file->Error().empty() || file->Refused() != SpecialFile::None) {
-    error = CreateFailure(*file, Named(path, option));
-  } else {
-    error = TestFileRefusal(*file, Named(path, option), testPath);
-  }
+  error = OutputRefusal(*file, Named(path, option), testPath);
   return file;
 }
 
@@ -82,6 +78,14 @@ std::string PlotOf(const CliOptions& options, const std::vector<PhaseTrace>& pha
 }
 
 }  // namespace
+
+std::string OutputRefusal(const OutputFile& file, const std::string& named,
+                          const std::string& testPath) {
+  if (!file.Error().empty() || file.Refused() != SpecialFile::None) {
+    return CreateFailure(file, named);
+  }
+  return TestFileRefusal(file, named, testPath);
+}
 
 TraceOutputs::TraceOutputs(const CliOptions& options)
     : options_(options), trace_(Create(options.TracePath, "--trace", options.Path, error_)) {

@@ -34,6 +34,12 @@ class TraceOutputs {
   std::unique_ptr<OutputFile> plot_;
 };
 
+// Why the output just created as `file` must not be written, one German sentence after
+// `named` ("Die Datei „a.csv“ (--trace)"); empty when it may. The path is a special file,
+// cannot be created, or leads to the test file at `testPath` or one of its further files.
+std::string OutputRefusal(const OutputFile& file, const std::string& named,
+                          const std::string& testPath);
+
 // The console's lines for the phases whose rate fell for good, "Lauf 2: " before each when
 // the call ran more than one test.
 std::vector<std::string> SlowdownLines(const std::vector<PhaseTrace>& phases, bool manyRuns);

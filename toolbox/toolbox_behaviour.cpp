@@ -213,9 +213,9 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   TraceOutputs outputs(options);
   if (!outputs.Error().empty()) return {outputs.Error()};
   OutputFile json(base + ".json");
-  if (!json.Error().empty() || json.Refused() != SpecialFile::None) {
-    return {CreateFailure(json, "Die Datei „" + ShownPath(base) + ".json“")};
-  }
+  const std::string refusal =
+      OutputRefusal(json, "Die Datei „" + ShownPath(base) + ".json“", options.Path);
+  if (!refusal.empty()) return {refusal};
   std::vector<RunRecord> runs;
   if (outcome.Record) runs.push_back(*outcome.Record);
   std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started);

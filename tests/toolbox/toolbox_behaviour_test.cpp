@@ -276,6 +276,21 @@ TEST_F(ToolboxWindow, SavingRefusesSpecialFiles) {
   close(reader);
 }
 
+// The result under the test file's name would be refused as someone's data by the next run.
+TEST_F(ToolboxWindow, SavingRefusesTheTestFilesName) {
+  testing::TempFolder folder;
+  Fill(folder / "lauf.json", "3");
+  behaviour_.StartClicked();
+  view_.saveBase = folder / "lauf";
+  behaviour_.SaveClicked();
+  const std::string results = Joined(view_.results);
+  EXPECT_NE(results.find("lauf.json“ ist die Testdatei „" + folder / "lauf.json" +
+                         "“; eine Ausgabe braucht einen eigenen Namen."),
+            std::string::npos)
+      << results;
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
 TEST_F(ToolboxWindow, SlowingMediumShowsTheSlowdownLineAndMark) {
   testing::SlowMedium medium(64, 40);
   ASSERT_TRUE(medium.Error().empty()) << medium.Error();
