@@ -9,6 +9,7 @@
 #include "bench/failures.h"
 #include "bench/texts.h"
 #include "os/standard_streams.h"
+#include "os/stop_signals.h"
 #include "ui/main_window.h"
 #include "ui/toolbox_window.h"
 
@@ -41,8 +42,10 @@ int main(int argc, char** argv) {
   try {
     if (toolbox) {
       ToolboxWindow window;
+      window.CloseOnStopSignals();
       window.show();
-      return application.exec();
+      const int code = application.exec();
+      return durchsatz::os::StopSignalExitCode() != 0 ? durchsatz::os::StopSignalExitCode() : code;
     }
     TForm1 form;
     form.show();

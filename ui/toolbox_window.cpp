@@ -14,10 +14,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "os/stop_signals.h"
 #include "ui/chart_widget.h"
 #include "ui/toolbox_worker.h"
 
@@ -161,6 +163,16 @@ void ToolboxWindow::WaitForRun() {
   thread_->wait();
   delete thread_;
   thread_ = nullptr;
+}
+
+void ToolboxWindow::CloseOnStopSignals() {
+  const int descriptor = durchsatz::os::StopSignalsDescriptor();
+  if (descriptor < 0) return;
+  auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+    notifier->setEnabled(false);
+    close();
+  });
 }
 
 void ToolboxWindow::closeEvent(QCloseEvent* event) {

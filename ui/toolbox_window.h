@@ -27,6 +27,9 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   QWidget* Widget(durchsatz::toolbox::Control control) const { return widgets_.at(control); }
   // Whether a run's thread is still going.
   bool Running() const;
+  // SIGINT, SIGTERM and SIGHUP close the window as a user would, so that a run stops and its
+  // file goes; os::StopSignalExitCode() then tells the process's exit code.
+  void CloseOnStopSignals();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -204,6 +205,32 @@ TEST_F(ToolboxWindow, StopEndsTheRunAtTheNextBlockAndRemovesTheFile) {
   EXPECT_EQ(results.find("Dauer Schreiben"), std::string::npos) << results;
   EXPECT_FALSE(fs::exists(folder / "test.dat"));
   EXPECT_TRUE(view_.enabled[Control::Start]);
+}
+
+// Our FUSE medium answers each request after 40 ms and one at a time: a queue of 256 handed
+// over at once would hold the run for ten seconds before it saw "Stopp". Stopped as soon as
+// the window first shows progress, the run ends within a second and a request's time of it;
+// the request's time is this machine's now, the bound twice the goal for a loaded machine.
+TEST_F(ToolboxWindow, StopWithAFullQueueOnASlowMediumEndsSoon) {
+  testing::SlowMedium medium(0, 0, "", 40000);
+  ASSERT_TRUE(medium.Error().empty()) << medium.Error();
+  const auto seconds = [](std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  };
+  Fill(medium / "probe.dat", "4");
+  view_.checked.insert(Control::Direct);
+  const auto probeStart = std::chrono::steady_clock::now();
+  behaviour_.StartClicked();
+  const double request = seconds(probeStart) / 8;  // four writes, four reads
+  Fill(medium / "test.dat", "1000");
+  view_.SetText(Control::Queue, "256");
+  view_.onProgress = [this](const RunProgress&) { behaviour_.StopClicked(); };
+  const auto start = std::chrono::steady_clock::now();
+  behaviour_.StartClicked();
+  EXPECT_LT(seconds(start), kProgressSeconds + 2 * (1 + request)) << "one request: " << request;
+  const std::string results = Joined(view_.results);
+  EXPECT_NE(results.find("Abgebrochen."), std::string::npos) << results;
+  EXPECT_TRUE(fs::is_empty(medium.Path()));
 }
 
 // A stick whose files stop at 4 MiB takes the test in several files; stopping in the middle

@@ -12,10 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
+#include "os/stop_signals.h"
 #include "tests/support/slow_medium.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
@@ -152,6 +156,22 @@ TEST_F(ExtendedWindow, ClosingDuringARunStopsItAndRemovesTheFile) {
   window_.close();
   EXPECT_FALSE(window_.Running());
   EXPECT_FALSE(fs::exists(folder / "test.dat"));
+}
+
+// Logging out sends SIGTERM, a closed terminal SIGHUP, Ctrl-C in it SIGINT: each closes the
+// window as a user would, so that the run stops and its file goes, not the process with the
+// file left behind. A real signal to this very process.
+TEST_F(ExtendedWindow, ASignalToTheProcessClosesTheWindowAndRemovesTheFile) {
+  window_.CloseOnStopSignals();
+  durchsatz::testing::TempFolder folder;
+  Fill(folder / "test.dat", "4000");
+  Click(Control::Start);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder / "test.dat"); }, 10000));
+  kill(getpid(), SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.isVisible(); }, 10000));
+  EXPECT_FALSE(window_.Running());
+  EXPECT_FALSE(fs::exists(folder / "test.dat"));
+  EXPECT_EQ(durchsatz::os::StopSignalExitCode(), 143);
 }
 
 }  // namespace
