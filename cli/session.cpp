@@ -79,17 +79,6 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, MadeFiles&
   return record;
 }
 
-// Files already gone, as they are after a failure behind the run's own delete, are no failure.
-void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome) {
-  os::IoStatus failure;
-  outcome.FilesRemoved = made.RemoveAll(failure);
-  outcome.FileRemoved = outcome.FilesRemoved > 0;
-  if (failure.Code != 0) {
-    const std::string reason = os::ReasonText(failure.SystemError);
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(failure.Code) : reason;
-  }
-}
-
 }  // namespace
 
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
@@ -119,10 +108,14 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   return outcome;
 }
 
-void RemoveLeftover(const std::string& path, SessionOutcome& outcome) {
-  MadeFiles made;
-  made.Add(path);
-  RemoveLeftovers(made, outcome);
+void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome) {
+  os::IoStatus failure;
+  outcome.FilesRemoved = made.RemoveAll(failure);
+  outcome.FileRemoved = outcome.FilesRemoved > 0;
+  if (failure.Code != 0) {
+    const std::string reason = os::ReasonText(failure.SystemError);
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(failure.Code) : reason;
+  }
 }
 
 }  // namespace durchsatz

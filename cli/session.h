@@ -9,6 +9,7 @@
 #include "cli/report.h"
 #include "cli/timed_report.h"
 #include "trace/rate_trace.h"
+#include "transfers/file_pieces.h"
 
 namespace durchsatz {
 
@@ -32,7 +33,8 @@ struct SessionOutcome {
 // grow on its file system runs through the transfer run, which spreads it over several.
 SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display);
 
-// Removes the test file that a stopped or failed run left, and says so in the outcome.
-void RemoveLeftover(const std::string& path, SessionOutcome& outcome);
+// Removes the test files that a stopped or failed run left, and says so in the outcome.
+// Files already gone, as they are after a failure behind the run's own delete, are no failure.
+void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome);
 
 }  // namespace durchsatz

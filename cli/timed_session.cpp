@@ -10,8 +10,10 @@
 #include "cli/access_options.h"
 #include "cli/os/interrupt.h"
 #include "cli/transfers.h"
+#include "os/os.h"
 #include "transfers/block_times.h"
 #include "transfers/drive_profile.h"
+#include "transfers/file_pieces.h"
 
 namespace durchsatz {
 namespace {
@@ -38,6 +40,8 @@ TimedRunPlan TimedPlanOf(const CliOptions& options) {
   TimedRunPlan plan;
   plan.Path = options.Path;
   plan.FileBytes = std::int64_t{options.Size} * kMib;
+  plan.LargestFileBytes = os::LargestFileBytes(options.Path);
+  plan.OverwriteAllowed = options.Overwrite;
   plan.Direct = options.Direct;
   plan.Seconds = options.Seconds;
   plan.OncePerBlock = !options.Profile && !options.RandomAccess && !options.SecondsGiven;
@@ -135,7 +139,10 @@ class TimedSession {
         }
       }
     }
-    plan_.Created = [this] { fileIsOurs_ = true; };
+    plan_.FileCreated = [this](const std::string& path) {
+      made_.Add(path);
+      outcome_.Files = made_.Count();
+    };
     plan_.Tick = [this](int phase, std::int64_t bytes, double seconds) {
       Tick(phase, bytes, seconds);
     };
@@ -145,7 +152,7 @@ class TimedSession {
   SessionOutcome Run() {
     try {
       options_.Profile ? RunProfile(plan_, rows_) : RunTimedPhases(plan_);
-      fileIsOurs_ = false;  // the run deleted it
+      made_ = MadeFiles();  // the run deleted them
     } catch (const Exception& failure) {
       outcome_.Failure = DescribeFailure(failure);
     } catch (const cli_os::Interrupted&) {
@@ -159,7 +166,7 @@ class TimedSession {
     });
     outcome_.InterruptExitCode = cli_os::InterruptExitCode();
     const bool ended = outcome_.Failure || outcome_.InterruptExitCode != 0;
-    if (ended && fileIsOurs_) RemoveLeftover(options_.Path, outcome_);
+    if (ended) RemoveLeftovers(made_, outcome_);
     return std::move(outcome_);
   }
 
@@ -191,7 +198,7 @@ class TimedSession {
   ProgressLine progress_;
   TickTrace trace_;
   SessionOutcome outcome_;
-  bool fileIsOurs_ = false;
+  MadeFiles made_;
 };
 
 }  // namespace

@@ -29,6 +29,15 @@ std::string FileLimitText(std::int64_t largestFileBytes) {
   return "Das Dateisystem erlaubt Dateien bis " + limit;
 }
 
+bool FileHoldsRequest(std::int64_t largestFileBytes, std::int64_t requestBytes) {
+  return largestFileBytes / kBlockBytes * kBlockBytes >= requestBytes;
+}
+
+std::string BelowOneRequestText(std::int64_t largestFileBytes, std::int64_t requestBytes) {
+  return FileLimitText(largestFileBytes) + "; ein Block braucht " +
+         GroupedNumber(static_cast<double>(requestBytes)) + " Bytes";
+}
+
 int MadeFiles::RemoveAll(os::IoStatus& failure) {
   int removed = 0;
   for (const std::string& name : names_) {

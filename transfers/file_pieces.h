@@ -26,6 +26,14 @@ std::int64_t FilesNeeded(std::int64_t blocks, std::optional<std::int64_t> larges
 // where it is less than one.
 std::string FileLimitText(std::int64_t largestFileBytes);
 
+// Whether a file that the file system lets grow to `largestFileBytes` holds a request of
+// `requestBytes` in the whole blocks it is written in.
+bool FileHoldsRequest(std::int64_t largestFileBytes, std::int64_t requestBytes);
+
+// "Das Dateisystem erlaubt Dateien bis 524.288 Bytes; ein Block braucht 1.048.576 Bytes":
+// no number of files serves a test whose requests are larger than one file may be.
+std::string BelowOneRequestText(std::int64_t largestFileBytes, std::int64_t requestBytes);
+
 // The files a run made, in order, so that whatever ends it can take them away again.
 class MadeFiles {
  public:

@@ -1,5 +1,6 @@
 #include "transfers/timed_phase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,11 +31,44 @@ std::uint64_t NowNanoseconds() {
                                         .count());
 }
 
-// What the workers of one phase share: where the order stands, when to stop, the first
-// failure, and the clock's start and end.
+// Where each block of the phase lies: which file, and the offset in it.
+class BlockPlaces {
+ public:
+  BlockPlaces(const std::vector<PhaseFile>& files, std::int64_t blockBytes)
+      : blockBytes_(blockBytes) {
+    std::int64_t blocks = 0;
+    for (const PhaseFile& file : files) {
+      firstBlocks_.push_back(blocks);
+      blocks += file.Bytes / blockBytes;
+    }
+  }
+
+  Place PlaceOf(std::int64_t block) const {
+    // The last file that starts at or before the block; one that holds none starts where the
+    // next one does and is passed over.
+    const auto after = std::upper_bound(firstBlocks_.begin(), firstBlocks_.end(), block);
+    const auto file = static_cast<std::size_t>(after - firstBlocks_.begin()) - 1;
+    return {static_cast<int>(file), (block - firstBlocks_[file]) * blockBytes_};
+  }
+
+ private:
+  std::int64_t blockBytes_;
+  std::vector<std::int64_t> firstBlocks_;  // each file's first block
+};
+
+std::vector<os::FileHandle> HandlesOf(const std::vector<PhaseFile>& files) {
+  std::vector<os::FileHandle> handles;
+  for (const PhaseFile& file : files) handles.push_back(file.Handle);
+  return handles;
+}
+
+// What the workers of one phase share: the files, where the order stands, when to stop, the
+// first failure, and the clock's start and end.
 struct PhaseShared {
   PhaseShared(const TimedPhasePlan& plan)
-      : order(plan.FileBytes / plan.BlockBytes, plan.Order, plan.Seed),
+      : handles(HandlesOf(plan.Files)),
+        places(plan.Files, plan.BlockBytes),
+        order(BlocksIn(plan.Files, plan.BlockBytes), plan.Order, plan.Seed),
         waiting(plan.Threads),
         left(plan.Threads) {}
 
@@ -73,6 +107,8 @@ struct PhaseShared {
     allDone.notify_one();
   }
 
+  const std::vector<os::FileHandle> handles;
+  const BlockPlaces places;
   const BlockOrder order;
   std::atomic<std::uint64_t> nextPosition{0};
   std::atomic<bool> stop{false};
@@ -119,16 +155,17 @@ class SlotBuffers {
   std::unique_ptr<std::byte[], Release> memory_;
 };
 
-std::unique_ptr<RequestQueue> MakeQueue(const TimedPhasePlan& plan, std::string& fallback,
-                                        std::string& engine) {
+// The files are laid out already: the engine leaves their lengths as they are.
+std::unique_ptr<RequestQueue> MakeQueue(const TimedPhasePlan& plan,
+                                        const std::vector<os::FileHandle>& files,
+                                        std::string& fallback, std::string& engine) {
   std::unique_ptr<RequestQueue> queue;
   if (plan.QueueDepth <= 1) {
-    queue = MakePositionedQueue(plan.File);
+    queue = MakePositionedQueue(files);
   } else {
     const QueueSetup setup{plan.QueueDepth, plan.Direct,
-                           plan.ReadPercent == 100 ? Transfer::Read : Transfer::Write,
-                           plan.FileBytes};
-    QueueChoice choice = MakeRequestQueue(plan.File, setup);
+                           plan.ReadPercent == 100 ? Transfer::Read : Transfer::Write, 0};
+    QueueChoice choice = MakeRequestQueue(files, setup);
     fallback = choice.FallbackReason;
     queue = std::move(choice.Queue);
   }
@@ -144,7 +181,7 @@ class Worker {
       : plan_(plan),
         shared_(shared),
         buffers_(plan.QueueDepth, plan.BlockBytes),
-        queue_(MakeQueue(plan, result.FallbackReason, result.Engine)),
+        queue_(MakeQueue(plan, shared.handles, result.FallbackReason, result.Engine)),
         submittedAt_(static_cast<std::size_t>(plan.QueueDepth)) {
     for (int slot = plan.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
   }
@@ -202,7 +239,7 @@ class Worker {
       const Transfer transfer = NextTransfer();
       if (transfer == Transfer::Write && plan_.Fill) plan_.Fill(block, buffers_[slot]);
       const os::IoStatus status =
-          queue_->Submit(slot, transfer, block * plan_.BlockBytes, buffers_[slot]);
+          queue_->Submit(slot, transfer, shared_.places.PlaceOf(block), buffers_[slot]);
       if (status.Code != 0) return shared_.Fail(status);
       freeSlots_.pop_back();
       submittedAt_[static_cast<std::size_t>(slot)] = {now, transfer};
@@ -310,6 +347,12 @@ void TickUntilDone(const TimedPhasePlan& plan, PhaseShared& shared,
 }
 
 }  // namespace
+
+std::int64_t BlocksIn(const std::vector<PhaseFile>& files, std::int64_t blockBytes) {
+  std::int64_t blocks = 0;
+  for (const PhaseFile& file : files) blocks += file.Bytes / blockBytes;
+  return blocks;
+}
 
 double TimedPhaseResult::MibPerSecond() const {
   return Seconds > 0 ? static_cast<double>(Bytes) / 1048576.0 / Seconds : 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "os/os.h"
 #include "transfers/block_order.h"
@@ -12,13 +13,23 @@
 
 namespace durchsatz {
 
-// One phase that runs for a time rather than once over the file, on a file already laid out
-// at its full length: Threads workers, each with its own engine and QueueDepth requests of
-// BlockBytes in flight, at offsets from one shared BlockOrder.
+// One file of a test, open and laid out at its full length.
+struct PhaseFile {
+  os::FileHandle Handle{};
+  std::int64_t Bytes = 0;
+};
+
+// The blocks of a phase over the files: each file holds as many whole ones as fit into it,
+// and they are numbered on across the files, first to last.
+std::int64_t BlocksIn(const std::vector<PhaseFile>& files, std::int64_t blockBytes);
+
+// One phase that runs for a time rather than once over the file, on files already laid out:
+// Threads workers, each with its own engine and QueueDepth requests of BlockBytes in flight,
+// at blocks from one shared BlockOrder over all the files (BlocksIn), so that a test that one
+// file cannot hold is one test, in random order as in sequential.
 struct TimedPhasePlan {
-  os::FileHandle File{};
-  bool Direct = false;  // the file was opened past the cache
-  std::int64_t FileBytes = 0;
+  std::vector<PhaseFile> Files;  // usually one; more where one file may not grow large enough
+  bool Direct = false;           // the files were opened past the cache
   std::int64_t BlockBytes = 4096;
   Access Order = Access::Random;
   int QueueDepth = 1;

@@ -1,7 +1,9 @@
 #include "transfers/timed_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <thread>
@@ -9,6 +11,8 @@
 #include "bench/failures.h"
 #include "bench/run.h"
 #include "bench/test_file.h"
+#include "os/os.h"
+#include "transfers/transfer_run.h"
 
 namespace durchsatz {
 namespace {
@@ -27,26 +31,91 @@ void Tick(const TimedRunPlan& plan, int phase, std::int64_t bytes, double second
   if (plan.Tick) plan.Tick(phase, bytes, seconds);
 }
 
-// Sequential whole blocks with the plain write calls: the file gets its length and every
-// block an allocated place on the medium, then goes down to it, so that the first phase
-// does not measure the write-back of the lay-out.
-void LayOut(const TimedRunPlan& plan, TTestFile& file) {
+// Each file must take the largest request of any phase, or no number of files would serve.
+std::int64_t LargestRequestBytes(const TimedRunPlan& plan) {
+  std::int64_t largest = kBlockBytes;
+  for (const TimedPhaseShape& shape : plan.Phases) largest = std::max(largest, shape.BlockBytes);
+  return largest;
+}
+
+// The one block of 0x5A bytes that every block of the lay-out is written from, aligned for a
+// file opened past the cache.
+class FilledBlock {
+ public:
+  FilledBlock()
+      : memory_(static_cast<std::byte*>(::operator new[](kBlockBytes, kBufferAlignment))) {
+    std::memset(memory_.get(), 0x5A, kBlockBytes);
+  }
+  std::span<std::byte> Bytes() const { return {memory_.get(), kBlockBytes}; }
+
+ private:
   struct Release {
     void operator()(std::byte* memory) const { ::operator delete[](memory, kBufferAlignment); }
   };
-  const std::unique_ptr<std::byte[], Release> block(
-      static_cast<std::byte*>(::operator new[](kBlockBytes, kBufferAlignment)));
-  std::memset(block.get(), 0x5A, kBlockBytes);
-  const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t done = 0; done < plan.FileBytes; done += kBlockBytes) {
-    TestFileWrite(file, block.get(), kBlockBytes);
-    CheckIoError();
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    Tick(plan, kBetweenPhases, done + kBlockBytes, seconds.count());
-  }
-  TestFileSync(file);
-  CheckIoError();
+  std::unique_ptr<std::byte[], Release> memory_;
+};
+
+// Sequential whole blocks, one request at a time, as the run once over the file writes them:
+// each file gets its length and every block an allocated place on the medium, then goes down
+// to it, so that the first phase does not measure the write-back of the lay-out. Where a file
+// stops growing, the next one takes the rest, as there.
+std::vector<std::int64_t> LayOut(const TimedRunPlan& plan, TTestFile& last) {
+  const FilledBlock filled;
+  TransferPlan layOut;
+  layOut.Path = plan.Path;
+  layOut.Blocks = (plan.FileBytes + kBlockBytes - 1) / kBlockBytes;
+  layOut.Sync = true;
+  layOut.Direct = plan.Direct;
+  layOut.LargestFileBytes = plan.LargestFileBytes;
+  layOut.OverwriteAllowed = plan.OverwriteAllowed;
+  layOut.LargestRequestBytes = LargestRequestBytes(plan);
+  layOut.Hooks.Fill = [&filled](std::int64_t, std::span<std::byte>) { return filled.Bytes(); };
+  layOut.Hooks.OwnBlocks = 1;
+  layOut.Hooks.Completed = [&plan](Phase, std::int64_t blocksDone, double seconds) {
+    Tick(plan, kBetweenPhases, blocksDone * kBlockBytes, seconds);
+  };
+  layOut.FileCreated = plan.FileCreated;
+  return LayOutFiles(layOut, last, os::MonotonicDays);
 }
+
+// The test's files, laid out and open for the phases; whatever is still open when the object
+// goes is closed, also after a failure, and the files stay for the caller to remove.
+class OpenPieces {
+ public:
+  // The last file stays open from the lay-out; the others are opened again.
+  explicit OpenPieces(const TimedRunPlan& plan) {
+    TTestFile& last = Add();
+    const std::vector<std::int64_t> blocks = LayOut(plan, last);
+    for (std::size_t piece = 1; piece < blocks.size(); ++piece) {
+      TTestFile& file = Add();
+      file.Direct = plan.Direct;
+      OpenPiece(plan.Path, static_cast<int>(piece), file);
+      files_.push_back({file.Handle, blocks[piece - 1] * kBlockBytes});
+    }
+    files_.push_back({last.Handle, blocks.back() * kBlockBytes});
+  }
+
+  const std::vector<PhaseFile>& Files() const { return files_; }
+  int Count() const { return static_cast<int>(files_.size()); }
+
+  void Close() {
+    for (TTestFile& file : open_) {
+      TestFileClose(file);
+      CheckIoError();
+    }
+  }
+
+ private:
+  TTestFile& Add() {
+    TTestFile& file = open_.emplace_back();
+    guards_.emplace_back(file);
+    return file;
+  }
+
+  std::deque<TTestFile> open_;  // a deque, so that the guards' references stay valid
+  std::deque<OpenFileGuard> guards_;
+  std::vector<PhaseFile> files_;  // in the order of the pieces
+};
 
 void Pause(const TimedRunPlan& plan) {
   const auto end =
@@ -57,12 +126,12 @@ void Pause(const TimedRunPlan& plan) {
   }
 }
 
-TimedPhaseResult RunPhase(const TimedRunPlan& plan, const TTestFile& file, int index) {
+TimedPhaseResult RunPhase(const TimedRunPlan& plan, const std::vector<PhaseFile>& files,
+                          int index) {
   const TimedPhaseShape& shape = plan.Phases[static_cast<std::size_t>(index)];
   TimedPhasePlan phase;
-  phase.File = file.Handle;
-  phase.Direct = file.Direct;
-  phase.FileBytes = plan.FileBytes;
+  phase.Files = files;
+  phase.Direct = plan.Direct;
   phase.BlockBytes = shape.BlockBytes;
   phase.Order = shape.Order;
   phase.QueueDepth = shape.QueueDepth;
@@ -70,7 +139,7 @@ TimedPhaseResult RunPhase(const TimedRunPlan& plan, const TTestFile& file, int i
   phase.ReadPercent = shape.ReadPercent;
   phase.Seconds = plan.Seconds;
   if (plan.OncePerBlock) {
-    phase.Requests = plan.FileBytes / shape.BlockBytes;
+    phase.Requests = BlocksIn(files, shape.BlockBytes);
     phase.Seconds = kNoTimeLimit;
   }
   phase.Seed = plan.Seed + static_cast<std::uint64_t>(index);
@@ -91,23 +160,18 @@ std::string PhaseName(const TimedPhaseShape& shape) {
 }
 
 void RunTimedPhases(const TimedRunPlan& plan) {
-  TTestFile file;
-  file.Direct = plan.Direct;
-  const OpenFileGuard guard(file);
-  TestFileSetPath(file, plan.Path);
-  TestFileCreate(file, 1);
-  CheckIoError();
-  if (plan.Created) plan.Created();
-  LayOut(plan, file);
-  for (int index = 0; index < static_cast<int>(plan.Phases.size()); ++index) {
-    if (index > 0) Pause(plan);
-    const TimedPhaseResult result = RunPhase(plan, file, index);
-    if (plan.Measured) plan.Measured(index, result);
+  int files = 0;
+  {
+    OpenPieces pieces(plan);
+    files = pieces.Count();
+    for (int index = 0; index < static_cast<int>(plan.Phases.size()); ++index) {
+      if (index > 0) Pause(plan);
+      const TimedPhaseResult result = RunPhase(plan, pieces.Files(), index);
+      if (plan.Measured) plan.Measured(index, result);
+    }
+    pieces.Close();
   }
-  TestFileClose(file);
-  CheckIoError();
-  TestFileDelete(file);
-  CheckIoError();
+  DeletePieces(plan.Path, files);
 }
 
 }  // namespace durchsatz

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,20 @@ std::string PhaseName(const TimedPhaseShape& shape);
 
 struct TimedRunPlan {
   std::string Path;
-  std::int64_t FileBytes = 0;
+  std::int64_t FileBytes = 0;  // laid out in whole blocks of kBlockBytes
+  // As TransferPlan's: where one file may not hold FileBytes, the test lays out further files
+  // beside the first (transfers/file_pieces.h) and every phase runs over all of them.
+  std::optional<std::int64_t> LargestFileBytes;
+  bool OverwriteAllowed = false;
   bool Direct = false;
   double Seconds = 5;         // each phase
   bool OncePerBlock = false;  // each phase ends after one request per block, not after Seconds
   double PauseSeconds = 0;    // between phases, so that one phase's backlog does not bleed over
   std::uint64_t Seed = 1;
   std::vector<TimedPhaseShape> Phases;
-  std::function<void()> Created;  // the test file exists and is the run's to remove
+  // Each file the run has made, first to last, as soon as it is there: from then on it is the
+  // run's to remove (MadeFiles).
+  std::function<void(const std::string& path)> FileCreated;
   // As TimedPhasePlan::Tick, with the phase's index; also called while the file is laid out
   // and between phases (index -1), so that a stop is seen there too.
   std::function<void(int phase, std::int64_t bytesDone, double seconds)> Tick;
@@ -41,8 +48,11 @@ struct TimedRunPlan {
 
 // Creates the test file, lays it out at its whole length (not timed: random writes into a
 // file that grows would measure the file system's allocation), runs the phases on it one
-// after another and deletes it. A failure ends the run with EInOutError; the file is closed
-// and stays where the run stopped, for the caller to remove.
+// after another and deletes it. Where one file cannot hold the test, the lay-out goes on in
+// further files as the run once over the file does (LayOutFiles), and the phases' blocks are
+// numbered across them; a limit below a phase's block ends the run with EInOutError 223 that
+// names it, before any file is made where the limit is known. A failure ends the run with
+// EInOutError; the files are closed and stay where the run stopped, for the caller to remove.
 void RunTimedPhases(const TimedRunPlan& plan);
 
 }  // namespace durchsatz

@@ -58,10 +58,6 @@ struct FileSpan {
   std::int64_t End = 0;
 };
 
-std::string BelowOneBlock(std::int64_t largestFileBytes) {
-  return FileLimitText(largestFileBytes) + "; ein Block braucht 1.048.576 Bytes";
-}
-
 // Keeps the plan's number of requests in flight until every block of a file has been
 // transferred, refilling a slot as soon as its request completes. One object serves a whole
 // phase, so that the count of blocks runs on across its files.
@@ -126,7 +122,7 @@ class PhaseTransfer {
       const int slot = freeSlots_.back();
       std::span<std::byte> data = buffers_[slot];
       if (filled) data = plan_.Hooks.Fill(next_, data);
-      Check(queue.Submit(slot, transfer, OffsetOf(next_), data));
+      Check(queue.Submit(slot, transfer, {0, OffsetOf(next_)}, data));
       freeSlots_.pop_back();
       slots_[static_cast<std::size_t>(slot)] = {next_++, 0, data, true};
       ++submitted;
@@ -194,7 +190,7 @@ class PhaseTransfer {
     }
     const std::span<std::byte> rest = slot.Data.subspan(slot.Written);
     Check(queue.Submit(completion.Slot, Transfer::Write,
-                       OffsetOf(slot.Block) + static_cast<std::int64_t>(slot.Written), rest));
+                       {0, OffsetOf(slot.Block) + static_cast<std::int64_t>(slot.Written)}, rest));
     return false;
   }
 
@@ -207,7 +203,10 @@ class PhaseTransfer {
 
   void StoppedGrowing(const Slot& slot) {
     const std::int64_t fileBytes = OffsetOf(slot.Block) + static_cast<std::int64_t>(slot.Written);
-    if (slot.Block == span_.First) throw EInOutError(io::kFileTooLarge, BelowOneBlock(fileBytes));
+    if (!FileHoldsRequest(fileBytes, plan_.LargestRequestBytes)) {
+      throw EInOutError(io::kFileTooLarge,
+                        BelowOneRequestText(fileBytes, plan_.LargestRequestBytes));
+    }
     if (slot.Block < stopAt_) {
       stopAt_ = slot.Block;
       foundLimitBytes_ = fileBytes;
@@ -243,7 +242,7 @@ QueueChoice MakeQueue(const TransferPlan& plan, Phase phase, const TTestFile& fi
   const QueueSetup setup{plan.QueueDepth, file.Direct,
                          phase == Phase::Write ? Transfer::Write : Transfer::Read,
                          (span.End - span.First) * kBlockBytes};
-  return MakeRequestQueue(file.Handle, setup);
+  return MakeRequestQueue(std::span(&file.Handle, 1), setup);
 }
 
 FileSpan NextSpan(const TransferPlan& plan, std::int64_t first) {
@@ -289,9 +288,7 @@ void ForgetFiles(const TransferPlan& plan, TTestFile& last, std::size_t files) {
     TTestFile earlier;
     earlier.Direct = plan.Direct;
     const OpenFileGuard guard(earlier);
-    TestFileSetPath(earlier, PieceName(plan.Path, static_cast<int>(piece)));
-    TestFileOpen(earlier, 1);
-    CheckIoError();
+    OpenPiece(plan.Path, static_cast<int>(piece), earlier);
     bool mustBypass = false;
     Check(ForgetCachedPages(earlier.Handle, mustBypass));
     readMustBypass = readMustBypass || mustBypass;
@@ -304,13 +301,19 @@ void ForgetFiles(const TransferPlan& plan, TTestFile& last, std::size_t files) {
   if (plan.MediumReached) plan.MediumReached(last.Direct);
 }
 
-// Writes the files in turn and returns the blocks each took.
-std::vector<FileSpan> WritePhase(Display& display, const TransferPlan& plan, TTestFile& file,
-                                 const SlotBuffers& buffers,
-                                 const std::function<double()>& timeStamp) {
-  const std::optional<std::int64_t> perFile = BlocksPerFile(plan.LargestFileBytes);
-  if (perFile && *perFile == 0 && plan.Blocks > 0) {
-    throw EInOutError(io::kFileTooLarge, BelowOneBlock(*plan.LargestFileBytes));
+struct WrittenFiles {
+  std::vector<FileSpan> Spans;  // the blocks each file took
+  double Start = 0;             // the clock's stamps around the writes
+  double End = 0;
+};
+
+// Writes the files in turn; the last one stays open.
+WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& file,
+                        const SlotBuffers& buffers, const std::function<double()>& timeStamp) {
+  if (plan.LargestFileBytes && plan.Blocks > 0 &&
+      !FileHoldsRequest(*plan.LargestFileBytes, plan.LargestRequestBytes)) {
+    throw EInOutError(io::kFileTooLarge,
+                      BelowOneRequestText(*plan.LargestFileBytes, plan.LargestRequestBytes));
   }
   CreatePiece(plan, file, 1, 0);
   std::vector<FileSpan> spans{NextSpan(plan, 0)};
@@ -338,26 +341,37 @@ std::vector<FileSpan> WritePhase(Display& display, const TransferPlan& plan, TTe
     CreatePiece(plan, file, static_cast<int>(spans.size()), limit);
     choice = MakeQueue(plan, Phase::Write, file, spans.back());
   }
-  const double end = timeStamp();
-  if (plan.ReadFromMedium) ForgetFiles(plan, file, spans.size());
-  TestFileClose(file);
-  CheckIoError();
-  const PhaseResult result = Measure(plan, Phase::Write, start, end);
-  display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
-  display.RepaintStatus(Phase::Write);
-  return spans;
+  return {std::move(spans), start, timeStamp()};
 }
 
-void OpenPiece(const TransferPlan& plan, TTestFile& file, std::size_t piece) {
-  TestFileSetPath(file, PieceName(plan.Path, static_cast<int>(piece)));
-  TestFileOpen(file, 1);
+// Returns the blocks each file took.
+std::vector<FileSpan> WritePhase(Display& display, const TransferPlan& plan, TTestFile& file,
+                                 const SlotBuffers& buffers,
+                                 const std::function<double()>& timeStamp) {
+  WrittenFiles written = WriteFiles(display, plan, file, buffers, timeStamp);
+  if (plan.ReadFromMedium) ForgetFiles(plan, file, written.Spans.size());
+  TestFileClose(file);
   CheckIoError();
+  const PhaseResult result = Measure(plan, Phase::Write, written.Start, written.End);
+  display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
+  display.RepaintStatus(Phase::Write);
+  return std::move(written.Spans);
 }
+
+// Where nobody watches the status lines: a lay-out before other phases.
+class UnseenDisplay : public Display {
+ public:
+  std::string PathText() override { return ""; }
+  std::string SizeText() override { return ""; }
+  void SetSizeText(const std::string&) override {}
+  void SetStatusText(Phase, const std::string&) override {}
+  void RepaintStatus(Phase) override {}
+};
 
 void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
                const SlotBuffers& buffers, const std::function<double()>& timeStamp,
                const std::vector<FileSpan>& spans) {
-  OpenPiece(plan, file, 1);
+  OpenPiece(plan.Path, 1, file);
   if (plan.BeforeRead) plan.BeforeRead(plan.Path);
   QueueChoice choice = MakeQueue(plan, Phase::Read, file, spans.front());
   PhaseTransfer transfer(display, plan, Phase::Read, buffers);
@@ -366,7 +380,7 @@ void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
     if (piece > 1) {
       TestFileClose(file);
       CheckIoError();
-      OpenPiece(plan, file, piece);
+      OpenPiece(plan.Path, static_cast<int>(piece), file);
       choice = MakeQueue(plan, Phase::Read, file, spans[piece - 1]);
     }
     transfer.Run(*choice.Queue, file.Name, spans[piece - 1], timeStamp, start);
@@ -375,11 +389,7 @@ void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
   const double end = timeStamp();
   TestFileClose(file);
   CheckIoError();
-  for (std::size_t piece = 1; piece <= spans.size(); ++piece) {
-    TestFileSetPath(file, PieceName(plan.Path, static_cast<int>(piece)));
-    TestFileDelete(file);
-    CheckIoError();
-  }
+  DeletePieces(plan.Path, static_cast<int>(spans.size()));
   const PhaseResult result = Measure(plan, Phase::Read, start, end);
   display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
 }
@@ -394,6 +404,32 @@ void RunTransfers(Display& display, const TransferPlan& plan,
   const OpenFileGuard guard(file);
   const std::vector<FileSpan> spans = WritePhase(display, plan, file, buffers, timeStamp);
   ReadPhase(display, plan, file, buffers, timeStamp, spans);
+}
+
+std::vector<std::int64_t> LayOutFiles(const TransferPlan& plan, TTestFile& last,
+                                      const std::function<double()>& timeStamp) {
+  const SlotBuffers buffers(plan.QueueDepth);
+  last.Direct = plan.Direct;
+  UnseenDisplay display;
+  const WrittenFiles written = WriteFiles(display, plan, last, buffers, timeStamp);
+  std::vector<std::int64_t> blocks;
+  for (const FileSpan& span : written.Spans) blocks.push_back(span.End - span.First);
+  return blocks;
+}
+
+void OpenPiece(const std::string& path, int piece, TTestFile& file) {
+  TestFileSetPath(file, PieceName(path, piece));
+  TestFileOpen(file, 1);
+  CheckIoError();
+}
+
+void DeletePieces(const std::string& path, int files) {
+  TTestFile file;
+  for (int piece = 1; piece <= files; ++piece) {
+    TestFileSetPath(file, PieceName(path, piece));
+    TestFileDelete(file);
+    CheckIoError();
+  }
 }
 
 }  // namespace durchsatz

@@ -6,9 +6,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "bench/clock.h"
 #include "bench/run.h"
+#include "bench/test_file.h"
 
 namespace durchsatz {
 
@@ -54,6 +56,12 @@ struct TransferPlan {
   // Whether files after the first may be used when they already hold data; the first is the
   // caller's to check, as ever.
   bool OverwriteAllowed = false;
+  // The largest request the files must take in whole blocks: one block for this run's own
+  // phases, more where other phases use the files once laid out (LayOutFiles). A file system
+  // whose files cannot hold that much ends the run with EInOutError 223 and a reason that names
+  // its limit: before any file is created where the limit is known, else once the first file
+  // stops growing.
+  std::int64_t LargestRequestBytes = kBlockBytes;
   BlockHooks Hooks;
   std::function<void()> Created;  // as RunOptions, for the first file
   // Each file the run has made, first to last, as soon as it is there: the caller's list of
@@ -77,5 +85,22 @@ inline constexpr int kMaxQueueDepth = 256;
 // and a reason that names the limit.
 void RunTransfers(Display& display, const TransferPlan& plan,
                   const std::function<double()>& timeStamp = LocalTimeStamp);
+
+// The write phase alone, with no status lines and no rate: the files written in turn, as
+// many as the test takes, with the plan's hooks (Completed ticks the lay-out's progress), each
+// flushed where plan.Sync asks. For phases that measure something else on the files, which
+// would otherwise measure how a file system allocates a file that grows. Returns the blocks
+// each file took, first to last. Every file but the last is closed; the last stays open in
+// `last`, also after a failure, for the caller to close (OpenFileGuard).
+std::vector<std::int64_t> LayOutFiles(const TransferPlan& plan, TTestFile& last,
+                                      const std::function<double()>& timeStamp);
+
+// Opens the test file's piece `piece` (1 the file itself, transfers/file_pieces.h) again for
+// reading and writing, with file.Direct as it stands; a failure raises EInOutError.
+void OpenPiece(const std::string& path, int piece, TTestFile& file);
+
+// Deletes the test's pieces 1 to `files`, as a completed run does; the first failure raises
+// EInOutError.
+void DeletePieces(const std::string& path, int files);
 
 }  // namespace durchsatz

@@ -32,6 +32,7 @@ constexpr std::uint64_t kMiB = 1048576;
 // As FAT32's 4 GiB - 1 byte, in small: three whole blocks and a block less one byte, so that
 // the fourth block's write comes back short and the next one "file too large".
 constexpr std::uint64_t kFatLikeLimit = 4 * kMiB - 1;
+constexpr timespec kTenthOfASecond{0, 100000000};
 
 std::set<std::string> NamesIn(const fs::path& folder) {
   std::set<std::string> names;
@@ -217,6 +218,116 @@ TEST_F(FilePieces, AFurtherNameWithDataIsRefusedBeforeTheRunWhereTheLimitIsKnown
   EXPECT_FALSE(fs::exists(stick + "/test.dat"));
   EXPECT_EQ(Contents(stick + "/test.dat.2"), "someone's notes");
   std::system(("fusermount3 -u " + stick).c_str());
+}
+
+// A stick whose files stop at 10 MiB, found by writing: the time-based phases run over the
+// files laid out beside each other, as the run once over the file does, and leave none.
+constexpr std::uint64_t kTenMib = 10 * kMiB;
+
+TEST_F(FilePieces, TimeBasedPhasesRunOverSeveralFiles) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string size;
+    int files;
+    std::size_t phases;
+    std::int64_t writesEach;  // the requests of each write phase that runs once over the file
+  };
+  const Case cases[] = {
+      {{"--seconds", "0.5"}, "frei", 7, 2, 0},  // 64 MiB less 1 %: 63 MByte
+      {{"--access", "random", "--block", "4K", "--seconds", "0.5"}, "35", 4, 2, 0},
+      {{"--access", "random", "--block", "4K", "--threads", "3", "--queue", "4", "--mix", "70",
+        "--seconds", "0.3"},
+       "25",
+       3,
+       3,
+       0},
+      {{"--block", "64K", "--queue", "4"}, "25", 3, 2, 25 * 16},  // sequential, once over it
+      {{"--profile", "--seconds", "0.1"}, "35", 4, 8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front() + " … " + c.size);
+    testing::StickMedium stick({64, kTenMib, 0, 0});
+    ASSERT_EQ(stick.Error(), "");
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(stick / "test.dat");
+    arguments.push_back(c.size);
+    const json report = RunJson(arguments, 0);
+    EXPECT_TRUE(report["error"].is_null()) << report["error"];
+    EXPECT_EQ(report["files"], c.files);
+    const json& phases = report[report.contains("profile") ? "profile" : "phases"];
+    EXPECT_EQ(phases.size(), c.phases);
+    for (const json& phase : phases) {
+      SCOPED_TRACE(phase["name"].get<std::string>());
+      EXPECT_GT(phase["mib_per_s"].get<double>(), 0);
+      if (c.writesEach != 0 && phase["mix_read_percent"] == 0) {
+        EXPECT_EQ(phase["writes"], c.writesEach);
+      }
+    }
+    EXPECT_TRUE(NamesIn(stick.Path()).empty());
+  }
+}
+
+// A block larger than one file may grow cannot be served by any number of files: said as soon
+// as the first file stops growing, in the words the run once over the file uses, and that
+// one file removed.
+TEST_F(FilePieces, ATimeBasedBlockLargerThanAFileIsNamed) {
+  testing::StickMedium stick({64, kTenMib, 0, 0});
+  ASSERT_EQ(stick.Error(), "");
+  const Outcome outcome = Run({"--block", "16M", "--seconds", "0.1", stick / "test.dat", "40"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find(stick / "test.dat" +
+                             ": E/A-Fehler 223. (Das Dateisystem erlaubt Dateien bis 10 MByte; ein "
+                             "Block braucht 16.777.216 Bytes)"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("Die angelegte Testdatei wurde wieder gelöscht."), std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(NamesIn(stick.Path()).empty());
+}
+
+// A further name that holds data stops the lay-out there, as it stops the run once over the
+// file; the user's file stays as it was.
+TEST_F(FilePieces, ATimeBasedLayOutLeavesAFurtherFileWithData) {
+  testing::StickMedium stick({64, kTenMib, 0, 0});
+  ASSERT_EQ(stick.Error(), "");
+  std::ofstream(stick / "test.dat.2") << "someone's notes";
+  const Outcome outcome = Run({"--access", "random", "--seconds", "0.2", stick / "test.dat", "25"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find("Das Dateisystem erlaubt Dateien bis 10 MByte, und " +
+                             stick / "test.dat.2" + " enthält schon Daten"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(NamesIn(stick.Path()), std::set<std::string>{"test.dat.2"});
+  EXPECT_EQ(Contents(stick / "test.dat.2"), "someone's notes");
+}
+
+// A stop in the middle of a random phase over four files removes all four.
+TEST_F(FilePieces, AStoppedTimeBasedRunOverSeveralFilesLeavesNone) {
+  struct Case {
+    int signal, exitCode;
+  };
+  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    SCOPED_TRACE(c.signal);
+    testing::StickMedium stick({64, kTenMib, 0, 0});
+    ASSERT_EQ(stick.Error(), "");
+    const pid_t pid = launcher_.Start(
+        {{"--access", "random", "--block", "4K", "--seconds", "60", stick / "test.dat", "35"}});
+    // The last file is there once the lay-out reaches it; the phases follow at once.
+    for (int i = 0; i < 300 && !fs::exists(stick / "test.dat.4"); ++i) {
+      nanosleep(&kTenthOfASecond, nullptr);
+    }
+    if (!fs::exists(stick / "test.dat.4")) {
+      kill(pid, SIGKILL);
+      launcher_.Wait(pid);
+      ADD_FAILURE() << "no fourth file: " << Contents(err_);
+      continue;
+    }
+    const timespec phaseUnderWay{1, 0};
+    nanosleep(&phaseUnderWay, nullptr);
+    kill(pid, c.signal);
+    EXPECT_EQ(launcher_.Wait(pid).exitCode, c.exitCode) << Contents(err_);
+    EXPECT_TRUE(NamesIn(stick.Path()).empty()) << Contents(err_);
+  }
 }
 
 TEST_F(FilePieces, TheTraceRunsOverTheWholeSize) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # durchsatz-cli.exe under Wine on a stick whose files stop growing at 4 MiB - 1 byte
 # (tests/support/stick_fs.cpp, mounted below a folder of this machine; drive Z: is the root):
-# --verify over several files, a counterfeit that wraps across them, "frei", a full stick and
-# Ctrl-C, none of which may leave a file. Wine reports such a folder with a file system name
+# --verify over several files, a counterfeit that wraps across them, "frei", a full stick, the
+# time-based phases over several files and Ctrl-C, none of which may leave a file. Wine reports such a folder with a file system name
 # that says nothing of the limit, so the program finds it by writing. Arguments: the Wine
 # starter, the program. Needs root and /dev/fuse.
 set -euo pipefail
@@ -89,6 +89,37 @@ run "$windows_stick\\test.dat" 20
 [[ $status -eq 1 ]] || fail "voller Stick endete mit $status: $(cat "$output/err.txt")"
 ! grep -q "Dateisystem erlaubt" "$output/err.txt" || fail "voll, nicht die Grenze: $(cat "$output/err.txt")"
 left_nothing "voller Stick"
+
+# The time-based phases lay out four files (3, 3, 3 and 1 MiB) and run over all of them: one
+# request at a time, and through the completion port with every file's handle on it.
+mount_stick 64 0 0
+run --access random --block 4K --seconds 0,3 --json "$windows_stick\\test.dat" 10
+[[ $status -eq 0 ]] || fail "RND4K endete mit $status: $(cat "$output/err.txt")"
+jq -e '.files == 4 and .error == null and (.phases | length) == 2
+       and all(.phases[]; .iops > 0)' "$output/out.txt" >/dev/null \
+  || fail "RND4K: $(cat "$output/out.txt")"
+left_nothing "RND4K"
+
+# Once over the file in 64 KiB requests, four in flight: 160 writes across the four files.
+run --block 64K --queue 4 --json "$windows_stick\\test.dat" 10
+[[ $status -eq 0 ]] || fail "SEQ64K Q4 endete mit $status: $(cat "$output/err.txt")"
+jq -e '.files == 4 and .engine == "iocp" and .phases[0].writes == 160
+       and .phases[1].reads == 160' "$output/out.txt" >/dev/null \
+  || fail "SEQ64K Q4: $(cat "$output/out.txt")"
+left_nothing "SEQ64K Q4"
+
+run --profile --seconds 0,1 --json "$windows_stick\\test.dat" 10
+[[ $status -eq 0 ]] || fail "--profile endete mit $status: $(cat "$output/err.txt")"
+jq -e '.files == 4 and (.profile | length) == 8 and all(.profile[]; .iops > 0)' \
+  "$output/out.txt" >/dev/null || fail "--profile: $(cat "$output/out.txt")"
+left_nothing "--profile"
+
+# A request larger than a file may grow: named once the first file stops growing.
+run --block 8M --seconds 0,1 "$windows_stick\\test.dat" 10
+[[ $status -eq 1 ]] || fail "--block 8M endete mit $status: $(cat "$output/err.txt")"
+grep -q "Das Dateisystem erlaubt Dateien bis 3 MByte; ein Block braucht 8.388.608 Bytes" \
+  "$output/err.txt" || fail "--block 8M: $(cat "$output/err.txt")"
+left_nothing "--block 8M"
 
 # Ctrl-C in the second file or later: Wine turns SIGINT into the console's Ctrl-C event.
 mount_stick 64 0 4

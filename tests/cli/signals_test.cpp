@@ -159,14 +159,17 @@ TEST_F(Signals, HangUpRemovesWhatTheRunMade) {
   }
 }
 
+// The window's run ends at the limit; a time-based one lays its file out as the transfer run
+// writes one and takes the next file there, as on a FAT32 stick, and ends with none left.
 TEST_F(Signals, TheProcessFileSizeLimitIsAFailureThatRemovesTheFile) {
   struct Case {
     const char* name;
     std::vector<std::string> options;
+    int exitCode;
   };
   const Case cases[] = {
-      {"sequential", {}},
-      {"random", {"--access", "random", "--block", "4K", "--seconds", "0,3"}},
+      {"sequential", {}, 1},
+      {"random", {"--access", "random", "--block", "4K", "--seconds", "0,3"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,12 +183,16 @@ TEST_F(Signals, TheProcessFileSizeLimitIsAFailureThatRemovesTheFile) {
       setrlimit(RLIMIT_FSIZE, &limit);
     };
     const Outcome outcome = launcher_.Run(launch);
-    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_EQ(NamesIn(work_.Path()), std::set<std::string>{});
+    if (c.exitCode == 0) {
+      EXPECT_NE(outcome.out.find("RND4K Q1T1 Lesen: "), std::string::npos) << outcome.out;
+      continue;
+    }
     EXPECT_NE(outcome.err.find(path_ + ": E/A-Fehler 223."), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find(path_ + ": Die angelegte Testdatei wurde wieder gelöscht.\n"),
               std::string::npos)
         << outcome.err;
-    EXPECT_EQ(NamesIn(work_.Path()), std::set<std::string>{});
   }
 }
 

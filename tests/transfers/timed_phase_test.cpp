@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "bench/failures.h"
@@ -69,8 +70,7 @@ TEST(TimedPhase, RandomWritesVisitEveryBlockOncePerPass) {
       const LaidOutFile file(path, kBlocks * c.blockBytes);
       std::vector<std::atomic<int>> visits(kBlocks);
       TimedPhasePlan plan;
-      plan.File = file.Descriptor();
-      plan.FileBytes = kBlocks * c.blockBytes;
+      plan.Files = {{file.Descriptor(), kBlocks * c.blockBytes}};
       plan.BlockBytes = c.blockBytes;
       plan.QueueDepth = c.queueDepth;
       plan.Threads = c.threads;
@@ -100,6 +100,74 @@ TEST(TimedPhase, RandomWritesVisitEveryBlockOncePerPass) {
   }
 }
 
+// A test that one file cannot hold runs over several: the blocks are numbered on across the
+// files, each holding as many whole ones as fit (a 1536-byte block leaves a rest at the end of
+// a MiB), the last file shorter. Every block must be written once a pass, stamped at its own
+// place in its own file, and no write may go past a file's end, where it would make the file
+// longer than the file system allows.
+TEST(TimedPhase, BlocksRunOnAcrossSeveralFiles) {
+  struct Case {
+    Access order;
+    int queueDepth;
+    int threads;
+    std::int64_t blockBytes;
+  };
+  const Case cases[] = {
+      {Access::Random, 1, 1, 4096},  // the positioned engine
+      {Access::Random, 8, 1, 4096},  // io_uring or its threads
+      {Access::Random, 4, 3, 1536},  // workers sharing one order; rests at the files' ends
+      {Access::Sequential, 2, 1, 65536},
+  };
+  const std::int64_t fileBytes[] = {1 << 20, 1 << 20, 1 << 19};
+  testing::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.blockBytes) + " Q" + std::to_string(c.queueDepth) + "T" +
+                 std::to_string(c.threads));
+    std::vector<std::unique_ptr<LaidOutFile>> files;
+    TimedPhasePlan plan;
+    for (std::size_t piece = 0; piece < std::size(fileBytes); ++piece) {
+      files.push_back(
+          std::make_unique<LaidOutFile>(folder / std::to_string(piece), fileBytes[piece]));
+      plan.Files.push_back({files.back()->Descriptor(), fileBytes[piece]});
+    }
+    std::vector<std::int64_t> firstBlocks{0};
+    for (const std::int64_t bytes : fileBytes) {
+      firstBlocks.push_back(firstBlocks.back() + bytes / c.blockBytes);
+    }
+    const std::int64_t blocks = firstBlocks.back();
+    ASSERT_EQ(BlocksIn(plan.Files, c.blockBytes), blocks);
+    std::vector<std::atomic<int>> visits(static_cast<std::size_t>(blocks));
+    plan.BlockBytes = c.blockBytes;
+    plan.Order = c.order;
+    plan.QueueDepth = c.queueDepth;
+    plan.Threads = c.threads;
+    plan.ReadPercent = 0;
+    plan.Seconds = 600;
+    plan.Requests = 2 * blocks;
+    plan.Fill = [&](std::int64_t block, std::span<std::byte> data) {
+      ++visits[static_cast<std::size_t>(block)];
+      std::memcpy(data.data(), &block, sizeof block);
+    };
+    const TimedPhaseResult result = RunTimedPhase(plan);
+    EXPECT_EQ(result.Writes, 2 * blocks);
+    for (std::int64_t block = 0; block < blocks; ++block) {
+      ASSERT_EQ(visits[static_cast<std::size_t>(block)], 2) << "block " << block;
+    }
+    for (std::size_t piece = 0; piece < std::size(fileBytes); ++piece) {
+      const std::string path = folder / std::to_string(piece);
+      EXPECT_EQ(fs::file_size(path), static_cast<std::uintmax_t>(fileBytes[piece]));
+      std::ifstream written(path, std::ios::binary);
+      std::vector<char> data(static_cast<std::size_t>(c.blockBytes));
+      for (std::int64_t block = firstBlocks[piece]; block < firstBlocks[piece + 1]; ++block) {
+        written.read(data.data(), static_cast<std::streamsize>(data.size()));
+        std::int64_t stamp = -1;
+        std::memcpy(&stamp, data.data(), sizeof stamp);
+        ASSERT_EQ(stamp, block) << "file " << piece;
+      }
+    }
+  }
+}
+
 TEST(TimedPhase, MixedPhaseReadsItsShare) {
   struct Case {
     int readPercent;
@@ -112,8 +180,7 @@ TEST(TimedPhase, MixedPhaseReadsItsShare) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.readPercent);
     TimedPhasePlan plan;
-    plan.File = file.Descriptor();
-    plan.FileBytes = 8 << 20;
+    plan.Files = {{file.Descriptor(), 8 << 20}};
     plan.QueueDepth = c.queueDepth;
     plan.Threads = c.threads;
     plan.ReadPercent = c.readPercent;
@@ -142,8 +209,7 @@ TEST(TimedPhase, FailureWithRequestsInFlightOnSeveralThreads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.queueDepth) + "×" + std::to_string(c.threads));
     TimedPhasePlan plan;
-    plan.File = file.Descriptor();
-    plan.FileBytes = 1 << 20;
+    plan.Files = {{file.Descriptor(), 1 << 20}};
     plan.QueueDepth = c.queueDepth;
     plan.Threads = c.threads;
     plan.ReadPercent = 0;
@@ -183,8 +249,7 @@ TEST(TimedPhase, AShortCompletionEndsThePhase) {
     SCOPED_TRACE(c.name);
     const LaidOutFile file(c.path, c.bytesOnDisk);
     TimedPhasePlan plan;
-    plan.File = file.Descriptor();
-    plan.FileBytes = kBlocks * kBlock;
+    plan.Files = {{file.Descriptor(), kBlocks * kBlock}};
     plan.BlockBytes = kBlock;
     plan.Order = Access::Sequential;
     plan.ReadPercent = c.readPercent;
@@ -206,8 +271,7 @@ TEST(TimedPhase, TickThatThrowsStopsThePhase) {
   const LaidOutFile file(folder / "stopped", 4 << 20);
   const std::size_t threadsBefore = Threads();
   TimedPhasePlan plan;
-  plan.File = file.Descriptor();
-  plan.FileBytes = 4 << 20;
+  plan.Files = {{file.Descriptor(), 4 << 20}};
   plan.QueueDepth = 4;
   plan.Threads = 3;
   plan.Seconds = 60;

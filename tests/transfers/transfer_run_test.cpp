@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -212,22 +213,74 @@ TEST_F(TransferRun, SeveralFilesAreOneRunWithTheBlocksNumberedAcross) {
   }
 }
 
-// Below one block no number of files helps: said before anything is created.
-TEST_F(TransferRun, ALimitBelowOneBlockIsNamedAndNothingIsCreated) {
-  RecordingDisplay display(path_, "");
+// Below one block no number of files helps, nor below the largest request of the phases that
+// will use the files: said before anything is created.
+TEST_F(TransferRun, ALimitBelowOneRequestIsNamedAndNothingIsCreated) {
+  struct Case {
+    std::int64_t largestFileBytes;
+    std::int64_t largestRequestBytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {65536, kBlockBytes,
+       "Das Dateisystem erlaubt Dateien bis 65.536 Bytes; ein Block braucht 1.048.576 Bytes"},
+      {8 * kBlockBytes - 1, 8 * kBlockBytes,
+       "Das Dateisystem erlaubt Dateien bis 7 MByte; ein Block braucht 8.388.608 Bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    RecordingDisplay display(path_, "");
+    TransferPlan plan;
+    plan.Path = path_;
+    plan.Blocks = 20;
+    plan.LargestFileBytes = c.largestFileBytes;
+    plan.LargestRequestBytes = c.largestRequestBytes;
+    try {
+      RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+      ADD_FAILURE() << "no failure";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.IoCode, 223);
+      EXPECT_EQ(failure.Reason, c.reason);
+    }
+    EXPECT_TRUE(fs::is_empty(folder_.Path()));
+  }
+}
+
+// Phases that measure something else on the files take them laid out as the write phase
+// writes them: the same files of whole blocks, their names told, the last one left open for
+// them and the others closed.
+TEST_F(TransferRun, LayOutLeavesTheFilesWrittenAndTheLastOneOpen) {
   TransferPlan plan;
   plan.Path = path_;
-  plan.Blocks = 4;
-  plan.LargestFileBytes = 65536;
-  try {
-    RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
-    ADD_FAILURE() << "no failure";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.IoCode, 223);
-    EXPECT_EQ(failure.Reason,
-              "Das Dateisystem erlaubt Dateien bis 65.536 Bytes; ein Block braucht 1.048.576 "
-              "Bytes");
+  plan.Blocks = 10;
+  plan.LargestFileBytes = 4 * kBlockBytes - 1;
+  plan.LargestRequestBytes = 2 * kBlockBytes;
+  plan.Sync = true;
+  plan.Hooks.Fill = Stamp;
+  std::vector<std::string> created;
+  plan.FileCreated = [&](const std::string& path) { created.push_back(path); };
+  const std::size_t descriptorsBefore = testing::OpenDescriptors();
+  TTestFile last;
+  const std::vector<std::int64_t> blocks = LayOutFiles(plan, last, testing::Clock({}));
+  EXPECT_EQ(blocks, (std::vector<std::int64_t>{3, 3, 3, 1}));
+  EXPECT_EQ(created, (std::vector<std::string>{path_, path_ + ".2", path_ + ".3", path_ + ".4"}));
+  EXPECT_EQ(testing::OpenDescriptors(), descriptorsBefore + 1);
+  ASSERT_EQ(last.State, TestFileState::InOut);
+  EXPECT_EQ(last.Name, path_ + ".4");
+  std::vector<std::byte> block(kBlockBytes);
+  std::size_t read = 0;
+  ASSERT_EQ(os::ReadFromFile(last.Handle, block.data(), block.size(), read).Code, 0);
+  EXPECT_EQ(read, 0u);  // at the end of what the lay-out wrote
+  TestFileClose(last);
+  CheckIoError();
+  for (std::size_t piece = 0; piece < created.size(); ++piece) {
+    SCOPED_TRACE(created[piece]);
+    EXPECT_EQ(fs::file_size(created[piece]), blocks[piece] * std::uintmax_t{kBlockBytes});
+    std::ifstream written(created[piece], std::ios::binary);
+    written.read(reinterpret_cast<char*>(block.data()), kBlockBytes);
+    EXPECT_EQ(StampOf(block, false), static_cast<std::int64_t>(piece) * 3);
   }
+  DeletePieces(path_, static_cast<int>(created.size()));
   EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 
@@ -334,9 +387,9 @@ TEST(RequestQueues, EachEngineWritesAtTheOffsetsAndReadsBackEmptyPastTheEnd) {
       {"io_uring",
        [](os::FileHandle file) {
          std::string refusal;
-         return MakeUringQueue(file, 4, refusal);
+         return MakeUringQueue(std::span(&file, 1), 4, refusal);
        }},
-      {"threads", [](os::FileHandle file) { return MakeThreadQueue(file, 4); }},
+      {"threads", [](os::FileHandle file) { return MakeThreadQueue(std::span(&file, 1), 4); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
@@ -354,13 +407,15 @@ TEST(RequestQueues, EachEngineWritesAtTheOffsetsAndReadsBackEmptyPastTheEnd) {
       const std::int64_t order[] = {3, 0, 2, 1};
       for (int i = 0; i < 4; ++i) {
         Stamp(order[i], slot(i));
-        ASSERT_EQ(queue->Submit(i, Transfer::Write, order[i] * kBlockBytes, slot(i)).Code, 0);
+        ASSERT_EQ(queue->Submit(i, Transfer::Write, {0, order[i] * kBlockBytes}, slot(i)).Code, 0);
       }
       for (int i = 0; i < 4; ++i) EXPECT_EQ(queue->WaitOne().Bytes, kBlockBytes);
       std::fill(buffers.begin(), buffers.end(), std::byte{0});
       for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(
-            queue->Submit(i, Transfer::Read, (i + 2) * std::int64_t{kBlockBytes}, slot(i)).Code, 0);
+            queue->Submit(i, Transfer::Read, {0, (i + 2) * std::int64_t{kBlockBytes}}, slot(i))
+                .Code,
+            0);
       }
       std::set<int> empty;
       for (int i = 0; i < 4; ++i) {
@@ -387,9 +442,10 @@ const Engine kEngines[] = {
     {"io_uring",
      [](os::FileHandle file, int depth) {
        std::string refusal;
-       return MakeUringQueue(file, depth, refusal);
+       return MakeUringQueue(std::span(&file, 1), depth, refusal);
      }},
-    {"threads", [](os::FileHandle file, int depth) { return MakeThreadQueue(file, depth); }},
+    {"threads",
+     [](os::FileHandle file, int depth) { return MakeThreadQueue(std::span(&file, 1), depth); }},
 };
 
 bool Usable(const Engine& engine) {
@@ -402,6 +458,83 @@ TTestFile CreatedFile(const std::string& path) {
   TestFileCreate(file, 1);
   CheckIoError();
   return file;
+}
+
+// A test that one file cannot hold keeps requests in flight on several files at once through
+// one engine: each request lands in the file it names, at its offset there, and reads come
+// back from there.
+TEST(RequestQueues, EachEngineServesSeveralFiles) {
+  using Files = std::span<const os::FileHandle>;
+  struct Case {
+    const char* engine;
+    int depth;
+    std::function<std::unique_ptr<RequestQueue>(Files)> make;
+  };
+  const Case cases[] = {
+      {"io_uring", 6,
+       [](Files files) {
+         std::string refusal;
+         return MakeUringQueue(files, 6, refusal);
+       }},
+      {"threads", 6, [](Files files) { return MakeThreadQueue(files, 6); }},
+      {"sync", 1, [](Files files) { return MakePositionedQueue(files); }},
+  };
+  constexpr int kFiles = 3;
+  constexpr int kBlocks = 6;
+  constexpr std::size_t kBytes = 4096;
+  testing::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    if (c.engine == std::string("io_uring") && !testing::UringAllowed()) continue;
+    std::vector<TTestFile> files;
+    std::vector<os::FileHandle> handles;
+    for (int i = 0; i < kFiles; ++i) {
+      files.push_back(CreatedFile(folder / std::to_string(i)));
+      handles.push_back(files.back().Handle);
+    }
+    // Block b goes to file b % 3, the files' second blocks first.
+    const auto placeOf = [](int block) {
+      return Place{block % kFiles, (1 - block / kFiles) * std::int64_t{kBytes}};
+    };
+    std::vector<std::byte> buffers(kBlocks * kBytes);
+    const auto slot = [&](int i) { return std::span(buffers).subspan(i * kBytes, kBytes); };
+    {
+      const std::unique_ptr<RequestQueue> queue = c.make(handles);
+      ASSERT_NE(queue, nullptr);
+      EXPECT_STREQ(queue->Engine(), c.engine);
+      for (const Transfer transfer : {Transfer::Write, Transfer::Read}) {
+        std::set<int> stamps;
+        const auto finish = [&] {
+          const Completion done = queue->WaitOne();
+          EXPECT_EQ(done.Status.Code, 0);
+          EXPECT_EQ(done.Bytes, kBytes);
+          if (transfer == Transfer::Read) {
+            EXPECT_EQ(StampOf(slot(done.Slot), true), done.Slot);
+            stamps.insert(done.Slot);
+          }
+        };
+        if (transfer == Transfer::Read) std::fill(buffers.begin(), buffers.end(), std::byte{0});
+        int inFlight = 0;
+        for (int block = 0; block < kBlocks; ++block) {
+          if (transfer == Transfer::Write) Stamp(block, slot(block));
+          ASSERT_EQ(queue->Submit(block, transfer, placeOf(block), slot(block)).Code, 0);
+          if (++inFlight == c.depth) {
+            finish();
+            --inFlight;
+          }
+        }
+        for (; inFlight > 0; --inFlight) finish();
+        if (transfer == Transfer::Read) {
+          EXPECT_EQ(stamps.size(), std::size_t{kBlocks});
+        }
+      }
+    }
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_EQ(fs::file_size(folder / std::to_string(i)), 2 * kBytes);
+      TestFileClose(files[static_cast<std::size_t>(i)]);
+      CheckIoError();
+    }
+  }
 }
 
 // A medium with room for half a block takes half of a whole one: the completion says so, or
@@ -417,7 +550,7 @@ TEST(RequestQueues, EachEngineReportsAShortWriteAsItIs) {
     std::vector<std::byte> block(kBlockBytes);
     {
       const std::unique_ptr<RequestQueue> queue = engine.make(file.Handle, 1);
-      ASSERT_EQ(queue->Submit(0, Transfer::Write, 0, block).Code, 0);
+      ASSERT_EQ(queue->Submit(0, Transfer::Write, {0, 0}, block).Code, 0);
       const Completion done = queue->WaitOne();
       EXPECT_EQ(done.Status.Code, 0);
       EXPECT_EQ(done.Bytes, 512u * 1024);
@@ -444,7 +577,7 @@ TEST(RequestQueues, EachCompletionCarriesItsOwnSlot) {
         for (int slot = 0; slot < kDepth; ++slot) {
           const auto bytes = static_cast<std::size_t>(slot + 1) * 4096;
           const std::span data = std::span(buffers).subspan(slot * bytes, bytes);
-          ASSERT_EQ(queue->Submit(slot, transfer, slot * 65536, data).Code, 0);
+          ASSERT_EQ(queue->Submit(slot, transfer, {0, slot * 65536}, data).Code, 0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all of them finish
         std::set<int> slots;
@@ -479,8 +612,9 @@ TEST(RequestQueues, DestroyingAnEngineLeavesNoWriteUnderWay) {
       const std::unique_ptr<RequestQueue> queue = engine.make(file.Handle, kDepth);
       for (int slot = 0; slot < kDepth; ++slot) {
         const auto data = std::span(buffers).subspan(slot * std::size_t{kBlockBytes}, kBlockBytes);
-        ASSERT_EQ(queue->Submit(slot, Transfer::Write, slot * std::int64_t{kBlockBytes}, data).Code,
-                  0);
+        ASSERT_EQ(
+            queue->Submit(slot, Transfer::Write, {0, slot * std::int64_t{kBlockBytes}}, data).Code,
+            0);
       }
       EXPECT_EQ(queue->WaitOne().Status.Code, 0);
     }
@@ -513,10 +647,10 @@ TEST(RequestQueues, TheThreadEngineCancelsTheRequestsStillQueued) {
       const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       if (file < 0) _exit(3);
       std::vector<std::byte> buffers(static_cast<std::size_t>(c.requests) * 4096);
-      const std::unique_ptr<RequestQueue> queue = MakeThreadQueue(file, c.workers);
+      const std::unique_ptr<RequestQueue> queue = MakeThreadQueue(std::span(&file, 1), c.workers);
       for (int slot = 0; slot < c.requests; ++slot) {
         const auto data = std::span(buffers).subspan(static_cast<std::size_t>(slot) * 4096, 4096);
-        if (queue->Submit(slot, Transfer::Write, slot * 4096, data).Code != 0) _exit(4);
+        if (queue->Submit(slot, Transfer::Write, {0, slot * 4096}, data).Code != 0) _exit(4);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the workers take theirs
       queue->CancelAll();

@@ -12,6 +12,14 @@ namespace durchsatz {
 
 enum class Transfer { Write, Read };
 
+// Where a request goes: one of the files an engine was made for, and the offset in it. A test
+// that one file cannot hold spreads over several, and a time-based phase keeps requests in
+// flight on any of them at once.
+struct Place {
+  int File = 0;  // index into the engine's files
+  std::int64_t Offset = 0;
+};
+
 // One finished request: the slot it was submitted for, how it ended, and the bytes moved.
 struct Completion {
   int Slot = 0;
@@ -19,7 +27,7 @@ struct Completion {
   std::size_t Bytes = 0;
 };
 
-// Requests of one whole buffer each at their own offsets in one open file, as many in flight
+// Requests of one whole buffer each at their own places in open files, as many in flight
 // as the engine was made for. Engines are peers behind this interface; the transfer run does
 // not know which one moves its blocks. Destroying an engine waits for (or cancels) every
 // request still in flight, so the file may be closed right after.
@@ -27,7 +35,7 @@ class RequestQueue {
  public:
   virtual ~RequestQueue() = default;
   // Code 0 once the request is on its way, else why it could not be started.
-  virtual os::IoStatus Submit(int slot, Transfer transfer, std::int64_t offset,
+  virtual os::IoStatus Submit(int slot, Transfer transfer, Place place,
                               std::span<std::byte> data) = 0;
   // Blocks until one submitted request has finished.
   virtual Completion WaitOne() = 0;
@@ -49,25 +57,27 @@ struct QueueChoice {
   std::string FallbackReason;  // empty when the system's best engine runs
 };
 
-// One request at a time with the plain write and read calls at the file's position: the
+// One request at a time with the plain write and read calls at the one file's position: the
 // requests must come in the order of their offsets, as the transfer run submits them.
 std::unique_ptr<RequestQueue> MakeSyncQueue(os::FileHandle file, int depth);
 
-// One request at a time at each request's own offset, in any order, and from several threads
-// on one file: the depth-1 engine of time-based phases.
-std::unique_ptr<RequestQueue> MakePositionedQueue(os::FileHandle file);
+// One request at a time at each request's own place, in any order, and from several threads
+// on the same files: the depth-1 engine of time-based phases.
+std::unique_ptr<RequestQueue> MakePositionedQueue(std::span<const os::FileHandle> files);
 
-// What an engine is made for: one phase of one open file.
+// What an engine is made for: one phase over open files.
 struct QueueSetup {
   int Depth = 1;        // requests in flight
-  bool Direct = false;  // the file was opened past the cache
+  bool Direct = false;  // the files were opened past the cache
   Transfer Direction = Transfer::Write;
-  std::int64_t FileBytes = 0;  // the file's length once the phase is done
+  // The length a phase that writes one file gives it; 0 for files laid out already, which
+  // keep their lengths.
+  std::int64_t FileBytes = 0;
 };
 
-// The system's engine for the setup; depth 1 is always the synchronous one. It may prepare
-// the file (Windows sets a written file's length first), which is why it is made before the
-// phase's clock starts.
-QueueChoice MakeRequestQueue(os::FileHandle file, const QueueSetup& setup);
+// The system's engine for the setup; depth 1 is always the synchronous one, on the first
+// file. It may prepare the file (Windows sets a written file's length first), which is why it
+// is made before the phase's clock starts.
+QueueChoice MakeRequestQueue(std::span<const os::FileHandle> files, const QueueSetup& setup);
 
 }  // namespace durchsatz

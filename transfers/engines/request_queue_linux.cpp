@@ -2,12 +2,12 @@
 
 namespace durchsatz {
 
-QueueChoice MakeRequestQueue(os::FileHandle file, const QueueSetup& setup) {
+QueueChoice MakeRequestQueue(std::span<const os::FileHandle> files, const QueueSetup& setup) {
   const int depth = setup.Depth;
-  if (depth <= 1) return {MakeSyncQueue(file, depth), ""};
+  if (depth <= 1) return {MakeSyncQueue(files.front(), depth), ""};
   std::string refusal;
-  if (auto queue = MakeUringQueue(file, depth, refusal)) return {std::move(queue), ""};
-  return {MakeThreadQueue(file, depth), refusal};
+  if (auto queue = MakeUringQueue(files, depth, refusal)) return {std::move(queue), ""};
+  return {MakeThreadQueue(files, depth), refusal};
 }
 
 }  // namespace durchsatz

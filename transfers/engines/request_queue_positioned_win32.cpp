@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <vector>
 
 #include "os/os_win32.h"
 #include "transfers/engines/request_queue.h"
@@ -12,18 +13,19 @@ namespace {
 // FILE_FLAG_OVERLAPPED only carries the offset, and the call returns when the transfer is done.
 class PositionedQueue : public RequestQueue {
  public:
-  explicit PositionedQueue(os::FileHandle file) : file_(file) {}
+  explicit PositionedQueue(std::span<const os::FileHandle> files)
+      : files_(files.begin(), files.end()) {}
 
-  os::IoStatus Submit(int slot, Transfer transfer, std::int64_t offset,
+  os::IoStatus Submit(int slot, Transfer transfer, Place place,
                       std::span<std::byte> data) override {
+    const os::FileHandle file = files_[static_cast<std::size_t>(place.File)];
     OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    at.Offset = static_cast<DWORD>(place.Offset);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(place.Offset) >> 32);
     const auto bytes = static_cast<DWORD>(data.size());
     DWORD moved = 0;
-    const BOOL done = transfer == Transfer::Write
-                          ? WriteFile(file_, data.data(), bytes, &moved, &at)
-                          : ReadFile(file_, data.data(), bytes, &moved, &at);
+    const BOOL done = transfer == Transfer::Write ? WriteFile(file, data.data(), bytes, &moved, &at)
+                                                  : ReadFile(file, data.data(), bytes, &moved, &at);
     const DWORD error = done ? ERROR_SUCCESS : GetLastError();
     if (done || error == ERROR_HANDLE_EOF) {
       finished_.push_back({slot, {}, moved});
@@ -43,14 +45,14 @@ class PositionedQueue : public RequestQueue {
   const char* Engine() const override { return "sync"; }
 
  private:
-  os::FileHandle file_;
+  std::vector<os::FileHandle> files_;
   std::deque<Completion> finished_;
 };
 
 }  // namespace
 
-std::unique_ptr<RequestQueue> MakePositionedQueue(os::FileHandle file) {
-  return std::make_unique<PositionedQueue>(file);
+std::unique_ptr<RequestQueue> MakePositionedQueue(std::span<const os::FileHandle> files) {
+  return std::make_unique<PositionedQueue>(files);
 }
 
 }  // namespace durchsatz

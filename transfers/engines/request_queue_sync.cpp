@@ -11,8 +11,7 @@ class SyncQueue : public RequestQueue {
  public:
   explicit SyncQueue(os::FileHandle file) : file_(file) {}
 
-  os::IoStatus Submit(int slot, Transfer transfer, std::int64_t,
-                      std::span<std::byte> data) override {
+  os::IoStatus Submit(int slot, Transfer transfer, Place, std::span<std::byte> data) override {
     Completion done{slot, {}, 0};
     done.Status = transfer == Transfer::Write
                       ? os::WriteToFile(file_, data.data(), data.size(), done.Bytes)

@@ -18,6 +18,7 @@ namespace {
 struct Request {
   int Slot;
   Transfer Direction;
+  os::FileHandle File;
   std::int64_t Offset;
   std::span<std::byte> Data;
 };
@@ -30,12 +31,12 @@ struct Outcome {
   std::size_t Bytes;
 };
 
-Outcome Perform(int file, const Request& request) {
+Outcome Perform(const Request& request) {
   ssize_t moved;
   do {
     moved = request.Direction == Transfer::Write
-                ? pwrite(file, request.Data.data(), request.Data.size(), request.Offset)
-                : pread(file, request.Data.data(), request.Data.size(), request.Offset);
+                ? pwrite(request.File, request.Data.data(), request.Data.size(), request.Offset)
+                : pread(request.File, request.Data.data(), request.Data.size(), request.Offset);
   } while (moved < 0 && errno == EINTR);
   if (moved < 0) return {request.Slot, errno, 0};
   return {request.Slot, 0, static_cast<std::size_t>(moved)};
@@ -45,7 +46,8 @@ Outcome Perform(int file, const Request& request) {
 // kernel sees is the same number of transfers in flight as with io_uring.
 class ThreadQueue : public RequestQueue {
  public:
-  ThreadQueue(os::FileHandle file, int depth) : file_(file) {
+  ThreadQueue(std::span<const os::FileHandle> files, int depth)
+      : files_(files.begin(), files.end()) {
     workers_.reserve(static_cast<std::size_t>(depth));
     try {
       for (int i = 0; i < depth; ++i) workers_.emplace_back([this] { Work(); });
@@ -61,11 +63,12 @@ class ThreadQueue : public RequestQueue {
   ThreadQueue(const ThreadQueue&) = delete;
   ThreadQueue& operator=(const ThreadQueue&) = delete;
 
-  os::IoStatus Submit(int slot, Transfer transfer, std::int64_t offset,
+  os::IoStatus Submit(int slot, Transfer transfer, Place place,
                       std::span<std::byte> data) override {
+    const os::FileHandle file = files_[static_cast<std::size_t>(place.File)];
     {
       const std::lock_guard lock(mutex_);
-      requests_.push_back({slot, transfer, offset, data});
+      requests_.push_back({slot, transfer, file, place.Offset, data});
       ++inFlight_;
     }
     wanted_.notify_one();
@@ -113,14 +116,14 @@ class ThreadQueue : public RequestQueue {
       const Request request = requests_.front();
       requests_.pop_front();
       lock.unlock();
-      const Outcome outcome = Perform(file_, request);
+      const Outcome outcome = Perform(request);
       lock.lock();
       outcomes_.push_back(outcome);
       finished_.notify_one();
     }
   }
 
-  os::FileHandle file_;
+  std::vector<os::FileHandle> files_;
   std::mutex mutex_;
   std::condition_variable wanted_;    // a request is waiting, or the workers are to stop
   std::condition_variable finished_;  // an outcome is waiting
@@ -133,8 +136,8 @@ class ThreadQueue : public RequestQueue {
 
 }  // namespace
 
-std::unique_ptr<RequestQueue> MakeThreadQueue(os::FileHandle file, int depth) {
-  return std::make_unique<ThreadQueue>(file, depth);
+std::unique_ptr<RequestQueue> MakeThreadQueue(std::span<const os::FileHandle> files, int depth) {
+  return std::make_unique<ThreadQueue>(files, depth);
 }
 
 }  // namespace durchsatz

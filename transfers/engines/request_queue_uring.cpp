@@ -14,8 +14,8 @@ namespace {
 // the run waits, so that a refilled batch costs one system call.
 class UringQueue : public RequestQueue {
  public:
-  explicit UringQueue(os::FileHandle file) : file_(file) {}
-  // What was handed to the kernel is awaited, so that the file may be closed right after.
+  explicit UringQueue(std::span<const os::FileHandle> files) : files_(files.begin(), files.end()) {}
+  // What was handed to the kernel is awaited, so that the files may be closed right after.
   ~UringQueue() override {
     if (!ready_) return;
     Discard();
@@ -32,17 +32,18 @@ class UringQueue : public RequestQueue {
   UringQueue(const UringQueue&) = delete;
   UringQueue& operator=(const UringQueue&) = delete;
 
-  os::IoStatus Submit(int slot, Transfer transfer, std::int64_t offset,
+  os::IoStatus Submit(int slot, Transfer transfer, Place place,
                       std::span<std::byte> data) override {
     io_uring_sqe* request = io_uring_get_sqe(&ring_);
     if (request == nullptr)
       return os::StatusOfFailedCall(EBUSY);  // more than the ring was made for
     const auto bytes = static_cast<unsigned>(data.size());
-    const auto at = static_cast<__u64>(offset);
+    const auto at = static_cast<__u64>(place.Offset);
+    const os::FileHandle file = files_[static_cast<std::size_t>(place.File)];
     if (transfer == Transfer::Write) {
-      io_uring_prep_write(request, file_, data.data(), bytes, at);
+      io_uring_prep_write(request, file, data.data(), bytes, at);
     } else {
-      io_uring_prep_read(request, file_, data.data(), bytes, at);
+      io_uring_prep_read(request, file, data.data(), bytes, at);
     }
     io_uring_sqe_set_data64(request, static_cast<__u64>(slot));
     unsubmitted_.push_back(request);
@@ -120,7 +121,7 @@ class UringQueue : public RequestQueue {
     return io_uring_cqe_get_data64(finished) == kUncounted;
   }
 
-  os::FileHandle file_;
+  std::vector<os::FileHandle> files_;
   io_uring ring_{};
   bool ready_ = false;
   int inFlight_ = 0;
@@ -136,8 +137,9 @@ std::string RefusalText(int error) {
 
 }  // namespace
 
-std::unique_ptr<RequestQueue> MakeUringQueue(os::FileHandle file, int depth, std::string& refusal) {
-  auto queue = std::make_unique<UringQueue>(file);
+std::unique_ptr<RequestQueue> MakeUringQueue(std::span<const os::FileHandle> files, int depth,
+                                             std::string& refusal) {
+  auto queue = std::make_unique<UringQueue>(files);
   if (const int error = queue->Init(depth)) {
     refusal = RefusalText(error);
     return nullptr;

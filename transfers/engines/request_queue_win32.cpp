@@ -13,40 +13,46 @@ namespace {
 constexpr ULONG kEntriesPerWait = 64;
 
 // Every request completes through the port, also one that the system finished at once, so
-// that there is one way a slot comes back. The file is opened a second time for overlapped
+// that there is one way a slot comes back. Each file is opened a second time for overlapped
 // transfers, with the first handle's access and sharing: the first one keeps the checks of
-// the open and its flags.
+// the open and its flags. All of them complete through the one port.
 class CompletionPortQueue : public RequestQueue {
  public:
-  CompletionPortQueue(os::FileHandle file, const QueueSetup& setup)
-      : slots_(static_cast<std::size_t>(setup.Depth)) {
+  CompletionPortQueue(std::span<const os::FileHandle> files, const QueueSetup& setup)
+      : slots_(static_cast<std::size_t>(setup.Depth)),
+        slotFiles_(static_cast<std::size_t>(setup.Depth)) {
     DWORD flags = FILE_FLAG_OVERLAPPED;
     if (setup.Direct) flags |= FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH;
-    file_ =
-        ReOpenFile(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, flags);
-    if (file_ == INVALID_HANDLE_VALUE) Refuse();
-    port_ = CreateIoCompletionPort(file_, nullptr, 0, 1);
-    if (port_ == nullptr) Refuse();
-    if (setup.Direction == Transfer::Write) SetLength(setup.FileBytes);
+    for (const os::FileHandle file : files) {
+      const HANDLE overlapped =
+          ReOpenFile(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, flags);
+      if (overlapped == INVALID_HANDLE_VALUE) Refuse();
+      files_.push_back(overlapped);
+      const HANDLE port = CreateIoCompletionPort(overlapped, port_, 0, 1);
+      if (port == nullptr) Refuse();
+      port_ = port;
+    }
+    if (setup.Direction == Transfer::Write && setup.FileBytes > 0) SetLength(setup.FileBytes);
   }
   ~CompletionPortQueue() override {
     CancelAll();
-    if (port_ != nullptr) CloseHandle(port_);
-    CloseHandle(file_);
+    CloseAll();
   }
   CompletionPortQueue(const CompletionPortQueue&) = delete;
   CompletionPortQueue& operator=(const CompletionPortQueue&) = delete;
 
-  os::IoStatus Submit(int slot, Transfer transfer, std::int64_t offset,
+  os::IoStatus Submit(int slot, Transfer transfer, Place place,
                       std::span<std::byte> data) override {
     OVERLAPPED& request = slots_[static_cast<std::size_t>(slot)];
+    const HANDLE file = files_[static_cast<std::size_t>(place.File)];
+    slotFiles_[static_cast<std::size_t>(slot)] = file;
     request = {};
-    request.Offset = static_cast<DWORD>(offset);
-    request.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    request.Offset = static_cast<DWORD>(place.Offset);
+    request.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(place.Offset) >> 32);
     const auto bytes = static_cast<DWORD>(data.size());
     const BOOL started = transfer == Transfer::Write
-                             ? WriteFile(file_, data.data(), bytes, nullptr, &request)
-                             : ReadFile(file_, data.data(), bytes, nullptr, &request);
+                             ? WriteFile(file, data.data(), bytes, nullptr, &request)
+                             : ReadFile(file, data.data(), bytes, nullptr, &request);
     const DWORD error = started ? ERROR_SUCCESS : GetLastError();
     if (started || error == ERROR_IO_PENDING) {
       ++inFlight_;
@@ -68,7 +74,9 @@ class CompletionPortQueue : public RequestQueue {
   }
 
   void CancelAll() override {
-    if (inFlight_ > 0) CancelIoEx(file_, nullptr);
+    if (inFlight_ > 0) {
+      for (const HANDLE file : files_) CancelIoEx(file, nullptr);
+    }
     while (inFlight_ > 0) Collect();
     ready_.clear();
   }
@@ -78,9 +86,13 @@ class CompletionPortQueue : public RequestQueue {
  private:
   [[noreturn]] void Refuse() {
     const os::IoStatus failure = os::StatusOfFailedCall(GetLastError());
-    if (port_ != nullptr) CloseHandle(port_);
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    CloseAll();
     throw EInOutError(failure.Code, os::ReasonText(failure.SystemError));
+  }
+
+  void CloseAll() {
+    if (port_ != nullptr) CloseHandle(port_);
+    for (const HANDLE file : files_) CloseHandle(file);
   }
 
   // A write that makes the file longer runs synchronously on Windows, however it was asked
@@ -88,11 +100,12 @@ class CompletionPortQueue : public RequestQueue {
   // will not make it that long (a limit of its file size that the run finds only by writing,
   // or too little room), the writes lengthen it as they come and meet the refusal there.
   void SetLength(std::int64_t bytes) {
+    const HANDLE file = files_.front();
     LARGE_INTEGER length;
     length.QuadPart = bytes;
-    if (SetFilePointerEx(file_, length, nullptr, FILE_BEGIN) && SetEndOfFile(file_)) return;
+    if (SetFilePointerEx(file, length, nullptr, FILE_BEGIN) && SetEndOfFile(file)) return;
     length.QuadPart = 0;
-    if (!SetFilePointerEx(file_, length, nullptr, FILE_BEGIN)) Refuse();
+    if (!SetFilePointerEx(file, length, nullptr, FILE_BEGIN)) Refuse();
   }
 
   // Takes what the port has, at least one completion.
@@ -109,7 +122,9 @@ class CompletionPortQueue : public RequestQueue {
       const int slot = static_cast<int>(request - slots_.data());
       DWORD bytes = 0;
       const DWORD error =
-          GetOverlappedResult(file_, request, &bytes, FALSE) ? ERROR_SUCCESS : GetLastError();
+          GetOverlappedResult(slotFiles_[static_cast<std::size_t>(slot)], request, &bytes, FALSE)
+              ? ERROR_SUCCESS
+              : GetLastError();
       if (error == ERROR_SUCCESS || error == ERROR_HANDLE_EOF) {
         ready_.push_back({slot, {}, bytes});
       } else {
@@ -119,18 +134,19 @@ class CompletionPortQueue : public RequestQueue {
     }
   }
 
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::vector<HANDLE> files_;  // the overlapped handles, in the order of the files given
   HANDLE port_ = nullptr;
   std::vector<OVERLAPPED> slots_;
+  std::vector<HANDLE> slotFiles_;  // the file of each slot's request
   std::deque<Completion> ready_;
   int inFlight_ = 0;
 };
 
 }  // namespace
 
-QueueChoice MakeRequestQueue(os::FileHandle file, const QueueSetup& setup) {
-  if (setup.Depth <= 1) return {MakeSyncQueue(file, setup.Depth), ""};
-  return {std::make_unique<CompletionPortQueue>(file, setup), ""};
+QueueChoice MakeRequestQueue(std::span<const os::FileHandle> files, const QueueSetup& setup) {
+  if (setup.Depth <= 1) return {MakeSyncQueue(files.front(), setup.Depth), ""};
+  return {std::make_unique<CompletionPortQueue>(files, setup), ""};
 }
 
 }  // namespace durchsatz
