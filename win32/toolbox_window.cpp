@@ -368,6 +368,14 @@ LRESULT ToolboxWindow::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       DestroyWindow(handle_);
       return 0;
+    case WM_ENDSESSION:
+      // A logoff or shutdown may end the process as soon as this returns: the run stops at
+      // its next block and removes its file first.
+      if (wParam != FALSE && run_.joinable()) {
+        stop_ = true;
+        run_.join();
+      }
+      return 0;
     case WM_DESTROY:
       handle_ = nullptr;
       PostQuitMessage(0);

@@ -260,6 +260,19 @@ TEST_F(ExtendedWindow, ClosingDuringARunStopsItAndRemovesTheFile) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// At a logoff or shutdown Windows may end the process once WM_ENDSESSION is answered: the
+// file must be gone by then.
+TEST_F(ExtendedWindow, EndOfTheSessionStopsTheRunAndRemovesTheFileFirst) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "lang.dat";
+  Fill(path, "4000", false);
+  Click(Control::Start);
+  ASSERT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return fs::exists(path); }, 60));
+  SendMessageW(window_.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_FALSE(fs::exists(path));
+}
+
 // Enter starts from any field; a file with data brings the question, and "Nein" leaves it.
 TEST_F(ExtendedWindow, FileWithDataAndNeinLeavesItByteForByte) {
   durchsatz::testing::TempFolder folder;
