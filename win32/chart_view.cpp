@@ -44,53 +44,50 @@ class OffScreen {
 
 ChartView::ChartView(HWND parent, const wchar_t* name, int id) {
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-  RegisterChartClass(instance, Procedure);
-  handle_ = CreateWindowExW(0, kClassName, name, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
+  RegisterChartClass(instance, WindowProc);
+  CreateWindowExW(0, kClassName, name, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
 }
 
 void ChartView::Show(durchsatz::ChartModel chart) {
   chart_ = std::move(chart);
-  InvalidateRect(handle_, nullptr, FALSE);
+  InvalidateRect(window_, nullptr, FALSE);
 }
 
 void ChartView::Paint() {
   PAINTSTRUCT paint;
-  const HDC screen = BeginPaint(handle_, &paint);
+  const HDC screen = BeginPaint(window_, &paint);
   RECT client;
-  GetClientRect(handle_, &client);
+  GetClientRect(window_, &client);
   if (client.right > 0 && client.bottom > 0) {
     const OffScreen canvas(screen, client.right, client.bottom);
-    PaintChart(canvas.Dc(), client, chart_, font_, GetDpiForWindow(handle_));
+    PaintChart(canvas.Dc(), client, chart_, font_, GetDpiForWindow(window_));
     BitBlt(screen, 0, 0, client.right, client.bottom, canvas.Dc(), 0, 0, SRCCOPY);
   }
-  EndPaint(handle_, &paint);
+  EndPaint(window_, &paint);
 }
 
-LRESULT CALLBACK ChartView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-  }
-  auto* view = reinterpret_cast<ChartView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT ChartView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_PAINT:
-      view->handle_ = window;
-      view->Paint();
+      Paint();
       return 0;
     case WM_SETFONT:
-      view->font_ = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(window, nullptr, FALSE);
+      SetFont(reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
       return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(view->font_);
+      return reinterpret_cast<LRESULT>(font_);
     case WM_SIZE:
-      InvalidateRect(window, nullptr, FALSE);
+      InvalidateRect(window_, nullptr, FALSE);
       return 0;
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return DefWindowProcW(window_, message, wParam, lParam);
   }
+}
+
+void ChartView::SetFont(HFONT font, bool redraw) {
+  font_ = font;
+  if (redraw) InvalidateRect(window_, nullptr, FALSE);
 }

@@ -129,7 +129,7 @@ TForm1::TForm1(TApplication& application) : application_(application) {
   } catch (...) {
     // The window must not outlive this object: the last-resort box's own message loop would
     // hand it messages for a form that no longer exists.
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    Detach();
     DestroyWindow(window_);
     throw;
   }
@@ -235,22 +235,9 @@ void TForm1::Show(int showState) {
   UpdateWindow(window_);
 }
 
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    form->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (form == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-  // Failures end here, in the one place that shows them; the window goes on working. No
-  // exception may unwind through the system's frames that called us.
-  try {
-    return form->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& failure) {
-    form->application_.ShowException(failure, window);
-    return 0;
-  }
+// Failures end here, in the one place that shows them; the window goes on working.
+void TForm1::HandleFailure(const std::exception& failure) {
+  application_.ShowException(failure, window_);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -281,9 +268,6 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
-      window_ = nullptr;
-      break;
   }
   return DefWindowProcA(window_, message, wParam, lParam);
 }

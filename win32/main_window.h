@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <array>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "form/stored_form.h"
 #include "form/window_behaviour.h"
+#include "win32/base_window.h"
 #include "win32/gdi_object.h"
 #include "win32/open_dialog.h"
 #include "win32/status_line.h"
@@ -18,7 +20,7 @@ class TApplication;
 // The program's one window on Windows: the stored form's controls as the system's own. What
 // the window does, the display of every test run included, is the shared behaviour; this
 // class draws it.
-class TForm1 : private durchsatz::form::WindowView {
+class TForm1 : public BaseWindow<TForm1>, private durchsatz::form::WindowView {
  public:
   // Creates the window hidden, with all its controls.
   explicit TForm1(TApplication& application);
@@ -26,7 +28,6 @@ class TForm1 : private durchsatz::form::WindowView {
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  HWND Handle() const { return window_; }
   HWND HandleOf(durchsatz::form::ControlId id) const;
   void Show(int showState);
 
@@ -61,8 +62,9 @@ class TForm1 : private durchsatz::form::WindowView {
   void OpenWebAddress(std::string_view address) override;
   bool AskYesNo(const std::string& question) override;
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class BaseWindow<TForm1>;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void HandleFailure(const std::exception& failure);
 
   void createWindow();
   void buildWindow();
@@ -81,7 +83,6 @@ class TForm1 : private durchsatz::form::WindowView {
   TStatusLine* statusLine(durchsatz::form::ControlId line);
 
   TApplication& application_;
-  HWND window_ = nullptr;
   GdiObject<HFONT> font_;
   std::array<HWND, durchsatz::form::kControlCount> controls_{};
   HWND focus_ = nullptr;  // the control that had the focus when the window was left

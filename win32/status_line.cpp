@@ -24,10 +24,10 @@ void TStatusLine::Register(HINSTANCE instance) {
 void TStatusLine::Create(HWND parent, const durchsatz::form::Control& control, int id, HFONT font) {
   font_ = font;
   text_ = std::string(control.Text);
-  window_ = CreateWindowExA(
-      0, kClassName, text_.c_str(), WS_CHILD | WS_VISIBLE, control.Left, control.Top, control.Width,
-      control.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), this);
+  CreateWindowExA(0, kClassName, text_.c_str(), WS_CHILD | WS_VISIBLE, control.Left, control.Top,
+                  control.Width, control.Height, parent,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), this);
 }
 
 // Kept here alone: the window answers for its text itself (WM_GETTEXT), since storing it with
@@ -69,37 +69,38 @@ void TStatusLine::Draw(HDC dc) const {
   SetBkMode(dc, OPAQUE);
 }
 
-LRESULT CALLBACK TStatusLine::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    auto* line = static_cast<TStatusLine*>(create->lpCreateParams);
-    line->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(line));
+LRESULT TStatusLine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_GETTEXT:
+      return CopyText(static_cast<std::size_t>(wParam), reinterpret_cast<char*>(lParam));
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(text_.size());
+    case WM_ERASEBKGND:
+      return 1;  // Draw fills every pixel
+    default:
+      return DefWindowProcA(window_, message, wParam, lParam);
   }
-  const auto* self = reinterpret_cast<TStatusLine*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self != nullptr && message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    self->Draw(dc);
-    EndPaint(window, &paint);
-    return 0;
+}
+
+void TStatusLine::Paint() const {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window_, &paint);
+  Draw(dc);
+  EndPaint(window_, &paint);
+}
+
+LRESULT TStatusLine::CopyText(std::size_t room, char* buffer) const {
+  if (room == 0) return 0;
+  std::size_t length = std::min(room - 1, text_.size());
+  // A short buffer takes whole UTF-8 characters only.
+  while (length < text_.size() && length > 0 &&
+         (static_cast<unsigned char>(text_[length]) & 0xC0) == 0x80) {
+    --length;
   }
-  if (self != nullptr && message == WM_GETTEXT) {
-    const std::size_t room = static_cast<std::size_t>(wParam);
-    if (room == 0) return 0;
-    std::size_t length = std::min(room - 1, self->text_.size());
-    // A short buffer takes whole UTF-8 characters only.
-    while (length < self->text_.size() && length > 0 &&
-           (static_cast<unsigned char>(self->text_[length]) & 0xC0) == 0x80) {
-      --length;
-    }
-    self->text_.copy(reinterpret_cast<char*>(lParam), length);
-    reinterpret_cast<char*>(lParam)[length] = '\0';
-    return static_cast<LRESULT>(length);
-  }
-  if (self != nullptr && message == WM_GETTEXTLENGTH) {
-    return static_cast<LRESULT>(self->text_.size());
-  }
-  if (message == WM_ERASEBKGND) return 1;  // Draw fills every pixel
-  return DefWindowProcA(window, message, wParam, lParam);
+  text_.copy(buffer, length);
+  buffer[length] = '\0';
+  return static_cast<LRESULT>(length);
 }

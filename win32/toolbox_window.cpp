@@ -134,7 +134,7 @@ ToolboxWindow::ToolboxWindow(HINSTANCE instance)
   }
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
+  windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(instance, L"MAINICON");
   if (windowClass.hIcon == nullptr) windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
@@ -146,11 +146,11 @@ ToolboxWindow::ToolboxWindow(HINSTANCE instance)
   CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, title.c_str(),
                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                   nullptr, nullptr, instance, this);
-  if (handle_ == nullptr) throw std::runtime_error("Das Fenster ließ sich nicht anlegen");
-  mailbox_.SetWindow(handle_);
+  if (window_ == nullptr) throw std::runtime_error("Das Fenster ließ sich nicht anlegen");
+  mailbox_.SetWindow(window_);
   CreateControls();
-  const UINT dpi = GetDpiForWindow(handle_);
-  SetWindowPos(handle_, nullptr, 0, 0, MulDiv(860, static_cast<int>(dpi), 96),
+  const UINT dpi = GetDpiForWindow(window_);
+  SetWindowPos(window_, nullptr, 0, 0, MulDiv(860, static_cast<int>(dpi), 96),
                MulDiv(680, static_cast<int>(dpi), 96), SWP_NOMOVE | SWP_NOZORDER);
   FitToDpi(dpi);
   behaviour_.Open();
@@ -159,16 +159,16 @@ ToolboxWindow::ToolboxWindow(HINSTANCE instance)
 ToolboxWindow::~ToolboxWindow() {
   stop_ = true;
   if (run_.joinable()) run_.join();
-  if (handle_ != nullptr) DestroyWindow(handle_);
+  if (window_ != nullptr) DestroyWindow(window_);
 }
 
 int ToolboxWindow::Run(int showState) {
-  ShowWindow(handle_, showState);
+  ShowWindow(window_, showState);
   SetFocus(ControlWindow(Control::Drive));
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     // Tab, Enter and Escape as in a dialog: Enter sends IDOK, Escape IDCANCEL.
-    if (handle_ != nullptr && IsDialogMessageW(handle_, &message)) continue;
+    if (window_ != nullptr && IsDialogMessageW(window_, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -183,27 +183,27 @@ void ToolboxWindow::CreateControls() {
     if (Labelled(entry.Kind)) {
       labels_[entry.Id] =
           CreateWindowExW(0, WC_STATICW, label.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
-                          0, 0, handle_, nullptr, instance_, nullptr);
+                          0, 0, window_, nullptr, instance_, nullptr);
     }
     if (entry.Kind == ControlKind::ProgressBar) {
       progressText_ = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
-                                      0, 0, handle_, nullptr, instance_, nullptr);
+                                      0, 0, window_, nullptr, instance_, nullptr);
     }
     if (entry.Kind == ControlKind::Lines) {
       labels_[entry.Id] = CreateWindowExW(0, WC_STATICW, WideText(entry.AccessibleName).c_str(),
-                                          WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, handle_,
+                                          WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, window_,
                                           nullptr, instance_, nullptr);
     }
     HWND control = nullptr;
     if (entry.Kind == ControlKind::Chart) {
-      chart_ = std::make_unique<ChartView>(handle_, WideText(entry.AccessibleName).c_str(),
+      chart_ = std::make_unique<ChartView>(window_, WideText(entry.AccessibleName).c_str(),
                                            IdOf(entry.Id));
       control = chart_->Handle();
     } else {
       const WindowKind kind = KindOf(entry.Kind);
       const bool captioned = entry.Kind == ControlKind::Button || entry.Kind == ControlKind::Check;
       control = CreateWindowExW(kind.ExtendedStyle, kind.ClassName, captioned ? label.c_str() : L"",
-                                kind.Style | (entry.TabStop ? WS_TABSTOP : 0), 0, 0, 0, 0, handle_,
+                                kind.Style | (entry.TabStop ? WS_TABSTOP : 0), 0, 0, 0, 0, window_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(entry.Id))),
                                 instance_, nullptr);
     }
@@ -212,7 +212,7 @@ void ToolboxWindow::CreateControls() {
       const HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"",
                                           WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT |
                                               UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                          0, 0, 0, 0, handle_, nullptr, instance_, nullptr);
+                                          0, 0, 0, 0, window_, nullptr, instance_, nullptr);
       SendMessageW(arrows, UDM_SETRANGE32, durchsatz::toolbox::kFewestRequests,
                    durchsatz::toolbox::kMostRequests);
       queueArrows_ = arrows;
@@ -230,7 +230,7 @@ void ToolboxWindow::FitToDpi(UINT dpi) {
   dpi_ = dpi;
   font_ = MessageFont(dpi);
   EnumChildWindows(
-      handle_,
+      window_,
       [](HWND child, LPARAM font) {
         SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
         return TRUE;
@@ -243,11 +243,11 @@ void ToolboxWindow::FitToDpi(UINT dpi) {
 // user chose and with the monitor's density.
 void ToolboxWindow::Layout() {
   RECT client;
-  GetClientRect(handle_, &client);
-  const int line = static_cast<int>(TextExtent(handle_, font_.get(), L"Ag").cy);
+  GetClientRect(window_, &client);
+  const int line = static_cast<int>(TextExtent(window_, font_.get(), L"Ag").cy);
   const int gap = line / 2, field = line * 7 / 4, button = line * 2;
   const auto width = [&](const wchar_t* text) {
-    return static_cast<int>(TextExtent(handle_, font_.get(), text).cx);
+    return static_cast<int>(TextExtent(window_, font_.get(), text).cx);
   };
   const auto place = [](HWND window, int x, int y, int w, int h) {
     MoveWindow(window, x, y, std::max(w, 0), std::max(h, 0), TRUE);
@@ -312,25 +312,12 @@ void ToolboxWindow::Layout() {
   place(ControlWindow(Control::Results), left, resultsTop, right - left, resultsHeight);
 }
 
-LRESULT CALLBACK ToolboxWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self =
-        static_cast<ToolboxWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<ToolboxWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return self->Answer(message, wParam, lParam);
-  } catch (const std::exception& failure) {
-    MessageBoxW(window, WideText(failure.what()).c_str(),
-                WideText(durchsatz::toolbox::kWindowTitle).c_str(), MB_OK | MB_ICONERROR);
-    return 0;
-  }
+void ToolboxWindow::HandleFailure(const std::exception& failure) {
+  MessageBoxW(window_, WideText(failure.what()).c_str(),
+              WideText(durchsatz::toolbox::kWindowTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
-LRESULT ToolboxWindow::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       Command(LOWORD(wParam), HIWORD(wParam));
@@ -338,20 +325,12 @@ LRESULT ToolboxWindow::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (font_.get() != nullptr) Layout();
       return 0;
-    case WM_GETMINMAXINFO: {
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize = {MulDiv(560, static_cast<int>(dpi_), 96),
-                                MulDiv(480, static_cast<int>(dpi_), 96)};
+    case WM_GETMINMAXINFO:
+      LimitSize(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
-    }
-    case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      FitToDpi(HIWORD(wParam));
-      SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case RunMailbox::kProgressMessage:
       TakeProgress();
       return 0;
@@ -359,14 +338,7 @@ LRESULT ToolboxWindow::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
       TakeOutcome();
       return 0;
     case WM_CLOSE:
-      // The run ends at its next block and removes its file; the window closes after it.
-      if (run_.joinable()) {
-        closing_ = true;
-        stop_ = true;
-        EnableWindow(handle_, FALSE);
-        return 0;
-      }
-      DestroyWindow(handle_);
+      Close();
       return 0;
     case WM_ENDSESSION:
       // A logoff or shutdown may end the process as soon as this returns: the run stops at
@@ -377,12 +349,33 @@ LRESULT ToolboxWindow::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_DESTROY:
-      handle_ = nullptr;
       PostQuitMessage(0);
       return 0;
     default:
-      return DefWindowProcW(handle_, message, wParam, lParam);
+      return DefWindowProcW(window_, message, wParam, lParam);
   }
+}
+
+void ToolboxWindow::LimitSize(MINMAXINFO& limits) const {
+  limits.ptMinTrackSize = {MulDiv(560, static_cast<int>(dpi_), 96),
+                           MulDiv(480, static_cast<int>(dpi_), 96)};
+}
+
+void ToolboxWindow::DpiChanged(UINT dpi, const RECT& suggested) {
+  FitToDpi(dpi);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The run ends at its next block and removes its file; the window closes after it.
+void ToolboxWindow::Close() {
+  if (run_.joinable()) {
+    closing_ = true;
+    stop_ = true;
+    EnableWindow(window_, FALSE);
+    return;
+  }
+  DestroyWindow(window_);
 }
 
 void ToolboxWindow::Command(int id, int notification) {
@@ -432,7 +425,7 @@ void ToolboxWindow::TakeOutcome() {
   if (run_.joinable()) run_.join();
   mailbox_.TakeProgress();  // older than the outcome
   behaviour_.Finished(std::move(*outcome));
-  if (closing_) DestroyWindow(handle_);
+  if (closing_) DestroyWindow(window_);
 }
 
 std::string ToolboxWindow::Text(Control control) const {
@@ -450,7 +443,7 @@ bool ToolboxWindow::Checked(Control control) const {
 void ToolboxWindow::SetEnabled(Control control, bool enabled) {
   const HWND window = ControlWindow(control);
   // A disabled control keeps no focus, and the keyboard must not lose its place.
-  if (!enabled && GetFocus() == window) SendMessageW(handle_, WM_NEXTDLGCTL, 0, FALSE);
+  if (!enabled && GetFocus() == window) SendMessageW(window_, WM_NEXTDLGCTL, 0, FALSE);
   EnableWindow(window, enabled);
   if (const auto label = labels_.find(control); label != labels_.end()) {
     EnableWindow(label->second, enabled);
@@ -467,13 +460,13 @@ void ToolboxWindow::ShowDrives(const std::vector<std::string>& entries, int chos
 }
 
 std::optional<std::string> ToolboxWindow::ChooseFile(const std::string& current) {
-  return SaveDialog(handle_, L"Testdatei wählen", WideText(current), L"Alle Dateien\0*.*\0", 0);
+  return SaveDialog(window_, L"Testdatei wählen", WideText(current), L"Alle Dateien\0*.*\0", 0);
 }
 
 std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
   const std::string home = HomeFolder();
   auto chosen =
-      SaveDialog(handle_, L"Verlauf, Bild und Ergebnis speichern",
+      SaveDialog(window_, L"Verlauf, Bild und Ergebnis speichern",
                  WideText(home.empty() ? "durchsatz" : home + "\\durchsatz"),
                  L"Verlauf (*.csv;*.svg;*.json)\0*.csv;*.svg;*.json\0", OFN_OVERWRITEPROMPT);
   if (!chosen) return std::nullopt;
@@ -487,7 +480,7 @@ std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
 }
 
 bool ToolboxWindow::AskYesNo(const std::string& question) {
-  return AskYesNoBox(handle_, durchsatz::toolbox::kWindowTitle, question);
+  return AskYesNoBox(window_, durchsatz::toolbox::kWindowTitle, question);
 }
 
 void ToolboxWindow::StartRun(const durchsatz::CliOptions& options) {

@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <exception>
 #include <map>
 #include <memory>
 #include <thread>
 
 #include "toolbox/toolbox_behaviour.h"
+#include "win32/base_window.h"
 #include "win32/chart_view.h"
 #include "win32/gdi_object.h"
 #include "win32/run_mailbox.h"
@@ -16,7 +18,7 @@
 // every decision is left to ToolboxBehaviour. The run goes on a thread of its own and hands
 // its progress and outcome back through a mailbox and a posted message; closing the window
 // during a run stops it and closes once the run has removed its file.
-class ToolboxWindow : private durchsatz::toolbox::ToolboxView {
+class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolbox::ToolboxView {
  public:
   explicit ToolboxWindow(HINSTANCE instance);
   ~ToolboxWindow() override;
@@ -26,14 +28,17 @@ class ToolboxWindow : private durchsatz::toolbox::ToolboxView {
   // Shows the window and serves it until it is closed; returns the exit code.
   int Run(int showState);
 
-  HWND Handle() const { return handle_; }
   HWND ControlWindow(durchsatz::toolbox::Control control) const { return controls_.at(control); }
   HWND ProgressText() const { return progressText_; }
   const durchsatz::ChartModel& Chart() const { return chart_->Chart(); }
 
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Answer(UINT message, WPARAM wParam, LPARAM lParam);
+  friend class BaseWindow<ToolboxWindow>;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void HandleFailure(const std::exception& failure);
+  void LimitSize(MINMAXINFO& limits) const;
+  void DpiChanged(UINT dpi, const RECT& suggested);
+  void Close();
   void CreateControls();
   void FitToDpi(UINT dpi);
   void Layout();
@@ -56,7 +61,6 @@ class ToolboxWindow : private durchsatz::toolbox::ToolboxView {
   void ShowResults(const std::vector<std::string>& lines) override;
 
   HINSTANCE instance_;
-  HWND handle_ = nullptr;
   std::map<durchsatz::toolbox::Control, HWND> controls_;
   std::map<durchsatz::toolbox::Control, HWND> labels_;
   HWND progressText_ = nullptr;  // the bar's share and time left, read with it
