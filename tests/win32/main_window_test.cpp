@@ -71,6 +71,26 @@ TEST_F(NativeWindow, EveryControlStandsWhereTheStoredFormPutsIt) {
   }
 }
 
+// Wine draws "MS Sans Serif" with a wider stand-in: the window narrows the font, keeping its
+// height, until every caption fits the room the form gave it.
+TEST_F(NativeWindow, EveryCaptionFitsItsRoomInTheWindowsFont) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(form_.Button1, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  HDC dc = GetDC(form_.Handle());
+  const HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 11);
+  for (const durchsatz::form::TextRoom& room : durchsatz::form::TextRooms()) {
+    SCOPED_TRACE(std::string(room.Text));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, room.Text.data(), static_cast<int>(room.Text.size()), &size);
+    EXPECT_LE(size.cx, room.Pixels);
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(form_.Handle(), dc);
+}
+
 TEST_F(NativeWindow, TabGoesThroughButtonsAndFieldsInTheirStoredOrder) {
   HWND expected[] = {form_.Button1, form_.Edit1, form_.Button2, form_.Edit2, form_.Button1};
   for (int i = 0; i + 1 < 5; ++i) {
