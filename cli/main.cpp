@@ -177,14 +177,16 @@ int Run(const CliOptions& given) {
 }
 
 // Output that did not arrive is a failure too, or a script reads a result that is not there.
+// A pipe whose reader has gone keeps the code scripts knew from the signal, also where only
+// the last output met it, after the run.
 int CheckedOutput(int exitCode) {
   const bool outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  // A reader that went away was named already.
-  if (outputLost && exitCode != cli_os::kReaderGoneExitCode) {
-    Say("Die Ausgabe ließ sich nicht schreiben.");
-  }
+  const bool readerGone = cli_os::InterruptExitCode() == cli_os::kReaderGoneExitCode;
+  if (outputLost && !readerGone) Say("Die Ausgabe ließ sich nicht schreiben.");
   const bool errorsLost = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
-  return exitCode == kSucceeded && (outputLost || errorsLost) ? kFailed : exitCode;
+  if (exitCode != kSucceeded) return exitCode;
+  if (readerGone) return cli_os::kReaderGoneExitCode;
+  return outputLost || errorsLost ? kFailed : kSucceeded;
 }
 
 int Main(int argc, char** argv) {

@@ -115,6 +115,17 @@ TEST_F(Signals, AReaderThatGoesAwayStopsTheTimedPhasesAndTheFileGoes) {
   }
 }
 
+// Where the only output comes at the end, the reader has long gone when it is written: the
+// exit code stays the one scripts knew from SIGPIPE.
+TEST_F(Signals, AReaderGoneBeforeTheLastOutputKeepsItsExitCode) {
+  const Outcome outcome = RunIntoReader(
+      "true", {"--json", "--access", "random", "--block", "4K", "--seconds", "1", path_, "8"});
+  EXPECT_EQ(outcome.exitCode, 141) << outcome.err;
+  EXPECT_EQ(outcome.err.find("Die Ausgabe ließ sich nicht schreiben"), std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(NamesIn(work_.Path()), std::set<std::string>{});
+}
+
 TEST_F(Signals, AReaderThatGoesAwayLeavesTheOutputsWholeAndNoTemporary) {
   // Enough runs that the program still writes result lines long after the reader left.
   const Outcome outcome = RunIntoReader("head -c1", {"--runs", "10000", "--trace", work_ / "t.csv",
