@@ -23,8 +23,13 @@ home=$work/home
 xdg=$work/xdg
 mkdir -p "$home" "$xdg"/{config,cache,data,state} "$work/messung"
 mkdir -m 700 "$xdg/runtime"
-# Nothing of the test's own environment: a fresh login's, with these folders.
-env -i PATH=/usr/bin:/bin DISPLAY="$DURCHSATZ_TEST_DISPLAY" HOME="$home" \
+# Nothing of the test's own environment: a fresh login's, with these folders; only the
+# sanitizers' options stay, or their build would report the system libraries' own leaks.
+sanitizers=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  if [[ -n "${!name:-}" ]]; then sanitizers+=("$name=${!name}"); fi
+done
+env -i "${sanitizers[@]}" PATH=/usr/bin:/bin DISPLAY="$DURCHSATZ_TEST_DISPLAY" HOME="$home" \
   XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache" XDG_DATA_HOME="$xdg/data" \
   XDG_STATE_HOME="$xdg/state" XDG_RUNTIME_DIR="$xdg/runtime" \
   "$program" </dev/null >"$work/program.log" 2>&1 &
