@@ -6,6 +6,7 @@
 
 #include "win32/gdi_object.h"
 #include "win32/wide_text.h"
+#include "win32/window_text.h"
 
 namespace {
 
@@ -70,28 +71,9 @@ GdiObject<HPEN> DashedPen(COLORREF colour, int width) {
                                       static_cast<DWORD>(width), &brush, 0, nullptr));
 }
 
-// Selects an object into the device context for as long as it lives.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-  ~Selected() { SelectObject(dc_, previous_); }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
-
 void Line(HDC dc, int x1, int y1, int x2, int y2) {
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
-}
-
-SIZE TextSize(HDC dc, const std::wstring& text) {
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  return size;
 }
 
 // Text with its top left corner at (x, y).
@@ -103,7 +85,7 @@ void Text(HDC dc, int x, int y, const std::wstring& text, COLORREF colour) {
 void DrawGrid(HDC dc, const ChartModel& chart, const Mapping& map) {
   const RECT& area = map.Area();
   const GdiObject<HPEN> grid(CreatePen(PS_SOLID, 1, kGridColour));
-  const Selected pen(dc, grid.get());
+  const SelectedObject pen(dc, grid.get());
   for (const auto& tick : chart.X.Ticks) {
     Line(dc, map.X(tick.Value), area.top, map.X(tick.Value), area.bottom);
   }
@@ -116,7 +98,7 @@ void DrawAxes(HDC dc, const ChartModel& chart, const Mapping& map, HFONT font, i
               const Scale& scale) {
   const RECT& area = map.Area();
   const GdiObject<HPEN> axis(CreatePen(PS_SOLID, 1, kAxisColour));
-  const Selected pen(dc, axis.get());
+  const SelectedObject pen(dc, axis.get());
   Line(dc, area.left, area.bottom, area.right, area.bottom);
   Line(dc, area.left, area.bottom, area.left, area.top);
   for (const auto& tick : chart.X.Ticks) {
@@ -137,7 +119,7 @@ void DrawAxes(HDC dc, const ChartModel& chart, const Mapping& map, HFONT font, i
   GetObjectW(font, sizeof turned, &turned);
   turned.lfEscapement = turned.lfOrientation = 900;
   const GdiObject<HFONT> upright(CreateFontIndirectW(&turned));
-  const Selected uprightFont(dc, upright.get());
+  const SelectedObject uprightFont(dc, upright.get());
   const std::wstring yTitle = WideText(durchsatz::kChartYTitle);
   Text(dc, scale(2), (area.top + area.bottom + TextSize(dc, yTitle).cx) / 2, yTitle, kAxisColour);
 }
@@ -159,8 +141,8 @@ void DrawBand(HDC dc, const durchsatz::ChartSeries& series, const Mapping& map) 
     outline.push_back({map.X(point->Position), map.Y(point->Low)});
   }
   const GdiObject<HBRUSH> band(CreateSolidBrush(BandOf(series.Traced)));
-  const Selected brush(dc, band.get());
-  const Selected pen(dc, GetStockObject(NULL_PEN));
+  const SelectedObject brush(dc, band.get());
+  const SelectedObject pen(dc, GetStockObject(NULL_PEN));
   Polygon(dc, outline.data(), static_cast<int>(outline.size()));
 }
 
@@ -169,7 +151,7 @@ void DrawLine(HDC dc, const durchsatz::ChartSeries& series, const Mapping& map,
   if (series.Points.empty()) return;
   const std::vector<POINT> line = LinePoints(series, map);
   const GdiObject<HPEN> stroke = SolidPen(ColourOf(series.Traced), scale(2));
-  const Selected pen(dc, stroke.get());
+  const SelectedObject pen(dc, stroke.get());
   if (line.size() == 1) {
     Line(dc, line[0].x, line[0].y, line[0].x, line[0].y);
   } else {
@@ -185,7 +167,7 @@ void DrawLegend(HDC dc, const Mapping& map, int lineHeight, const Scale& scale) 
     const int x = area.right - TextSize(dc, name).cx - scale(40);
     const GdiObject<HPEN> stroke = SolidPen(ColourOf(phase), scale(3));
     {
-      const Selected pen(dc, stroke.get());
+      const SelectedObject pen(dc, stroke.get());
       Line(dc, x, y + lineHeight / 2, x + scale(28), y + lineHeight / 2);
     }
     Text(dc, x + scale(34), y, name, RGB(0x22, 0x22, 0x22));
@@ -201,13 +183,13 @@ void DrawMarks(HDC dc, const ChartModel& chart, const Mapping& map, int lineHeig
     const int x = map.X(mark.Position);
     {
       const GdiObject<HPEN> dashed = DashedPen(kMarkColour, scale(1));
-      const Selected pen(dc, dashed.get());
+      const SelectedObject pen(dc, dashed.get());
       Line(dc, x, area.top, x, area.bottom);
     }
     const GdiObject<HBRUSH> dot(CreateSolidBrush(kMarkColour));
     {
-      const Selected brush(dc, dot.get());
-      const Selected pen(dc, GetStockObject(NULL_PEN));
+      const SelectedObject brush(dc, dot.get());
+      const SelectedObject pen(dc, GetStockObject(NULL_PEN));
       const int y = map.Y(mark.RateAfter), r = scale(5);
       Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
     }
@@ -226,7 +208,7 @@ void DrawMarks(HDC dc, const ChartModel& chart, const Mapping& map, int lineHeig
 
 void PaintChart(HDC dc, const RECT& area, const ChartModel& chart, HFONT font, UINT dpi) {
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const Selected chosenFont(dc, font);
+  const SelectedObject chosenFont(dc, font);
   SetBkMode(dc, TRANSPARENT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);

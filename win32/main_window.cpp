@@ -9,6 +9,7 @@
 #include "win32/accessible_control.h"
 #include "win32/application.h"
 #include "win32/question_box.h"
+#include "win32/window_text.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which dialog keys 
 constexpr int kLineStep = 8;   // pixels a scroll arrow moves
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kNavy = RGB(0, 0, 128);
-
-SIZE TextSize(HWND window, HFONT font, std::string_view text) {
-  HDC dc = GetDC(window);
-  const HGDIOBJ oldFont = SelectObject(dc, font);
-  SIZE size{};
-  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, oldFont);
-  ReleaseDC(window, dc);
-  return size;
-}
 
 HFONT CreateWindowFont(int averageWidth) {
   return CreateFontA(-11, averageWidth, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -53,12 +44,7 @@ HFONT CreateFittingFont(HWND window) {
   HFONT font = CreateWindowFont(0);
   const double squeeze = Squeeze(window, font);
   if (squeeze >= 1) return font;
-  HDC dc = GetDC(window);
-  const HGDIOBJ oldFont = SelectObject(dc, font);
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, oldFont);
-  ReleaseDC(window, dc);
+  const TEXTMETRICA metrics = FontMetrics(window, font);
   // Character widths round to whole pixels, so the first guess may still be a little wide.
   for (int width = static_cast<int>(metrics.tmAveCharWidth * squeeze); width > 1; --width) {
     DeleteObject(font);
@@ -66,13 +52,6 @@ HFONT CreateFittingFont(HWND window) {
     if (Squeeze(window, font) >= 1) break;
   }
   return font;
-}
-
-std::string WindowText(HWND window) {
-  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 struct ControlClass {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "win32/gdi_object.h"
+
 namespace {
 
 constexpr char kClassName[] = "TStatusLine";
@@ -43,9 +45,10 @@ void TStatusLine::Invalidate() { InvalidateRect(window_, nullptr, FALSE); }
 // Straight onto the screen through the line's own device context: the message queue is not
 // served, so the run's progress shows before its next block moves.
 void TStatusLine::PaintNow() {
-  HDC dc = GetDC(window_);
-  Draw(dc);
-  ReleaseDC(window_, dc);
+  {
+    const WindowDc dc(window_);
+    Draw(dc.get());
+  }
   GdiFlush();
 }
 

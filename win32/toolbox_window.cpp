@@ -11,6 +11,7 @@
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
 #include "win32/wide_text.h"
+#include "win32/window_text.h"
 
 namespace {
 
@@ -72,37 +73,10 @@ LRESULT CALLBACK ReadOnlyLines(HWND edit, UINT message, WPARAM wParam, LPARAM lP
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 std::string HomeFolder() {
   wchar_t folder[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"USERPROFILE", folder, MAX_PATH);
   return length == 0 || length >= MAX_PATH ? "" : Utf8Text(folder);
-}
-
-SIZE TextExtent(HWND window, HFONT font, const std::wstring& text) {
-  const HDC dc = GetDC(window);
-  const HGDIOBJ previous = SelectObject(dc, font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
-  return size;
-}
-
-// The system's font for messages and dialogs at the window's density.
-GdiObject<HFONT> MessageFont(UINT dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  }
-  return GdiObject<HFONT>(CreateFontIndirectW(&metrics.lfMessageFont));
 }
 
 std::optional<std::string> SaveDialog(HWND owner, const wchar_t* title, std::wstring name,
@@ -244,17 +218,17 @@ void ToolboxWindow::FitToDpi(UINT dpi) {
 void ToolboxWindow::Layout() {
   RECT client;
   GetClientRect(window_, &client);
-  const int line = static_cast<int>(TextExtent(window_, font_.get(), L"Ag").cy);
+  const int line = static_cast<int>(TextSize(window_, font_.get(), L"Ag").cy);
   const int gap = line / 2, field = line * 7 / 4, button = line * 2;
   const auto width = [&](const wchar_t* text) {
-    return static_cast<int>(TextExtent(window_, font_.get(), text).cx);
+    return static_cast<int>(TextSize(window_, font_.get(), text).cx);
   };
   const auto place = [](HWND window, int x, int y, int w, int h) {
     MoveWindow(window, x, y, std::max(w, 0), std::max(h, 0), TRUE);
   };
   int labelWidth = 0;
   for (const Control control : {Control::Drive, Control::File}) {
-    labelWidth = std::max(labelWidth, width(WindowText(labels_.at(control)).c_str()));
+    labelWidth = std::max(labelWidth, width(WideWindowText(labels_.at(control)).c_str()));
   }
   const int left = gap, right = static_cast<int>(client.right) - gap;
   const int fieldLeft = left + labelWidth + gap;
@@ -276,7 +250,7 @@ void ToolboxWindow::Layout() {
 
   int x = left;
   const auto labelled = [&](Control control, int fieldWidth) {
-    const int w = width(WindowText(labels_.at(control)).c_str());
+    const int w = width(WideWindowText(labels_.at(control)).c_str());
     place(labels_.at(control), x, y + labelDrop, w, line);
     x += w + gap / 2;
     place(ControlWindow(control), x, y, fieldWidth, field);
@@ -287,13 +261,14 @@ void ToolboxWindow::Layout() {
   SendMessageW(queueArrows_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(ControlWindow(Control::Queue)),
                0);
   for (const Control control : {Control::Direct, Control::Verify}) {
-    const int w = width(WindowText(ControlWindow(control)).c_str()) + 2 * line;
+    const int w = width(WideWindowText(ControlWindow(control)).c_str()) + 2 * line;
     place(ControlWindow(control), x, y, w, field);
     x += w + gap;
   }
   int buttonsRight = right;
   for (const Control control : {Control::Save, Control::Stop, Control::Start}) {
-    const int w = std::max(width(WindowText(ControlWindow(control)).c_str()) + 2 * line, 5 * line);
+    const int w =
+        std::max(width(WideWindowText(ControlWindow(control)).c_str()) + 2 * line, 5 * line);
     place(ControlWindow(control), buttonsRight - w, y - (button - field) / 2, w, button);
     buttonsRight -= w + gap;
   }
@@ -429,7 +404,7 @@ void ToolboxWindow::TakeOutcome() {
 }
 
 std::string ToolboxWindow::Text(Control control) const {
-  return Utf8Text(WindowText(ControlWindow(control)));
+  return Utf8Text(WideWindowText(ControlWindow(control)));
 }
 
 void ToolboxWindow::SetText(Control control, const std::string& text) {
