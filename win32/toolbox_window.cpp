@@ -316,12 +316,7 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       Close();
       return 0;
     case WM_ENDSESSION:
-      // A logoff or shutdown may end the process as soon as this returns: the run stops at
-      // its next block and removes its file first.
-      if (wParam != FALSE && run_.joinable()) {
-        stop_ = true;
-        run_.join();
-      }
+      EndSession(wParam != FALSE);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -351,6 +346,15 @@ void ToolboxWindow::Close() {
     return;
   }
   DestroyWindow(window_);
+}
+
+// A logoff or shutdown may end the process as soon as this returns: the run stops at its next
+// block and removes its file first.
+void ToolboxWindow::EndSession(bool ending) {
+  if (ending && run_.joinable()) {
+    stop_ = true;
+    run_.join();
+  }
 }
 
 void ToolboxWindow::Command(int id, int notification) {

@@ -39,6 +39,7 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   void LimitSize(MINMAXINFO& limits) const;
   void DpiChanged(UINT dpi, const RECT& suggested);
   void Close();
+  void EndSession(bool ending);
   void CreateControls();
   void FitToDpi(UINT dpi);
   void Layout();
