@@ -58,21 +58,66 @@ std::optional<std::string> Known(std::string text) {
 
 }  // namespace
 
-ToolboxBehaviour::ToolboxBehaviour(ToolboxView& view, std::vector<Drive> drives,
-                                   std::string homeFolder)
-    : view_(view), drives_(std::move(drives)), homeFolder_(std::move(homeFolder)) {}
+ToolboxBehaviour::ToolboxBehaviour(ToolboxView& view, std::string homeFolder,
+                                   std::string settingsFile)
+    : view_(view), homeFolder_(std::move(homeFolder)), settingsFile_(std::move(settingsFile)) {}
 
 void ToolboxBehaviour::Open() {
+  if (!settingsFile_.empty()) kept_ = LoadSettings(settingsFile_);
+  const ToolboxSettings kept = kept_.value_or(ToolboxSettings{});
+  // The kept file's drive is offered even where it is one of memory, as a path typed there.
+  drives_ = ListDrives(kept.File);
   std::vector<std::string> entries;
   for (const Drive& drive : drives_) entries.push_back(DriveText(drive));
-  const int chosen = static_cast<int>(DriveOf(drives_, homeFolder_).value_or(0));
+  const std::optional<std::size_t> keptDrive = KeptDrive(kept);
+  const int chosen =
+      static_cast<int>(keptDrive ? *keptDrive : DriveOf(drives_, homeFolder_).value_or(0));
   view_.ShowDrives(entries, drives_.empty() ? -1 : chosen);
-  view_.SetText(Control::Size, std::to_string(kDefaultTestSize));
-  view_.SetText(Control::Queue, "1");
-  if (!drives_.empty()) DriveChosen(chosen);
+  view_.SetText(Control::Size, kept.Size.empty() ? std::to_string(kDefaultTestSize) : kept.Size);
+  view_.SetText(Control::Queue, std::to_string(kept.Requests));
+  view_.SetChecked(Control::Direct, kept.Direct);
+  view_.SetChecked(Control::Verify, kept.Verify);
+  if (keptDrive) {
+    view_.SetText(Control::File, kept.File);
+    FileEdited();
+  } else if (!drives_.empty()) {
+    DriveChosen(chosen);
+  }
   SetRunning(false);
   view_.SetEnabled(Control::Save, false);
   view_.ShowChart(BuildChart({}, {}));
+}
+
+// The kept file only while its drive is mounted where it was: on a stick that is gone, its
+// path would name a folder of the disk below the empty mount point.
+std::optional<std::size_t> ToolboxBehaviour::KeptDrive(const ToolboxSettings& kept) const {
+  if (kept.File.empty()) return std::nullopt;
+  const std::optional<std::size_t> drive = DriveOf(drives_, kept.File);
+  if (!drive || drives_[*drive].MountPoint != kept.Drive) return std::nullopt;
+  return drive;
+}
+
+ToolboxSettings ToolboxBehaviour::Shown() const {
+  ToolboxSettings shown;
+  shown.File = view_.Text(Control::File);
+  // Asked now: the file may lie on a drive that was not mounted, or not offered, at Open.
+  const std::vector<Drive> drives = ListDrives(shown.File);
+  if (const std::optional<std::size_t> drive = DriveOf(drives, shown.File)) {
+    shown.Drive = drives[*drive].MountPoint;
+  }
+  shown.Size = view_.Text(Control::Size);
+  shown.Requests = Requests(view_.Text(Control::Queue)).value_or(0);
+  shown.Direct = view_.Checked(Control::Direct);
+  shown.Verify = view_.Checked(Control::Verify);
+  return shown;
+}
+
+void ToolboxBehaviour::Closed() {
+  if (settingsFile_.empty()) return;
+  const ToolboxSettings shown = Shown();
+  // Unchanged since Open: nothing to write, and a read-only folder stays quiet.
+  if (kept_ && *kept_ == ParseSettings(SettingsText(shown))) return;
+  SaveSettings(shown, settingsFile_);
 }
 
 void ToolboxBehaviour::DriveChosen(int index) {

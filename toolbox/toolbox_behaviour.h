@@ -9,6 +9,7 @@
 #include "toolbox/drives.h"
 #include "toolbox/toolbox_controls.h"
 #include "toolbox/toolbox_run.h"
+#include "toolbox/toolbox_settings.h"
 
 namespace durchsatz::toolbox {
 
@@ -21,6 +22,7 @@ class ToolboxView {
   virtual std::string Text(Control control) const = 0;
   virtual void SetText(Control control, const std::string& text) = 0;
   virtual bool Checked(Control control) const = 0;
+  virtual void SetChecked(Control control, bool checked) = 0;
   virtual void SetEnabled(Control control, bool enabled) = 0;
   virtual void ShowDrives(const std::vector<std::string>& entries, int chosen) = 0;
   // The file dialog; std::nullopt when it was cancelled.
@@ -41,10 +43,15 @@ class ToolboxView {
 // What the extended window does, whatever draws it.
 class ToolboxBehaviour {
  public:
-  ToolboxBehaviour(ToolboxView& view, std::vector<Drive> drives, std::string homeFolder);
+  // settingsFile: where the fields are kept between uses; empty keeps nothing.
+  ToolboxBehaviour(ToolboxView& view, std::string homeFolder, std::string settingsFile);
 
-  // Fills the drive list and the fields: the drive of the home folder, a test file on it.
+  // Fills the drive list and the fields as they were when the window was last closed; where
+  // nothing of that is kept (or its drive is gone), the drive of the home folder, a test file
+  // on it, and the defaults.
   void Open();
+  // Keeps the fields for the next Open, when the window closes.
+  void Closed();
   void DriveChosen(int index);
   void FileEdited();
   void ChooseFileClicked();
@@ -58,12 +65,16 @@ class ToolboxBehaviour {
 
  private:
   std::optional<CliOptions> ValidOptions();
+  std::optional<std::size_t> KeptDrive(const ToolboxSettings& kept) const;
+  ToolboxSettings Shown() const;
   bool MayOverwrite(const CliOptions& options);
   void SetRunning(bool running);
 
   ToolboxView& view_;
   std::vector<Drive> drives_;
   std::string homeFolder_;
+  std::string settingsFile_;
+  std::optional<ToolboxSettings> kept_;  // as read at Open
   bool running_ = false;
   std::optional<RunOutcome> last_;
 };

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "os/stop_signals.h"
 #include "ui/chart_widget.h"
@@ -63,9 +64,8 @@ QWidget* CreateControl(const ControlEntry& entry, QWidget* parent) {
 
 }  // namespace
 
-ToolboxWindow::ToolboxWindow(QWidget* parent)
-    : QWidget(parent),
-      behaviour_(*this, durchsatz::toolbox::ListDrives(""), QDir::homePath().toStdString()) {
+ToolboxWindow::ToolboxWindow(QWidget* parent, std::string settingsFile)
+    : QWidget(parent), behaviour_(*this, QDir::homePath().toStdString(), std::move(settingsFile)) {
   setWindowTitle(QString::fromUtf8(durchsatz::toolbox::kWindowTitle));
   createControls();
   placeControls();
@@ -177,6 +177,7 @@ void ToolboxWindow::CloseOnStopSignals() {
 
 void ToolboxWindow::closeEvent(QCloseEvent* event) {
   WaitForRun();
+  behaviour_.Closed();
   event->accept();
 }
 
@@ -199,6 +200,10 @@ void ToolboxWindow::SetText(Control control, const std::string& text) {
 bool ToolboxWindow::Checked(Control control) const {
   auto* box = qobject_cast<QCheckBox*>(Widget(control));
   return box != nullptr && box->isChecked();
+}
+
+void ToolboxWindow::SetChecked(Control control, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Widget(control))) box->setChecked(checked);
 }
 
 void ToolboxWindow::SetEnabled(Control control, bool enabled) {

@@ -16,12 +16,14 @@ class QProgressBar;
 class QThread;
 
 // The extended window: the controls of the toolbox table on Qt widgets, every decision left
-// to ToolboxBehaviour. The run goes on a QThread; closing the window stops it and waits.
+// to ToolboxBehaviour. The run goes on a QThread; closing the window stops it and waits, and
+// keeps the fields in settingsFile for the next start.
 class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   Q_OBJECT
 
  public:
-  explicit ToolboxWindow(QWidget* parent = nullptr);
+  explicit ToolboxWindow(QWidget* parent = nullptr,
+                         std::string settingsFile = durchsatz::toolbox::SettingsFile());
   ~ToolboxWindow() override;
 
   QWidget* Widget(durchsatz::toolbox::Control control) const { return widgets_.at(control); }
@@ -43,6 +45,7 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   std::string Text(durchsatz::toolbox::Control control) const override;
   void SetText(durchsatz::toolbox::Control control, const std::string& text) override;
   bool Checked(durchsatz::toolbox::Control control) const override;
+  void SetChecked(durchsatz::toolbox::Control control, bool checked) override;
   void SetEnabled(durchsatz::toolbox::Control control, bool enabled) override;
   void ShowDrives(const std::vector<std::string>& entries, int chosen) override;
   std::optional<std::string> ChooseFile(const std::string& current) override;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
@@ -96,8 +97,8 @@ std::optional<std::string> SaveDialog(HWND owner, const wchar_t* title, std::wst
 
 }  // namespace
 
-ToolboxWindow::ToolboxWindow(HINSTANCE instance)
-    : instance_(instance), behaviour_(*this, durchsatz::toolbox::ListDrives(""), HomeFolder()) {
+ToolboxWindow::ToolboxWindow(HINSTANCE instance, std::string settingsFile)
+    : instance_(instance), behaviour_(*this, HomeFolder(), std::move(settingsFile)) {
   INITCOMMONCONTROLSEX classes{sizeof classes,
                                ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
@@ -345,16 +346,19 @@ void ToolboxWindow::Close() {
     EnableWindow(window_, FALSE);
     return;
   }
+  behaviour_.Closed();
   DestroyWindow(window_);
 }
 
 // A logoff or shutdown may end the process as soon as this returns: the run stops at its next
-// block and removes its file first.
+// block and removes its file first, and the fields are kept as on a close.
 void ToolboxWindow::EndSession(bool ending) {
-  if (ending && run_.joinable()) {
+  if (!ending) return;
+  if (run_.joinable()) {
     stop_ = true;
     run_.join();
   }
+  behaviour_.Closed();
 }
 
 void ToolboxWindow::Command(int id, int notification) {
@@ -404,7 +408,7 @@ void ToolboxWindow::TakeOutcome() {
   if (run_.joinable()) run_.join();
   mailbox_.TakeProgress();  // older than the outcome
   behaviour_.Finished(std::move(*outcome));
-  if (closing_) DestroyWindow(window_);
+  if (closing_) Close();
 }
 
 std::string ToolboxWindow::Text(Control control) const {
@@ -417,6 +421,10 @@ void ToolboxWindow::SetText(Control control, const std::string& text) {
 
 bool ToolboxWindow::Checked(Control control) const {
   return SendMessageW(ControlWindow(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void ToolboxWindow::SetChecked(Control control, bool checked) {
+  SendMessageW(ControlWindow(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void ToolboxWindow::SetEnabled(Control control, bool enabled) {

@@ -17,10 +17,12 @@
 // The extended window on the system's own controls, built from the toolbox's control table;
 // every decision is left to ToolboxBehaviour. The run goes on a thread of its own and hands
 // its progress and outcome back through a mailbox and a posted message; closing the window
-// during a run stops it and closes once the run has removed its file.
+// during a run stops it and closes once the run has removed its file. Closing keeps the
+// fields in settingsFile for the next start.
 class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolbox::ToolboxView {
  public:
-  explicit ToolboxWindow(HINSTANCE instance);
+  explicit ToolboxWindow(HINSTANCE instance,
+                         std::string settingsFile = durchsatz::toolbox::SettingsFile());
   ~ToolboxWindow() override;
   ToolboxWindow(const ToolboxWindow&) = delete;
   ToolboxWindow& operator=(const ToolboxWindow&) = delete;
@@ -50,6 +52,7 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   std::string Text(durchsatz::toolbox::Control control) const override;
   void SetText(durchsatz::toolbox::Control control, const std::string& text) override;
   bool Checked(durchsatz::toolbox::Control control) const override;
+  void SetChecked(durchsatz::toolbox::Control control, bool checked) override;
   void SetEnabled(durchsatz::toolbox::Control control, bool enabled) override;
   void ShowDrives(const std::vector<std::string>& entries, int chosen) override;
   std::optional<std::string> ChooseFile(const std::string& current) override;

@@ -2,7 +2,9 @@
 # Starts durchsatz as a new user would, with an empty home folder and empty XDG folders, on a
 # real X server: chooses the test file in the file dialog, runs a test on it and closes the
 # window. Afterwards the home and XDG folders hold nothing but what the display's libraries
-# cache (fontconfig's and Mesa's caches): the window keeps no settings between runs.
+# cache (fontconfig's and Mesa's caches): the window keeps no settings between runs. Then the
+# extended window, whose file dialog is opened and cancelled, leaves its own settings file
+# and nothing else.
 #   empty_home_test.sh PROGRAM
 set -euo pipefail
 
@@ -29,12 +31,30 @@ sanitizers=()
 for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
   if [[ -n "${!name:-}" ]]; then sanitizers+=("$name=${!name}"); fi
 done
-env -i "${sanitizers[@]}" PATH=/usr/bin:/bin DISPLAY="$DURCHSATZ_TEST_DISPLAY" HOME="$home" \
-  XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache" XDG_DATA_HOME="$xdg/data" \
-  XDG_STATE_HOME="$xdg/state" XDG_RUNTIME_DIR="$xdg/runtime" \
-  "$program" </dev/null >"$work/program.log" 2>&1 &
-app=$!
-pids+=("$app")
+start() {
+  env -i "${sanitizers[@]}" PATH=/usr/bin:/bin DISPLAY="$DURCHSATZ_TEST_DISPLAY" HOME="$home" \
+    XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache" XDG_DATA_HOME="$xdg/data" \
+    XDG_STATE_HOME="$xdg/state" XDG_RUNTIME_DIR="$xdg/runtime" \
+    "$program" "$@" </dev/null >"$work/program.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+close_and_check_exit() {
+  xdotool windowactivate --sync "$1" key alt+F4 || true
+  wait_for 100 sh -c "! kill -0 $app" || fail "das Programm endet nicht nach dem Schließen"
+  set +e
+  wait "$app"
+  local code=$?
+  set -e
+  [[ $code -eq 0 ]] || fail "Exitcode $code statt 0: $(cat "$work/program.log")"
+}
+# fontconfig fills its cache where the system's is stale, Mesa its shader cache.
+files_left() {
+  (cd "$work" && find home xdg -mindepth 1 -not -type d |
+    grep -Ev '^xdg/cache/(fontconfig|mesa_shader_cache[^/]*)/' || true)
+}
+
+start
 export DISPLAY=$DURCHSATZ_TEST_DISPLAY
 wait_for 100 xdotool search --onlyvisible --name '^durchsatz$' || fail "kein sichtbares Fenster"
 window=$(xdotool search --onlyvisible --name '^durchsatz$' | head -n 1)
@@ -63,15 +83,23 @@ xdotool mousemove --window "$window" 80 28 click 1
 wait_for 300 grep -q 'DELETE test.dat' "$work/events.log" ||
   fail "der Test lief nicht auf der im Dialog gewählten Datei: $(cat "$work/events.log")"
 
-xdotool windowactivate --sync "$window" key alt+F4 || true
-wait_for 100 sh -c "! kill -0 $app" || fail "das Programm endet nicht nach dem Schließen"
-set +e
-wait "$app"
-code=$?
-set -e
-[[ $code -eq 0 ]] || fail "Exitcode $code statt 0: $(cat "$work/program.log")"
+close_and_check_exit "$window"
+left=$(files_left)
+[[ -z "$left" ]] || fail "das Fenster hinterlässt Dateien: $(echo $left)"
 
-# fontconfig fills its cache where the system's is stale, Mesa its shader cache.
-left=$(cd "$work" && find home xdg -mindepth 1 -not -type d |
-  grep -Ev '^xdg/cache/(fontconfig|mesa_shader_cache[^/]*)/' || true)
-[[ -z "$left" ]] || fail "das Programm hinterlässt Dateien: $(echo $left)"
+# The focus starts on "Laufwerk"; Tab Tab reaches "Wählen …".
+start --erweitert
+title='^Durchsatz \(erweitert\)$'
+wait_for 100 xdotool search --onlyvisible --name "$title" || fail "kein erweitertes Fenster"
+window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
+xdotool windowactivate --sync "$window" key --delay 50 Tab Tab space
+wait_for 100 sh -c "[ \$(xdotool search --onlyvisible --pid $app | wc -l) -ge 2 ]" ||
+  fail "kein Dateidialog im erweiterten Fenster"
+sleep 0.5
+xdotool key Escape
+wait_for 100 sh -c "[ \$(xdotool search --onlyvisible --pid $app | wc -l) -eq 1 ]" ||
+  fail "der Dateidialog des erweiterten Fensters bleibt offen"
+close_and_check_exit "$window"
+left=$(files_left)
+[[ "$left" == "xdg/config/durchsatz/erweitert.conf" ]] ||
+  fail "statt nur seiner Einstellungen hinterlässt das erweiterte Fenster: $(echo $left)"

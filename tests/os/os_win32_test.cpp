@@ -8,6 +8,7 @@
 
 #include "bench/texts.h"
 #include "os/os.h"
+#include "os/settings_folder.h"
 
 namespace durchsatz::os {
 namespace {
@@ -52,6 +53,15 @@ TEST(DeviceNames, DevicesAreToldFromFiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsDeviceNamespacePath(c.name) || IsReservedDeviceName(c.name), c.device);
   }
+}
+
+// The user's application data as the system names it, which its environment repeats.
+TEST(SettingsFolder, IsDurchsatzInTheRoamingApplicationData) {
+  char appData[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("APPDATA", appData, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+  EXPECT_EQ(SettingsFolder(), std::string(appData) + "\\Durchsatz");
 }
 
 // The thread's locale as the test found it, back after the test.

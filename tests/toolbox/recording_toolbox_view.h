@@ -26,6 +26,13 @@ class RecordingToolboxView : public toolbox::ToolboxView {
     texts[control] = text;
   }
   bool Checked(toolbox::Control control) const override { return checked.contains(control); }
+  void SetChecked(toolbox::Control control, bool on) override {
+    if (on) {
+      checked.insert(control);
+    } else {
+      checked.erase(control);
+    }
+  }
   void SetEnabled(toolbox::Control control, bool on) override { enabled[control] = on; }
   void ShowDrives(const std::vector<std::string>& entries, int chosen) override {
     drives = entries;

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -57,7 +59,7 @@ class ToolboxWindow : public ::testing::Test {
   }
 
   testing::RecordingToolboxView view_;
-  ToolboxBehaviour behaviour_{view_, ListDrives(""), fs::temp_directory_path().string()};
+  ToolboxBehaviour behaviour_{view_, fs::temp_directory_path().string(), ""};
 };
 
 TEST_F(ToolboxWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
@@ -340,6 +342,102 @@ TEST_F(ToolboxWindow, OpensOnTheHomeFoldersDrive) {
   EXPECT_TRUE(view_.Text(Control::File).ends_with("/durchsatz-test.dat"));
   EXPECT_EQ(view_.Text(Control::Size), "200");
   EXPECT_FALSE(view_.enabled[Control::Save]) << "nothing ran yet";
+}
+
+// What the window showed when it was opened.
+struct Opened {
+  std::string Text(Control control) const {
+    const auto text = texts.find(control);
+    return text == texts.end() ? "" : text->second;
+  }
+
+  std::map<Control, std::string> texts;
+  std::set<Control> checked;
+  std::vector<std::string> drives;
+  int chosenDrive;
+};
+
+// One use of the window: opened on the settings file, changed by `use`, closed.
+Opened Use(const std::string& settingsFile,
+           const std::function<void(testing::RecordingToolboxView&)>& use = {}) {
+  testing::RecordingToolboxView view;
+  ToolboxBehaviour behaviour(view, fs::temp_directory_path().string(), settingsFile);
+  view.behaviour = &behaviour;
+  behaviour.Open();
+  const Opened opened{view.texts, view.checked, view.drives, view.chosenDrive};
+  if (use) use(view);
+  behaviour.Closed();
+  return opened;
+}
+
+void Change(testing::RecordingToolboxView& view, const std::string& path) {
+  view.SetText(Control::File, path);
+  view.behaviour->FileEdited();
+  view.SetText(Control::Size, "frei");
+  view.SetText(Control::Queue, "8");
+  view.checked = {Control::Direct, Control::Verify};
+}
+
+TEST(ToolboxSettingsKept, TheNextUseStartsWithTheFieldsOfTheLast) {
+  testing::TempFolder folder;
+  const std::string settings = folder / "config/durchsatz/erweitert.conf";
+  const std::string path = folder / "messung.dat";
+  Use(settings, [&](testing::RecordingToolboxView& view) { Change(view, path); });
+  const Opened next = Use(settings);
+  EXPECT_EQ(next.Text(Control::File), path);
+  EXPECT_EQ(next.Text(Control::Size), "frei");
+  EXPECT_EQ(next.Text(Control::Queue), "8");
+  EXPECT_EQ(next.checked, (std::set<Control>{Control::Direct, Control::Verify}));
+  const std::vector<Drive> drives = ListDrives(path);
+  ASSERT_GE(next.chosenDrive, 0);
+  EXPECT_EQ(next.drives[static_cast<std::size_t>(next.chosenDrive)],
+            DriveText(drives[*DriveOf(drives, path)]));
+}
+
+TEST(ToolboxSettingsKept, AMissingEmptyOrForeignFileGivesTheDefaults) {
+  testing::TempFolder folder;
+  const Opened fresh = Use("");
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"Qt's", "[FileDialog]\nlastVisited=file:///tmp\n"},
+      {"damaged", "durchsatz --erweitert 1\nanfragen=8\ngroe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string settings = folder / (std::string(c.what) + ".conf");
+    if (c.text) std::ofstream(settings, std::ios::binary) << *c.text;
+    const Opened view = Use(settings);
+    EXPECT_EQ(view.texts, fresh.texts);
+    EXPECT_TRUE(view.checked.empty());
+    EXPECT_EQ(view.chosenDrive, fresh.chosenDrive);
+    // Unchanged, the fields are kept for the next start all the same.
+    EXPECT_TRUE(LoadSettings(settings).has_value());
+  }
+}
+
+TEST(ToolboxSettingsKept, AFileOnADriveThatIsGoneGivesTheHomeDrive) {
+  testing::TempFolder folder;
+  const std::string settings = folder / "erweitert.conf";
+  const Opened fresh = Use("");
+  auto stick = std::make_unique<testing::Tmpfs>("8m");
+  ASSERT_TRUE(stick->Mounted()) << stick->Error();
+  const std::string path = *stick / "test.dat";
+  Use(settings, [&](testing::RecordingToolboxView& view) { Change(view, path); });
+  // Still there, the memory file system is offered again, the path on it chosen.
+  const Opened again = Use(settings);
+  EXPECT_EQ(again.Text(Control::File), path);
+  EXPECT_EQ(again.Text(Control::MemoryNote), kMemoryNote);
+  stick.reset();
+  const Opened gone = Use(settings);
+  EXPECT_EQ(gone.Text(Control::File), fresh.Text(Control::File));
+  EXPECT_EQ(gone.chosenDrive, fresh.chosenDrive);
+  EXPECT_EQ(gone.Text(Control::Size), "frei") << "the rest is kept";
 }
 
 }  // namespace

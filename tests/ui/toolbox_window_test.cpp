@@ -5,16 +5,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -61,7 +65,7 @@ class ExtendedWindow : public ::testing::Test {
     return static_cast<ChartWidget*>(window_.Widget(Control::Chart))->Chart();
   }
 
-  ToolboxWindow window_;
+  ToolboxWindow window_{nullptr, ""};  // keeps nothing between the tests
 };
 
 TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
@@ -172,6 +176,74 @@ TEST_F(ExtendedWindow, ASignalToTheProcessClosesTheWindowAndRemovesTheFile) {
   EXPECT_FALSE(window_.Running());
   EXPECT_FALSE(fs::exists(folder / "test.dat"));
   EXPECT_EQ(durchsatz::os::StopSignalExitCode(), 143);
+}
+
+// The fields a window shows, as text.
+struct Fields {
+  QString file, size, requests;
+  bool direct, verify;
+  int drive;
+  bool operator==(const Fields&) const = default;
+};
+
+Fields Shown(const ToolboxWindow& window) {
+  const auto checked = [&](Control control) {
+    return static_cast<QCheckBox*>(window.Widget(control))->isChecked();
+  };
+  return {static_cast<QLineEdit*>(window.Widget(Control::File))->text(),
+          static_cast<QLineEdit*>(window.Widget(Control::Size))->text(),
+          static_cast<QSpinBox*>(window.Widget(Control::Queue))->text(),
+          checked(Control::Direct),
+          checked(Control::Verify),
+          static_cast<QComboBox*>(window.Widget(Control::Drive))->currentIndex()};
+}
+
+TEST(ExtendedWindowSettings, StartsWithTheOptionsItHadWhenLastClosed) {
+  durchsatz::testing::TempFolder folder;
+  const std::string settings = folder / "durchsatz/erweitert.conf";
+  const std::string path = folder / "messung.dat";
+  {
+    ToolboxWindow window(nullptr, settings);
+    window.show();
+    static_cast<QLineEdit*>(window.Widget(Control::File))->setText(QString::fromStdString(path));
+    static_cast<QLineEdit*>(window.Widget(Control::Size))->setText("frei");
+    static_cast<QSpinBox*>(window.Widget(Control::Queue))->setValue(16);
+    static_cast<QCheckBox*>(window.Widget(Control::Direct))->setChecked(true);
+    static_cast<QCheckBox*>(window.Widget(Control::Verify))->setChecked(true);
+    EXPECT_FALSE(fs::exists(settings)) << "written only when the window closes";
+    window.close();
+  }
+  ToolboxWindow next(nullptr, settings);
+  const Fields shown = Shown(next);
+  EXPECT_EQ(shown.file.toStdString(), path);
+  EXPECT_EQ(shown.size, "frei");
+  EXPECT_EQ(shown.requests, "16");
+  EXPECT_TRUE(shown.direct);
+  EXPECT_TRUE(shown.verify);
+}
+
+TEST(ExtendedWindowSettings, StartsWithTheDefaultsWhenTheFileIsMissingEmptyOrGarbage) {
+  durchsatz::testing::TempFolder folder;
+  const Fields defaults = Shown(ToolboxWindow(nullptr, ""));
+  EXPECT_EQ(defaults.size, "200");
+  EXPECT_EQ(defaults.requests, "1");
+  EXPECT_FALSE(defaults.direct || defaults.verify);
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"garbage", std::string("\0\xff\xfe\x01durchsatz --erweitert 1\n\0\0", 30)},
+      {"another program's", "[General]\nanfragen=8\ndirekt=ja\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string settings = folder / (std::string(c.what) + ".conf");
+    if (c.text) std::ofstream(settings, std::ios::binary) << *c.text;
+    EXPECT_EQ(Shown(ToolboxWindow(nullptr, settings)), defaults);
+  }
 }
 
 }  // namespace

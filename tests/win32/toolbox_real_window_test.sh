@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts durchsatz.exe --erweitert under Wine on a real X server, as the Start-menu shortcut
 # does: finds the extended window by its title, reaches the file and size fields with Tab,
-# ticks "Prüfen" with Space, starts with Enter, watches the test file come and go, and closes
-# the window with Alt+F4. Leaves a screenshot in the artefact folder.
+# ticks "Prüfen" with Space, starts with Enter, watches the test file come and go, closes
+# the window with Alt+F4 and finds these fields kept in the user's application data. Leaves
+# a screenshot in the artefact folder.
 #   toolbox_real_window_test.sh DURCHSATZ_EXE ARTEFACT_FOLDER
 set -euo pipefail
 
@@ -14,14 +15,18 @@ artefacts=$2
 mkdir -p "$artefacts"
 work=$(mktemp -d)
 pids=()
+export DISPLAY=$DURCHSATZ_TEST_DISPLAY
+# The window starts with its defaults, and the next test's window too.
+settings=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")/Durchsatz
+[[ "$settings" == "$WINEPREFIX"/*/Durchsatz ]] || { echo "kein Anwendungsdatenordner: $settings" >&2; exit 1; }
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
+  rm -rf "$work" "$settings"
 }
 trap cleanup EXIT
+rm -rf "$settings"
 source "$(dirname "$0")/../support/shell_helpers.sh"
 failure_screenshot=$artefacts/toolbox_real_window_win32_failed.png
-export DISPLAY=$DURCHSATZ_TEST_DISPLAY
 
 wine "$program" --erweitert >"$work/program.log" 2>&1 &
 app=$!
@@ -54,3 +59,8 @@ wait "$app"
 code=$?
 set -e
 [[ $code -eq 0 ]] || fail "Exitcode $code statt 0: $(cat "$work/program.log")"
+
+kept=$(tr -d '\r' <"$settings/erweitert.ini" 2>/dev/null) || fail "keine Einstellungen in $settings"
+for line in "datei=$(windows_path "$work/test.dat")" "groesse=64" "pruefen=ja" "direkt=nein"; do
+  grep -qxF -- "$line" <<<"$kept" || fail "„$line“ fehlt in den Einstellungen: $kept"
+done

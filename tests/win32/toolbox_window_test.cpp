@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -154,7 +155,7 @@ class ExtendedWindow : public ::testing::Test {
         seconds);
   }
 
-  ToolboxWindow window_{GetModuleHandleW(nullptr)};
+  ToolboxWindow window_{GetModuleHandleW(nullptr), ""};  // keeps nothing between the tests
 };
 
 // Without a name of their own a screen reader says only "edit"; each field's label comes
@@ -384,6 +385,80 @@ TEST_F(ExtendedWindow, FullMediumShowsTheFailureAndLeavesNoFile) {
       << results;
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::is_empty(small));
+}
+
+// The fields a window shows, as text.
+struct Fields {
+  std::string file, size, requests;
+  bool direct, verify;
+  LRESULT drive;
+  bool operator==(const Fields&) const = default;
+};
+
+Fields Shown(const ToolboxWindow& window) {
+  const auto checked = [&](Control control) {
+    return SendMessageW(window.ControlWindow(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  return {TextOf(window.ControlWindow(Control::File)),
+          TextOf(window.ControlWindow(Control::Size)),
+          TextOf(window.ControlWindow(Control::Queue)),
+          checked(Control::Direct),
+          checked(Control::Verify),
+          SendMessageW(window.ControlWindow(Control::Drive), CB_GETCURSEL, 0, 0)};
+}
+
+TEST(ExtendedWindowSettings, StartsWithTheOptionsItHadWhenLastClosed) {
+  durchsatz::testing::TempFolder folder;
+  const std::string settings = folder / "Durchsatz\\erweitert.ini";
+  const std::string path = folder / "Messung für Größe.dat";
+  {
+    ToolboxWindow window(GetModuleHandleW(nullptr), settings);
+    const auto set = [&](Control control, const std::string& text) {
+      SetWindowTextW(window.ControlWindow(control), WideText(text).c_str());
+    };
+    set(Control::File, path);
+    set(Control::Size, "frei");
+    set(Control::Queue, "16");
+    for (const Control control : {Control::Direct, Control::Verify}) {
+      SendMessageW(window.ControlWindow(control), BM_SETCHECK, BST_CHECKED, 0);
+    }
+    EXPECT_FALSE(fs::exists(settings)) << "written only when the window closes";
+    const HWND handle = window.Handle();
+    PostMessageW(handle, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(ServeUntil(
+        handle, [&] { return !IsWindow(handle); }, 10));
+  }
+  const ToolboxWindow next(GetModuleHandleW(nullptr), settings);
+  const Fields shown = Shown(next);
+  EXPECT_EQ(shown.file, path);
+  EXPECT_EQ(shown.size, "frei");
+  EXPECT_EQ(shown.requests, "16");
+  EXPECT_TRUE(shown.direct);
+  EXPECT_TRUE(shown.verify);
+}
+
+TEST(ExtendedWindowSettings, StartsWithTheDefaultsWhenTheFileIsMissingEmptyOrGarbage) {
+  durchsatz::testing::TempFolder folder;
+  const Fields defaults = Shown(ToolboxWindow(GetModuleHandleW(nullptr), ""));
+  EXPECT_EQ(defaults.size, "200");
+  EXPECT_EQ(defaults.requests, "1");
+  EXPECT_FALSE(defaults.direct || defaults.verify);
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"garbage", std::string("\0\xff\xfe\x01durchsatz --erweitert 1\r\n\0\0", 31)},
+      {"another program's", "[General]\r\nanfragen=8\r\ndirekt=ja\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string settings = folder / (std::string(c.what) + ".ini");
+    if (c.text) std::ofstream(settings, std::ios::binary) << *c.text;
+    EXPECT_EQ(Shown(ToolboxWindow(GetModuleHandleW(nullptr), settings)), defaults);
+  }
 }
 
 }  // namespace
