@@ -15,4 +15,5 @@ set_tests_properties(version_win32_test PROPERTIES TIMEOUT 120)
 add_test(NAME msi_win32_test
          COMMAND ${BASH} ${data_tests}/msi_win32_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
                  ${PROJECT_SOURCE_DIR}/cmake/wine-run)
-set_tests_properties(msi_win32_test PROPERTIES TIMEOUT 600)
+# Its shortcuts come and go in the user's profile, which another test watches.
+set_tests_properties(msi_win32_test PROPERTIES TIMEOUT 600 RESOURCE_LOCK profile)
