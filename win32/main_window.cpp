@@ -9,6 +9,7 @@
 #include "win32/accessible_control.h"
 #include "win32/application.h"
 #include "win32/question_box.h"
+#include "win32/window_font.h"
 #include "win32/window_text.h"
 
 namespace {
@@ -21,38 +22,6 @@ constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which dialog keys 
 constexpr int kLineStep = 8;   // pixels a scroll arrow moves
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kNavy = RGB(0, 0, 128);
-
-HFONT CreateWindowFont(int averageWidth) {
-  return CreateFontA(-11, averageWidth, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
-}
-
-// How much narrower the font must be for every text to fit its room; 1 when all fit.
-double Squeeze(HWND window, HFONT font) {
-  double squeeze = 1;
-  for (const durchsatz::form::TextRoom& room : durchsatz::form::TextRooms()) {
-    const SIZE size = TextSize(window, font, room.Text);
-    if (size.cx > room.Pixels) squeeze = std::min(squeeze, double(room.Pixels) / size.cx);
-  }
-  return squeeze;
-}
-
-// "MS Sans Serif" at a character height of 11 pixels, as the form was drawn. Where the system
-// draws it wider than that (Wine's stand-in), it is narrowed until the captions fit.
-HFONT CreateFittingFont(HWND window) {
-  HFONT font = CreateWindowFont(0);
-  const double squeeze = Squeeze(window, font);
-  if (squeeze >= 1) return font;
-  const TEXTMETRICA metrics = FontMetrics(window, font);
-  // Character widths round to whole pixels, so the first guess may still be a little wide.
-  for (int width = static_cast<int>(metrics.tmAveCharWidth * squeeze); width > 1; --width) {
-    DeleteObject(font);
-    font = CreateWindowFont(width);
-    if (Squeeze(window, font) >= 1) break;
-  }
-  return font;
-}
 
 struct ControlClass {
   const char* Name;
@@ -115,7 +84,7 @@ TForm1::TForm1(TApplication& application) : application_(application) {
 }
 
 void TForm1::buildWindow() {
-  font_ = GdiObject<HFONT>(CreateFittingFont(window_));
+  font_ = WindowFont(window_);
   createControls();
   nameControls();
   updateScrollBars();
