@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "bench/failures.h"
@@ -19,7 +18,6 @@ using durchsatz::form::ControlId;
 using durchsatz::form::ControlKind;
 
 constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which dialog keys send
-constexpr int kLineStep = 8;   // pixels a scroll arrow moves
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kNavy = RGB(0, 0, 128);
 
@@ -87,7 +85,7 @@ void TForm1::buildWindow() {
   font_ = WindowFont(window_);
   createControls();
   nameControls();
-  updateScrollBars();
+  scrollArea_.Fit(window_);
 }
 
 void TForm1::createWindow() {
@@ -202,13 +200,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       onActivate(wParam);
       return 0;
     case WM_SIZE:
-      updateScrollBars();
+      scrollArea_.Fit(window_);
       return 0;
     case WM_HSCROLL:
-      onScroll(SB_HORZ, LOWORD(wParam));
+      scrollArea_.Scroll(window_, SB_HORZ, LOWORD(wParam));
       return 0;
     case WM_VSCROLL:
-      onScroll(SB_VERT, LOWORD(wParam));
+      scrollArea_.Scroll(window_, SB_VERT, LOWORD(wParam));
       return 0;
     case WM_SETTINGCHANGE:
       application_.SettingsChanged();
@@ -257,90 +255,6 @@ void TForm1::onActivate(WPARAM wParam) {
   } else if (!IsIconic(window_)) {
     SetFocus(focus_ != nullptr ? focus_ : HandleOf(durchsatz::form::TabOrder().front()));
   }
-}
-
-// Below the size of its controls the window scrolls instead of cutting them. A bar takes room
-// from the other direction, so the room is judged as if neither bar were shown.
-void TForm1::updateScrollBars() {
-  RECT client;
-  GetClientRect(window_, &client);
-  const LONG style = GetWindowLongA(window_, GWL_STYLE);
-  const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
-  const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
-  int width = client.right + ((style & WS_VSCROLL) != 0 ? barWidth : 0);
-  int height = client.bottom + ((style & WS_HSCROLL) != 0 ? barHeight : 0);
-  const int contentWidth = durchsatz::form::ContentWidth();
-  const int contentHeight = durchsatz::form::ContentHeight();
-  bool across = contentWidth > width;
-  const bool down = contentHeight > height || (across && contentHeight > height - barHeight);
-  across = across || (down && contentWidth > width - barWidth);
-  if (down) width -= barWidth;
-  if (across) height -= barHeight;
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_PAGE;
-  info.nMax = contentWidth - 1;
-  info.nPage = static_cast<UINT>(across ? width : contentWidth);
-  SetScrollInfo(window_, SB_HORZ, &info, TRUE);
-  info.nMax = contentHeight - 1;
-  info.nPage = static_cast<UINT>(down ? height : contentHeight);
-  SetScrollInfo(window_, SB_VERT, &info, TRUE);
-  info.fMask = SIF_POS;
-  GetScrollInfo(window_, SB_HORZ, &info);
-  const int x = info.nPos;
-  GetScrollInfo(window_, SB_VERT, &info);
-  scrollTo(x, info.nPos);
-}
-
-void TForm1::onScroll(int bar, int request) {
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_ALL;
-  GetScrollInfo(window_, bar, &info);
-  const int page = static_cast<int>(info.nPage);
-  int position = info.nPos;
-  switch (request) {
-    case SB_LINEUP:
-      position -= kLineStep;
-      break;
-    case SB_LINEDOWN:
-      position += kLineStep;
-      break;
-    case SB_PAGEUP:
-      position -= page;
-      break;
-    case SB_PAGEDOWN:
-      position += page;
-      break;
-    case SB_THUMBTRACK:
-      position = info.nTrackPos;
-      break;
-    case SB_TOP:
-      position = info.nMin;
-      break;
-    case SB_BOTTOM:
-      position = info.nMax;
-      break;
-    default:
-      return;
-  }
-  info.fMask = SIF_POS;
-  info.nPos = position;
-  SetScrollInfo(window_, bar, &info, TRUE);
-  GetScrollInfo(window_, bar, &info);  // the system keeps it within the range
-  if (bar == SB_HORZ) {
-    scrollTo(info.nPos, scrollY_);
-  } else {
-    scrollTo(scrollX_, info.nPos);
-  }
-}
-
-void TForm1::scrollTo(int x, int y) {
-  if (x == scrollX_ && y == scrollY_) return;
-  ScrollWindowEx(window_, scrollX_ - x, scrollY_ - y, nullptr, nullptr, nullptr, nullptr,
-                 SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
-  scrollX_ = x;
-  scrollY_ = y;
 }
 
 std::string TForm1::Text(ControlId control) const { return WindowText(HandleOf(control)); }

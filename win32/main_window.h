@@ -13,6 +13,7 @@
 #include "win32/base_window.h"
 #include "win32/gdi_object.h"
 #include "win32/open_dialog.h"
+#include "win32/scroll_area.h"
 #include "win32/status_line.h"
 
 class TApplication;
@@ -76,9 +77,6 @@ class TForm1 : public BaseWindow<TForm1>, private durchsatz::form::WindowView {
   LRESULT onLabelColour(HDC dc, HWND label) const;
   bool onSetCursor(HWND below);
   void onActivate(WPARAM wParam);
-  void onScroll(int bar, int request);
-  void updateScrollBars();
-  void scrollTo(int x, int y);
 
   TStatusLine* statusLine(durchsatz::form::ControlId line);
 
@@ -87,5 +85,5 @@ class TForm1 : public BaseWindow<TForm1>, private durchsatz::form::WindowView {
   std::array<HWND, durchsatz::form::kControlCount> controls_{};
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
   bool visited_ = false;  // the address was clicked: it stays navy
-  int scrollX_ = 0, scrollY_ = 0;
+  ScrollArea scrollArea_{durchsatz::form::ContentWidth(), durchsatz::form::ContentHeight()};
 };
