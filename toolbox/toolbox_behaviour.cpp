@@ -1,6 +1,5 @@
 #include "toolbox/toolbox_behaviour.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "bench/shown_path.h"
@@ -19,14 +18,6 @@ namespace {
 std::string OverwriteQuestion(const std::string& path, std::uint64_t bytes) {
   return "Die Datei „" + ShownPath(path) + "“ enthält bereits Daten (" + std::to_string(bytes) +
          " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
-}
-
-std::optional<int> Requests(const std::string& text) {
-  int count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (count < kFewestRequests || count > kMostRequests) return std::nullopt;
-  return count;
 }
 
 // The command line's own rules read the fields, as if they had been typed after its name.
@@ -106,7 +97,7 @@ ToolboxSettings ToolboxBehaviour::Shown() const {
     shown.Drive = drives[*drive].MountPoint;
   }
   shown.Size = view_.Text(Control::Size);
-  shown.Requests = Requests(view_.Text(Control::Queue)).value_or(0);
+  shown.Requests = RequestsFromText(view_.Text(Control::Queue)).value_or(0);
   shown.Direct = view_.Checked(Control::Direct);
   shown.Verify = view_.Checked(Control::Verify);
   return shown;
@@ -140,7 +131,7 @@ void ToolboxBehaviour::ChooseFileClicked() {
 
 std::optional<CliOptions> ToolboxBehaviour::ValidOptions() {
   const std::string requestsText = view_.Text(Control::Queue);
-  const std::optional<int> requests = Requests(requestsText);
+  const std::optional<int> requests = RequestsFromText(requestsText);
   if (!requests) {
     view_.ShowResults(
         {"„Anfragen“ erwartet eine Anzahl von 1 bis 256, nicht „" + requestsText + "“."});

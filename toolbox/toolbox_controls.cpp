@@ -1,6 +1,7 @@
 #include "toolbox/toolbox_controls.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace durchsatz::toolbox {
 namespace {
@@ -34,6 +35,14 @@ std::span<const ControlEntry> Controls() { return kControls; }
 const ControlEntry& SpecOf(Control control) {
   return *std::find_if(std::begin(kControls), std::end(kControls),
                        [control](const ControlEntry& entry) { return entry.Id == control; });
+}
+
+std::optional<int> RequestsFromText(std::string_view text) {
+  int count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (count < kFewestRequests || count > kMostRequests) return std::nullopt;
+  return count;
 }
 
 }  // namespace durchsatz::toolbox

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string_view>
 
 namespace durchsatz::toolbox {
 
@@ -38,6 +40,8 @@ const ControlEntry& SpecOf(Control control);
 
 inline constexpr int kFewestRequests = 1;
 inline constexpr int kMostRequests = 256;
+// The number of requests in "Anfragen"; std::nullopt for anything but a whole number in range.
+std::optional<int> RequestsFromText(std::string_view text);
 inline constexpr const char* kWindowTitle = "Durchsatz (erweitert)";
 
 }  // namespace durchsatz::toolbox

@@ -1,6 +1,6 @@
 #include "toolbox/toolbox_settings.h"
 
-#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -40,14 +40,6 @@ bool ValidSize(std::string_view text) {
   return size && *size >= 1 && OneLine(text);
 }
 
-std::optional<int> ValidRequests(std::string_view text) {
-  int count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (count < kFewestRequests || count > kMostRequests) return std::nullopt;
-  return count;
-}
-
 std::optional<bool> ValidSwitch(std::string_view text) {
   if (text == "ja") return true;
   if (text == "nein") return false;
@@ -71,7 +63,7 @@ bool Take(ToolboxSettings& settings, std::string_view line) {
     return true;
   }
   if (key == "anfragen") {
-    const std::optional<int> requests = ValidRequests(value);
+    const std::optional<int> requests = RequestsFromText(value);
     if (requests) settings.Requests = *requests;
     return requests.has_value();
   }
