@@ -40,6 +40,15 @@ std::string IoErrorText(std::int32_t code) {
       return "Zu wenig Speicherplatz";
     case io::kInvalidNumericInput:
       return "Ungültige numerische Eingabe";
+    case io::kIsLink:
+      return "Die Datei ist eine Verknüpfung; Durchsatz folgt keiner Verknüpfung";
+    case io::kHasOtherNames:
+      return "Die Datei hat noch einen anderen Namen (harte Verknüpfung); Durchsatz überschreibt "
+             "sie nicht";
+    case io::kChangedSinceCheck:
+      return "Die Datei hat sich seit der Prüfung verändert; Durchsatz lässt sie unberührt";
+    case io::kNotOurFile:
+      return "Unter dem Namen der Testdatei liegt jetzt eine andere Datei; sie bleibt unberührt";
     default:
       return "E/A-Fehler " + std::to_string(code);
   }

@@ -37,7 +37,7 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
                 const std::function<double()>& timeStamp) {
   TestFileCreate(file, 1);
   CheckIoError();
-  if (options.Created) options.Created();
+  if (options.Created) options.Created(TestFileMade(file));
   const double start = timeStamp();
   const std::string ofSize = " MByte von " + IntegerText(size) + " MByte";
   for (std::int32_t block = 0; block < size; ++block) {
@@ -111,6 +111,7 @@ void RunTest(Display& display, const RunOptions& options,
   const std::int32_t size = TestSize(display);
   TTestFile file;
   file.Direct = options.Direct;
+  file.Existing = options.Existing;
   const OpenFileGuard guard(file);
   TestFileSetPath(file, path);
   WritePhase(display, file, size, options, timeStamp);

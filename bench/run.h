@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "bench/clock.h"
+#include "bench/test_file.h"
+#include "os/os.h"
 
 namespace durchsatz {
 
@@ -52,8 +54,10 @@ std::string PhaseResultText(const char* title, const PhaseResult& result);
 struct RunOptions {
   bool Sync = false;    // fdatasync after the last block, inside the write phase's timing
   bool Direct = false;  // both phases bypass the page cache
+  // What the create may take over at the path: the file the check before the run saw.
+  os::Takeover Existing;
   // Once the create has succeeded: from then on the file at the path is the run's own.
-  std::function<void()> Created;
+  std::function<void(const MadeFile& file)> Created;
   // After the file is opened for reading, before the read phase's clock starts.
   std::function<void(const std::string& path)> BeforeRead;
   std::function<void(const PhaseResult& result)> Measured;

@@ -1,6 +1,7 @@
 #include "bench/test_file.h"
 
 #include "bench/failures.h"
+#include "os/folder_of.h"
 #include "os/os.h"
 
 namespace durchsatz {
@@ -24,23 +25,36 @@ std::size_t Records(std::size_t bytes, std::uint32_t recordSize, std::uint32_t a
   return recordSize == 0 ? asked : bytes / recordSize;
 }
 
+// The folder is taken once, at the first create or open, and kept for later names in it.
+os::IoStatus Hold(TTestFile& file) {
+  if (file.Folder) return {};
+  return os::HoldFolderOf(file.Name, file.Folder);
+}
+
 void OpenAs(TTestFile& file, std::uint32_t recordSize, os::Disposition disposition) {
   if (file.State == TestFileState::Unnamed) return Fail(kNotNamed);
   file.RecordSize = recordSize;
-  os::FileHandle handle{};
-  const os::IoStatus status = os::OpenFile(file.Name, disposition, file.Direct, handle);
+  os::OpenedFile opened;
+  os::IoStatus status = file.Name.empty() ? os::IoStatus{kPathNotFound, 0} : Hold(file);
+  if (status.Code == 0) {
+    status = os::OpenFile(*file.Folder, file.Name, disposition, file.Direct, file.Existing,
+                          file.Identity, opened);
+  }
   if (status.Code != 0) {
     file.State = TestFileState::Closed;
     return Fail(status);
   }
-  file.Handle = handle;
+  file.Handle = opened.Handle;
+  file.Identity = opened.Identity;
   file.State = TestFileState::InOut;
 }
 
 }  // namespace
 
 void TestFileSetPath(TTestFile& file, std::string_view path) {
+  if (path != file.Name) file.Identity.reset();
   file.Name.assign(path);
+  if (file.Folder && os::FolderOf(file.Name) != file.Folder->Path()) file.Folder.reset();
   file.State = TestFileState::Closed;
 }
 
@@ -85,7 +99,24 @@ void TestFileClose(TTestFile& file) {
 
 void TestFileDelete(TTestFile& file) {
   if (file.State == TestFileState::Unnamed) return Fail(kNotNamed);
-  Fail(os::RemoveFile(file.Name));
+  Fail(RemoveMadeFile(TestFileMade(file)));
+}
+
+MadeFile TestFileMade(const TTestFile& file) { return {file.Name, file.Folder, file.Identity}; }
+
+os::Takeover TakeoverSeen(const std::string& path) {
+  const std::optional<std::uint64_t> bytes = os::RegularFileSize(path);
+  if (!bytes) return {os::Takeover::Kind::NothingThere, 0};
+  return {os::Takeover::Kind::FileOfSize, *bytes};
+}
+
+os::IoStatus RemoveMadeFile(const MadeFile& file) {
+  if (file.Name.empty()) return {kPathNotFound, 0};
+  std::shared_ptr<os::HeldFolder> folder = file.Folder;
+  if (!folder) {
+    if (const os::IoStatus held = os::HoldFolderOf(file.Name, folder); held.Code != 0) return held;
+  }
+  return os::RemoveFile(*folder, file.Name, file.Identity);
 }
 
 OpenFileGuard::~OpenFileGuard() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,29 @@ struct TTestFile {
   std::uint32_t RecordSize = 0;  // bytes per record of write and read counts
   std::string Name;              // used whole, never cut
   bool Direct = false;           // create and open bypass the page cache
+  // What the create may take over where the path holds a file already.
+  os::Takeover Existing;
+  // The folder the first create or open found the name in, held for the record's life: every
+  // later name in the same folder (the path again, further files of the test) goes there.
+  std::shared_ptr<os::HeldFolder> Folder;
+  // The file the last create or open of this name got; opening and deleting the name again
+  // leave another file that has taken the name alone.
+  std::optional<os::FileIdentity> Identity;
 };
+
+// A file a run made, as whoever ends the run early needs it to remove that file and no other.
+struct MadeFile {
+  std::string Name;
+  std::shared_ptr<os::HeldFolder> Folder;  // empty: the name's folder as it is then
+  std::optional<os::FileIdentity> Identity;
+};
+MadeFile TestFileMade(const TTestFile& file);
+// What a check of the path sees for the create to take over: nothing there, or the regular
+// file of its size (a link followed; the caller refuses links first).
+os::Takeover TakeoverSeen(const std::string& path);
+// Removes the file where the name still holds it; another file there is left alone and
+// named by kNotOurFile.
+os::IoStatus RemoveMadeFile(const MadeFile& file);
 
 void TestFileSetPath(TTestFile& file, std::string_view path);
 void TestFileCreate(TTestFile& file, std::uint32_t recordSize);

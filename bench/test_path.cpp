@@ -41,6 +41,8 @@ std::string TestPathRefusal(const std::string& path, const os::TestPathCheck& ch
       return "Der Ordner " + Quoted(check.Folder) + " existiert nicht.";
     case TestPathKind::FileOnTheWay:
       return Quoted(check.Folder) + " ist eine Datei, kein Ordner.";
+    case TestPathKind::Link:
+      return named + " ist eine Verknüpfung; Durchsatz folgt keiner Verknüpfung.";
     case TestPathKind::InvalidName:
       return named +
              " ist kein gültiger Dateiname: Windows erlaubt darin keine Steuerzeichen und "

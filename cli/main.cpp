@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "bench/failure_report.h"
+#include "bench/failures.h"
 #include "bench/shown_path.h"
+#include "bench/test_file.h"
 #include "bench/test_path.h"
 #include "bench/texts.h"
 #include "cli/access_options.h"
@@ -56,14 +58,21 @@ std::vector<std::string> TestFileNames(const CliOptions& options) {
   return names;
 }
 
-// A path that no test can use is refused with its reason. A file that holds data may be
-// someone's work: the run would overwrite and delete it, so it is refused unless asked for.
-// Both are looked at before anything is opened.
-std::string UsageRefusal(const CliOptions& options) {
+// A path that no test can use is refused with its reason, a link among them: it leads
+// wherever someone pointed it, and in a folder others may write to, such as /tmp, a run as
+// root would write and keep a file of root's there. A file that holds data may be someone's
+// work: the run would overwrite and delete it, so it is refused unless asked for. All are
+// looked at before anything is opened. `seen` is what the look at DATEI itself found, which
+// the open then holds the file to.
+std::string UsageRefusal(const CliOptions& options, const os::Takeover& seen) {
   for (const std::string& name : TestFileNames(options)) {
     if (std::string refusal = TestPathRefusal(name); !refusal.empty()) return refusal;
     if (options.Overwrite) continue;
-    const std::optional<std::uint64_t> size = os::RegularFileSize(name);
+    const bool first = name == options.Path;
+    const std::optional<std::uint64_t> size = !first ? os::RegularFileSize(name)
+                                              : seen.What == os::Takeover::Kind::FileOfSize
+                                                  ? std::optional<std::uint64_t>(seen.Bytes)
+                                                  : std::nullopt;
     if (!size || *size == 0) continue;
     return ShownPath(name) + ": Die Datei enthält schon Daten (" + ByteCount(*size) +
            "); der Test würde sie überschreiben und löschen. --overwrite erlaubt das.";
@@ -85,8 +94,15 @@ void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
     Say(path + ": Die " + std::to_string(outcome.FilesRemoved) +
         " angelegten Testdateien wurden wieder gelöscht.");
   }
-  if (outcome.RemoveFailed) {
+  if (outcome.RemoveFailed && outcome.FolderDetached) {
+    Say(path + ": Die Testdatei liegt noch auf dem ausgehängten Datenträger (" +
+        *outcome.RemoveFailed + ").");
+  } else if (outcome.RemoveFailed) {
     Say(path + ": Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
+  }
+  const bool saidLeftAlone = outcome.Failure && outcome.Failure->IoCode == io::kNotOurFile;
+  if (outcome.LeftAlone > 0 && !saidLeftAlone) {
+    Say(path + ": " + ErrorBoxText(IoErrorText(io::kNotOurFile)));
   }
 }
 
@@ -191,7 +207,7 @@ int CheckedOutput(int exitCode) {
 
 int Main(int argc, char** argv) {
   cli_os::UseUtf8Console();
-  const CliOptions options = ParseOptions(argc, argv);
+  CliOptions options = ParseOptions(argc, argv);
   if (options.Help) {
     std::fputs(HelpText().c_str(), stdout);
     return kSucceeded;
@@ -205,7 +221,8 @@ int Main(int argc, char** argv) {
     std::fputs("Weitere Informationen mit „durchsatz-cli --help“.\n", stderr);
     return kBadUsage;
   }
-  if (const std::string refusal = UsageRefusal(options); !refusal.empty()) {
+  options.Existing = TakeoverSeen(options.Path);
+  if (const std::string refusal = UsageRefusal(options, options.Existing); !refusal.empty()) {
     Say(refusal);
     return kBadUsage;
   }

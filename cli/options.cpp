@@ -238,7 +238,8 @@ std::string HelpText() {
                       kSystem.TimeFormat + ".");
   help += "\n";
   help += Wrapped("", 0,
-                  "Eine DATEI, die schon Daten enthält, bleibt unberührt, außer mit --overwrite. "
+                  "Eine DATEI, die schon Daten enthält, bleibt unberührt, außer mit --overwrite; "
+                  "einem symbolischen Link folgt der Test nie. "
                   "GRÖSSE „frei“ nimmt den freien Platz des Dateisystems beim Start, abzüglich "
                   "einer Reserve von 1 % seiner Größe (höchstens 1024 MByte), in ganzen "
                   "Blöcken.");

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/os.h"
+
 namespace durchsatz {
 
 struct CliOptions {
@@ -42,6 +44,10 @@ struct CliOptions {
   int MixReadPercent = -1;  // -1: no mixed phase
   bool Profile = false;
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
+
+  // Not from the call: what the check before the run let the test take over at DATEI
+  // (TestFileCheck), so that the open refuses whatever has come there since.
+  os::Takeover Existing;
 };
 
 // As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative

@@ -13,10 +13,11 @@ namespace durchsatz {
 
 // What a caller learns while one queued test runs.
 struct QueuedTestHooks {
-  std::function<void()> Created;  // from here on the file at the path is the test's own
+  // From here on the file at the path is the test's own.
+  std::function<void(const MadeFile& file)> Created;
   // Each file the run creates, the named one first and then the further pieces of a test
   // larger than one file may grow on its file system; whoever ends the run removes them.
-  std::function<void(const std::string& path)> FileCreated;
+  std::function<void(const MadeFile& file)> FileCreated;
   std::function<void(const EngineChoice& engine)> EngineChosen;
 };
 

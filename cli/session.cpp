@@ -22,8 +22,8 @@ double SteadyDays() { return os::MonotonicDays(); }
 void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
                SessionOutcome& outcome, RateTrace& trace, PatternRun* pattern, MadeFiles& made) {
   TransferPlan plan = PlanOf(options);
-  plan.FileCreated = [&](const std::string& path) {
-    made.Add(path);
+  plan.FileCreated = [&](const MadeFile& file) {
+    made.Add(file);
     outcome.Files = std::max(outcome.Files, made.Count());
   };
   // A run that only needs the transfer run for its several files keeps no times, as the
@@ -53,6 +53,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, MadeFiles&
   RunOptions run;
   run.Sync = options.Sync;
   run.Direct = options.Direct;
+  run.Existing = options.Existing;
   run.BeforeRead = [&](const std::string& path) {
     record.CachedBeforeRead = cli_os::CachedFraction(path);
   };
@@ -68,8 +69,8 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, MadeFiles&
     if (pattern) record.Verified = pattern->Verified();
     if (record.Verified) record.Verified->CachedAfterDrop = record.CachedBeforeRead;
   } else {
-    run.Created = [&] {
-      made.Add(options.Path);
+    run.Created = [&](const MadeFile& file) {
+      made.Add(file);
       outcome.Files = std::max(outcome.Files, 1);
       outcome.Engine = "sync";
     };
@@ -109,12 +110,14 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
 }
 
 void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome) {
-  os::IoStatus failure;
-  outcome.FilesRemoved = made.RemoveAll(failure);
+  const Removal removal = made.RemoveAll();
+  outcome.FilesRemoved = removal.Removed;
   outcome.FileRemoved = outcome.FilesRemoved > 0;
-  if (failure.Code != 0) {
-    const std::string reason = os::ReasonText(failure.SystemError);
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(failure.Code) : reason;
+  outcome.LeftAlone = removal.LeftAlone;
+  outcome.FolderDetached = removal.FolderDetached;
+  if (removal.Failure.Code != 0) {
+    const std::string reason = os::ReasonText(removal.Failure.SystemError);
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Failure.Code) : reason;
   }
 }
 

@@ -22,9 +22,11 @@ struct SessionOutcome {
   int FilesRemoved = 0;                     // how many; several where one could not hold it
   int Files = 0;                            // the most files one run used
   std::optional<std::string> RemoveFailed;  // why that removal failed
-  std::string Engine;                       // what moved the blocks; empty before any did
-  std::vector<PhaseTrace> Traces;           // each block's time, of the queued runs
-  std::vector<TimedPhaseRecord> Timed;      // the time-based phases measured
+  bool FolderDetached = false;  // the file that failed to go lies on an unmounted medium
+  int LeftAlone = 0;   // test files whose names another file had taken, which stays untouched
+  std::string Engine;  // what moved the blocks; empty before any did
+  std::vector<PhaseTrace> Traces;       // each block's time, of the queued runs
+  std::vector<TimedPhaseRecord> Timed;  // the time-based phases measured
 };
 
 // Runs the tests the options ask for, one after another, until one fails or the user stops

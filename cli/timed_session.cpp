@@ -43,6 +43,7 @@ TimedRunPlan TimedPlanOf(const CliOptions& options) {
   plan.LargestFileBytes = os::LargestFileBytes(options.Path);
   plan.OverwriteAllowed = options.Overwrite;
   plan.Direct = options.Direct;
+  plan.Existing = options.Existing;
   plan.Seconds = options.Seconds;
   plan.OncePerBlock = !options.Profile && !options.RandomAccess && !options.SecondsGiven;
   plan.PauseSeconds = options.Profile ? kProfilePauseSeconds : 0;
@@ -139,8 +140,8 @@ class TimedSession {
         }
       }
     }
-    plan_.FileCreated = [this](const std::string& path) {
-      made_.Add(path);
+    plan_.FileCreated = [this](const MadeFile& file) {
+      made_.Add(file);
       outcome_.Files = made_.Count();
     };
     plan_.Tick = [this](int phase, std::int64_t bytes, double seconds) {

@@ -21,6 +21,7 @@ TransferPlan PlanOf(const CliOptions& options) {
   TransferPlan plan;
   plan.LargestFileBytes = os::LargestFileBytes(options.Path);
   plan.OverwriteAllowed = options.Overwrite;
+  plan.Existing = options.Existing;
   plan.Path = options.Path;
   plan.Blocks = options.Size;
   plan.QueueDepth = options.QueueDepth;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/test_file.h"
 #include "os/os.h"
 
 namespace durchsatz::form {
@@ -24,7 +25,8 @@ std::string OverwriteQuestion(std::string_view path, std::uint64_t bytes) {
 // The write result is final once the read phase begins, both lines once the run has ended,
 // also when it failed.
 void WindowBehaviour::Button1Click() {
-  if (!mayOverwrite()) return;
+  RunOptions run;
+  if (!mayOverwrite(run)) return;
   struct SettleAtEnd {
     WindowView& view;
     ~SettleAtEnd() {
@@ -33,16 +35,21 @@ void WindowBehaviour::Button1Click() {
     }
   } settleAtEnd{view_};
   reading_ = false;
-  RunTest(*this, TimeStamp);
+  RunTest(*this, run, TimeStamp);
 }
 
 // The open dialog offers existing files, and a test truncates its file: someone's document
 // picked there would be lost unasked. An empty file holds nothing to lose, a missing one is
-// created, and anything that is no regular file the run refuses anyway.
-bool WindowBehaviour::mayOverwrite() {
-  const std::optional<std::uint64_t> bytes = os::RegularFileSize(view_.FileName(ControlId::Edit1));
-  if (!bytes || *bytes == 0) return true;
-  return view_.AskYesNo(OverwriteQuestion(view_.Text(ControlId::Edit1), *bytes));
+// created, and anything that is no regular file the run refuses anyway, a link among them
+// (its error box says why), so no question comes before those. The run takes over only the
+// file that was asked about: whatever has come to the path since stays as it is.
+bool WindowBehaviour::mayOverwrite(RunOptions& run) {
+  const std::string path = view_.FileName(ControlId::Edit1);
+  if (os::IsLink(path)) return true;
+  run.Existing = TakeoverSeen(path);
+  const std::uint64_t bytes = run.Existing.Bytes;
+  if (run.Existing.What != os::Takeover::Kind::FileOfSize || bytes == 0) return true;
+  return view_.AskYesNo(OverwriteQuestion(view_.Text(ControlId::Edit1), bytes));
 }
 
 // A cancelled dialog leaves the path field as the user left it.

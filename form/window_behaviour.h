@@ -61,7 +61,9 @@ class WindowBehaviour final : public Display {
   void RepaintStatus(Phase line) override;
 
  private:
-  bool mayOverwrite();
+  // Looks at the path once, asks where a file holds data, and leaves in `run` what the
+  // run may then take over.
+  bool mayOverwrite(RunOptions& run);
 
   WindowView& view_;
   bool reading_ = false;  // the read phase has set its line in this run

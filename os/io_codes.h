@@ -33,4 +33,11 @@ inline constexpr std::int32_t kNotNamed = 102;             // the record has no 
 inline constexpr std::int32_t kNotOpen = 103;              // the file is not open
 inline constexpr std::int32_t kInvalidNumericInput = 106;  // has a text, though no call stores it
 
+// Refusals that keep the user's files as they are. Windows sets bit 29 in no system error
+// number: it is left to programs for their own, so these never meet one of the system's.
+inline constexpr std::int32_t kIsLink = 0x20000001;             // the name is a symbolic link
+inline constexpr std::int32_t kHasOtherNames = 0x20000002;      // a hard link keeps the data
+inline constexpr std::int32_t kChangedSinceCheck = 0x20000003;  // not what the check saw
+inline constexpr std::int32_t kNotOurFile = 0x20000004;  // another file took the test file's name
+
 }  // namespace durchsatz::io

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "os/io_codes.h"
 
@@ -20,6 +22,27 @@ using FileHandle = int;  // a file descriptor
 
 enum class Disposition { CreateAlways, OpenExisting };
 
+// Which file a name stands for: device and inode, on Windows the volume's serial number and
+// the file's index. Two names with the same identity are the same file.
+struct FileIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What a create may find at its path and take over: cut to nothing and use as the test's own.
+// The check before a run saw the path; between that look and the open another program may
+// have put something there, which must stay as it is.
+struct Takeover {
+  enum class Kind {
+    AnyFile,       // any regular file of one name, as the window's record always did
+    NothingThere,  // the check saw no file: only a new one may be made
+    FileOfSize,    // the check saw a file of Bytes, which the user let the test have
+  };
+  Kind What = Kind::AnyFile;
+  std::uint64_t Bytes = 0;
+};
+
 // How a file call ended. The system's own number travels beside the code, because the code
 // may stand for several of the system's reasons (errno's EACCES and EPERM are both 5).
 struct IoStatus {
@@ -27,9 +50,51 @@ struct IoStatus {
   int SystemError = 0;    // errno or GetLastError; 0 when this layer refused on its own
 };
 
-// direct bypasses the page cache; a file system that cannot do that gives 50 (not supported).
-IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
-                  FileHandle& handle);
+// The folder of a run's test file, opened once and held to the end, so that every file of the
+// test is made, opened again and removed in that folder, whatever the path leads to meanwhile:
+// a medium unmounted lazily keeps serving what was opened on it, and a folder renamed or
+// replaced does not send a file elsewhere. Windows grants no one else the right to rename or
+// delete the folder while it is held.
+class HeldFolder {
+ public:
+  HeldFolder(std::string path, FileHandle handle) : path_(std::move(path)), handle_(handle) {}
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  const std::string& Path() const { return path_; }  // as FolderOf gave it
+  FileHandle Handle() const { return handle_; }
+  // Whether the path still leads to this folder; false once its medium has been unmounted
+  // (lazily, so that what is open stays reachable) or the folder has been replaced.
+  bool StillAtPath() const;
+
+ private:
+  std::string path_;
+  FileHandle handle_;
+};
+
+// Opens the folder that holds the file `name` (FolderOf); a missing folder is 3, as the
+// create of a file in it would say.
+IoStatus HoldFolderOf(const std::string& name, std::shared_ptr<HeldFolder>& folder);
+
+// Whether the path's last part is a symbolic link (on Windows a symbolic link or a junction)
+// to something that exists or to nothing: the run would write where the link leads, wherever
+// someone pointed it. A loop of links is left to the open, which names it.
+bool IsLink(const std::string& name);
+
+struct OpenedFile {
+  FileHandle Handle{};
+  FileIdentity Identity;
+};
+
+// Opens `name` in `folder` (which HoldFolderOf gave for it) without following a link at the
+// name. CreateAlways makes a new file, or where one is there already, takes it over as
+// `takeover` allows, after checking the open file itself: a regular file, one name (another
+// name would keep the data), the size seen; only then is it cut to nothing. OpenExisting
+// opens the file there; with `mustBe`, only that file. direct bypasses the page cache; a file
+// system that cannot do that gives 50 (not supported), and a file this open made is removed.
+IoStatus OpenFile(const HeldFolder& folder, const std::string& name, Disposition disposition,
+                  bool direct, const Takeover& takeover, const std::optional<FileIdentity>& mustBe,
+                  OpenedFile& opened);
 IoStatus WriteToFile(FileHandle handle, const void* buffer, std::size_t bytes,
                      std::size_t& written);
 IoStatus ReadFromFile(FileHandle handle, void* buffer, std::size_t bytes, std::size_t& read);
@@ -38,7 +103,10 @@ IoStatus SyncFile(FileHandle handle);  // the file's data down to the device
 // reached its limit.
 IoStatus TruncateFile(FileHandle handle, std::int64_t bytes);
 IoStatus CloseFile(FileHandle handle);
-IoStatus RemoveFile(const std::string& name);
+// Removes `name` from `folder` where it is still the file `mustBe` (where given); another
+// file at the name is left alone with kNotOurFile.
+IoStatus RemoveFile(const HeldFolder& folder, const std::string& name,
+                    const std::optional<FileIdentity>& mustBe);
 
 // The system's own words, in the user's language, for its error number; empty for 0.
 std::string ReasonText(int systemError);

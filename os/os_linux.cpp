@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "bench/clock.h"
 #include "os/file_system_linux.h"
@@ -85,19 +87,10 @@ PathKind KindOf(const std::string& name) {
   return S_ISREG(status.st_mode) ? PathKind::Regular : PathKind::Other;
 }
 
-// Linux creates the file before it finds that the file system cannot bypass its cache, so a
-// file that this open made is removed again.
-IoStatus DirectRefused(const std::string& name, PathKind before, Disposition disposition) {
-  if (before == PathKind::Missing && disposition == Disposition::CreateAlways) {
-    unlink(name.c_str());
-  }
-  return Ours(kNotSupported);
-}
-
-int OpenRetrying(const char* name, int flags) {
+int OpenRetrying(int folder, const char* leaf, int flags) {
   int fd;
   do {
-    fd = open(name, flags, 0666);
+    fd = openat(folder, leaf, flags, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -106,6 +99,58 @@ int OpenRetrying(const char* name, int flags) {
 IoStatus Refuse(int fd, IoStatus failure) {
   close(fd);
   return failure;
+}
+
+std::string LeafOf(const std::string& name) {
+  return std::filesystem::path(name).filename().string();
+}
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// O_NONBLOCK so that a FIFO swapped in after the check cannot hang the open; O_NOFOLLOW so
+// that a link swapped in is refused, not followed; never O_TRUNC, so that nothing is cut
+// before fstat has seen what was opened. O_DIRECT comes after the checks (SetDirect).
+constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+
+// The file at the name, or a new one: `created` tells which. What is there already is only
+// opened, so that fstat can tell what it is.
+int OpenOrCreate(int folder, const std::string& leaf, bool& created) {
+  created = false;
+  int fd = OpenRetrying(folder, leaf.c_str(), kOpenFlags | O_CREAT | O_EXCL);
+  if (fd >= 0) {
+    created = true;
+    return fd;
+  }
+  if (errno != EEXIST) return fd;
+  return OpenRetrying(folder, leaf.c_str(), kOpenFlags);
+}
+
+// What the open file must be before the run may write to it; 0 when it may.
+std::int32_t RefusalOf(const struct stat& status, bool created, Disposition disposition,
+                       const Takeover& takeover, const std::optional<FileIdentity>& mustBe) {
+  if (!S_ISREG(status.st_mode)) return kAccessDenied;
+  if (mustBe && IdentityOf(status) != *mustBe) return kNotOurFile;
+  if (created || disposition == Disposition::OpenExisting) return 0;
+  // Where the check saw nothing, another program has put this here since.
+  if (takeover.What == Takeover::Kind::NothingThere) return kChangedSinceCheck;
+  // Cut and deleted under this name, the data would live on under the other.
+  if (status.st_nlink > 1) return kHasOtherNames;
+  if (takeover.What == Takeover::Kind::FileOfSize &&
+      static_cast<std::uint64_t>(status.st_size) != takeover.Bytes) {
+    return kChangedSinceCheck;
+  }
+  return 0;
+}
+
+// Linux finds out only from fcntl whether the file system can bypass its cache.
+IoStatus FinishOpen(int fd, bool direct) {
+  int flags = fcntl(fd, F_GETFL) & ~O_NONBLOCK;
+  if (direct) flags |= O_DIRECT;
+  if (fcntl(fd, F_SETFL, flags) == 0) return {};
+  if (direct && errno == EINVAL) return Ours(kNotSupported);
+  return FromErrno(errno, true);
 }
 
 }  // namespace
@@ -120,31 +165,65 @@ std::int32_t WindowsErrorFromErrno(int error, bool folderExists) {
 
 IoStatus StatusOfFailedCall(int error) { return FromErrno(error, true); }
 
-IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
-                  FileHandle& handle) {
+HeldFolder::~HeldFolder() { close(handle_); }
+
+bool HeldFolder::StillAtPath() const {
+  struct stat held, named;
+  return fstat(handle_, &held) == 0 && stat(path_.c_str(), &named) == 0 &&
+         IdentityOf(held) == IdentityOf(named);
+}
+
+IoStatus HoldFolderOf(const std::string& name, std::shared_ptr<HeldFolder>& folder) {
+  const std::string path = FolderOf(name);
+  int fd;
+  do {
+    fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    // The create of a file in a missing folder says "path not found", and so does this.
+    return FromErrno(error == ENOENT ? ENOENT : error, false);
+  }
+  folder = std::make_shared<HeldFolder>(path, fd);
+  return {};
+}
+
+bool IsLink(const std::string& name) {
+  struct stat status;
+  if (name.empty() || lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  return stat(name.c_str(), &status) == 0 || errno == ENOENT;
+}
+
+IoStatus OpenFile(const HeldFolder& folder, const std::string& name, Disposition disposition,
+                  bool direct, const Takeover& takeover, const std::optional<FileIdentity>& mustBe,
+                  OpenedFile& opened) {
   if (name.empty()) return Ours(kPathNotFound);
   // A name in /dev that is no device would become a file in memory, where it may stay.
   if (OnPseudoFileSystem(name) || OnDeviceFileSystem(name)) return Ours(kAccessDenied);
-  const PathKind before = KindOf(name);
-  if (before == PathKind::Other) return Ours(kAccessDenied);
-  // O_NONBLOCK so that a FIFO swapped in after the check cannot hang the open; no O_TRUNC,
-  // so that nothing is truncated before fstat has seen a regular file.
-  int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  if (disposition == Disposition::CreateAlways) flags |= O_CREAT;
-  if (direct) flags |= O_DIRECT;
-  const int fd = OpenRetrying(name.c_str(), flags);
-  if (fd < 0 && direct && errno == EINVAL) return DirectRefused(name, before, disposition);
+  if (KindOf(name) == PathKind::Other) return Ours(kAccessDenied);
+  if (IsLink(name)) return Ours(kIsLink);
+  const std::string leaf = LeafOf(name);
+  bool created = false;
+  const int fd = disposition == Disposition::CreateAlways
+                     ? OpenOrCreate(folder.Handle(), leaf, created)
+                     : OpenRetrying(folder.Handle(), leaf.c_str(), kOpenFlags);
   if (fd < 0) return LastError(name);
   struct stat status;
   if (fstat(fd, &status) != 0) return Refuse(fd, LastError(name));
-  if (!S_ISREG(status.st_mode)) return Refuse(fd, Ours(kAccessDenied));
-  if (disposition == Disposition::CreateAlways && ftruncate(fd, 0) != 0) {
-    return Refuse(fd, LastError(name));
+  const FileIdentity identity = IdentityOf(status);
+  if (const std::int32_t refusal = RefusalOf(status, created, disposition, takeover, mustBe)) {
+    return Refuse(fd, Ours(refusal));
   }
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    return Refuse(fd, LastError(name));
+  IoStatus ready = FinishOpen(fd, direct);
+  if (ready.Code == 0 && disposition == Disposition::CreateAlways && !created &&
+      ftruncate(fd, 0) != 0) {
+    ready = LastError(name);
   }
-  handle = fd;
+  if (ready.Code != 0) {
+    if (created) RemoveFile(folder, name, identity);
+    return Refuse(fd, ready);
+  }
+  opened = {fd, identity};
   return {};
 }
 
@@ -192,9 +271,21 @@ IoStatus CloseFile(FileHandle handle) {
   return {};
 }
 
-IoStatus RemoveFile(const std::string& name) {
+// Between the look at the name and the unlink another program could still swap the file;
+// Linux has no unlink of a given inode, so that gap stays, but it is no longer the run's
+// whole read phase.
+IoStatus RemoveFile(const HeldFolder& folder, const std::string& name,
+                    const std::optional<FileIdentity>& mustBe) {
   if (name.empty()) return Ours(kPathNotFound);
-  if (unlink(name.c_str()) != 0) return LastError(name);
+  const std::string leaf = LeafOf(name);
+  if (mustBe) {
+    struct stat status;
+    if (fstatat(folder.Handle(), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return LastError(name);
+    }
+    if (IdentityOf(status) != *mustBe) return Ours(kNotOurFile);
+  }
+  if (unlinkat(folder.Handle(), leaf.c_str(), 0) != 0) return LastError(name);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,24 +90,152 @@ IoStatus StatusOfFailedCall(unsigned long error) {
   return {static_cast<std::int32_t>(error), static_cast<int>(error)};
 }
 
-IoStatus OpenFile(const std::string& name, Disposition disposition, bool direct,
-                  FileHandle& handle) {
+HeldFolder::~HeldFolder() { CloseHandle(handle_); }
+
+namespace {
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// The identity of what the name holds now, the name's own entry where it is a link.
+std::optional<FileIdentity> IdentityAt(const std::string& name) {
+  const HANDLE file = CreateFileA(
+      name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  std::optional<FileIdentity> identity;
+  if (GetFileInformationByHandle(file, &info)) identity = IdentityOf(info);
+  CloseHandle(file);
+  return identity;
+}
+
+bool IsLinkTag(DWORD tag) {
+  return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
+// A reparse point that is a link: other kinds (a file in the cloud, deduplicated data) are
+// the file itself.
+bool HandleIsLink(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return true;
+  return IsLinkTag(tag.ReparseTag);
+}
+
+HANDLE OpenFileAs(const std::string& name, DWORD disposition, DWORD flags) {
+  return CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, disposition, flags, nullptr);
+}
+
+// What the open file must be before the run may write to it; 0 when it may.
+std::int32_t RefusalOf(HANDLE file, bool created, Disposition disposition, const Takeover& takeover,
+                       const std::optional<FileIdentity>& mustBe, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IsPlainDiskFile(file) || !GetFileInformationByHandle(file, &info)) {
+    return io::kAccessDenied;
+  }
+  if (HandleIsLink(file, info)) return io::kIsLink;
+  identity = IdentityOf(info);
+  if (mustBe && identity != *mustBe) return io::kNotOurFile;
+  if (created || disposition == Disposition::OpenExisting) return 0;
+  // Where the check saw nothing, another program has put this here since.
+  if (takeover.What == Takeover::Kind::NothingThere) return io::kChangedSinceCheck;
+  // Cut and deleted under this name, the data would live on under the other.
+  if (info.nNumberOfLinks > 1) return io::kHasOtherNames;
+  const std::uint64_t bytes = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (takeover.What == Takeover::Kind::FileOfSize && bytes != takeover.Bytes) {
+    return io::kChangedSinceCheck;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Opened with read access, which the system counts when it weighs sharing, and without
+// FILE_SHARE_DELETE: no one may rename or delete the folder while it is held. Where another
+// program holds it so already, it is held as that program allows.
+IoStatus HoldFolderOf(const std::string& name, std::shared_ptr<HeldFolder>& folder) {
+  if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return Ours(io::kAccessDenied);
+  const std::string path = FolderOf(name);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (const DWORD sharing : {FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}) {
+    handle = CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE, sharing, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // The create of a file in a missing folder says "path not found", and so does this.
+    return StatusOfFailedCall(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  }
+  folder = std::make_shared<HeldFolder>(path, handle);
+  return {};
+}
+
+bool HeldFolder::StillAtPath() const {
+  BY_HANDLE_FILE_INFORMATION held;
+  if (!GetFileInformationByHandle(handle_, &held)) return false;
+  const std::optional<FileIdentity> named = IdentityAt(path_);
+  return named && *named == IdentityOf(held);
+}
+
+bool IsLink(const std::string& name) {
+  if (name.empty() || IsDeviceNamespacePath(name) || IsReservedDeviceName(name) ||
+      name.find_first_of("*?") != std::string::npos) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA(name.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  return IsLinkTag(entry.dwReserved0);
+}
+
+// The held folder keeps the name's folder in place (no one may rename or delete it), so the
+// name leads into it; a link at the name is opened as itself and refused.
+IoStatus OpenFile(const HeldFolder&, const std::string& name, Disposition disposition, bool direct,
+                  const Takeover& takeover, const std::optional<FileIdentity>& mustBe,
+                  OpenedFile& opened) {
   // The system would hand out the console's handles for an empty name.
   if (name.empty()) return Ours(io::kPathNotFound);
   // A device opened for writing is overwritten block by block; as administrator
   // \\.\PhysicalDrive0 is the system disk. Refused before anything is opened.
   if (IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) return Ours(io::kAccessDenied);
-  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (IsLink(name)) return Ours(io::kIsLink);
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   if (direct) flags |= FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH;
-  const HANDLE file = CreateFileA(
-      name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-      disposition == Disposition::CreateAlways ? CREATE_ALWAYS : OPEN_EXISTING, flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  if (!IsPlainDiskFile(file)) {
-    CloseHandle(file);
-    return Ours(io::kAccessDenied);
+  bool created = false;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (disposition == Disposition::CreateAlways) {
+    file = OpenFileAs(name, CREATE_NEW, flags);
+    created = file != INVALID_HANDLE_VALUE;
+    // What is there already is only opened, so that its handle can tell what it is.
+    if (!created && GetLastError() == ERROR_FILE_EXISTS) {
+      file = OpenFileAs(name, OPEN_EXISTING, flags);
+    }
+  } else {
+    file = OpenFileAs(name, OPEN_EXISTING, flags);
   }
-  handle = file;
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  FileIdentity identity;
+  IoStatus status{RefusalOf(file, created, disposition, takeover, mustBe, identity), 0};
+  if (status.Code == 0 && disposition == Disposition::CreateAlways && !created) {
+    status = TruncateFile(file, 0);
+  }
+  if (status.Code != 0) {
+    CloseHandle(file);
+    if (created) DeleteFileA(name.c_str());
+    return status;
+  }
+  opened = {file, identity};
   return {};
 }
 
@@ -140,8 +269,16 @@ IoStatus TruncateFile(FileHandle handle, std::int64_t bytes) {
 
 IoStatus CloseFile(FileHandle handle) { return CloseHandle(handle) ? IoStatus{} : LastError(); }
 
-IoStatus RemoveFile(const std::string& name) {
+// The name's identity is looked at just before the delete; between the two another program
+// could still swap the file, but that gap is no longer the run's whole read phase.
+IoStatus RemoveFile(const HeldFolder&, const std::string& name,
+                    const std::optional<FileIdentity>& mustBe) {
   if (name.empty()) return Ours(io::kPathNotFound);
+  if (mustBe) {
+    const std::optional<FileIdentity> now = IdentityAt(name);
+    if (!now) return LastError();
+    if (*now != *mustBe) return Ours(io::kNotOurFile);
+  }
   return DeleteFileA(name.c_str()) ? IoStatus{} : LastError();
 }
 

@@ -21,6 +21,9 @@ enum class TestPathKind {
   MissingFolder,     // the folder it would lie in does not exist
   FileOnTheWay,      // a part of the way to it is a file, not a folder
   InvalidName,       // Windows allows no file of that name (control characters, "?", "*", …)
+  // A symbolic link (on Windows also a junction) to a file or to nothing: it leads wherever
+  // someone pointed it. One to a folder or a device is that, as far as a test is concerned.
+  Link,
 };
 
 struct TestPathCheck {

@@ -46,11 +46,16 @@ TestPathCheck CheckTestPath(const std::string& path) {
     if (errno != ENOENT && errno != ENOTDIR) return {};
     if (const TestPathCheck way = CheckWay(path); way.Kind != TestPathKind::Usable) return way;
   } else {
-    // A link is judged by what it leads to; one that leads nowhere, by the folder it lies in.
-    if (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) != 0) status.st_mode = S_IFLNK;
+    // A link to what no test can use is refused as that; any other as a link.
+    const bool link = S_ISLNK(status.st_mode);
+    if (link && stat(path.c_str(), &status) != 0) {
+      if (errno != ENOENT) return {};  // a loop of links: the open names it
+      status.st_mode = S_IFLNK;
+    }
     if (const TestPathKind kind = KindOfMode(status.st_mode); kind != TestPathKind::Usable) {
       return {kind, ""};
     }
+    if (link) return {TestPathKind::Link, ""};
   }
   if (OnPseudoFileSystem(path)) return {TestPathKind::KernelFileSystem, ""};
   if (OnDeviceFileSystem(path)) return {TestPathKind::InDeviceFolder, ""};

@@ -53,6 +53,7 @@ TestPathCheck CheckTestPath(const std::string& path) {
     return {};
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {TestPathKind::Folder, ""};
+  if (IsLink(path)) return {TestPathKind::Link, ""};
   return {};
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "bench/failures.h"
 #include "bench/shown_path.h"
+#include "bench/test_file.h"
 #include "bench/test_path.h"
 #include "cli/json_report.h"
 #include "cli/os/os.h"
@@ -151,17 +153,19 @@ std::optional<CliOptions> ToolboxBehaviour::ValidOptions() {
 }
 
 // A test truncates its file and deletes it: someone's document would be lost unasked. An
-// empty file holds nothing to lose and a missing one is created.
-bool ToolboxBehaviour::MayOverwrite(const CliOptions& options) {
-  const std::optional<std::uint64_t> bytes = os::RegularFileSize(options.Path);
-  if (!bytes || *bytes == 0) return true;
-  return view_.AskYesNo(OverwriteQuestion(options.Path, *bytes));
+// empty file holds nothing to lose and a missing one is created. The run then takes over
+// only what was looked at here.
+bool ToolboxBehaviour::MayUseFile(CliOptions& options) {
+  options.Existing = TakeoverSeen(options.Path);
+  const std::uint64_t bytes = options.Existing.Bytes;
+  if (options.Existing.What != os::Takeover::Kind::FileOfSize || bytes == 0) return true;
+  return view_.AskYesNo(OverwriteQuestion(options.Path, bytes));
 }
 
 void ToolboxBehaviour::StartClicked() {
   if (running_) return;
-  const std::optional<CliOptions> options = ValidOptions();
-  if (!options || !MayOverwrite(*options)) return;
+  std::optional<CliOptions> options = ValidOptions();
+  if (!options || !MayUseFile(*options)) return;
   SetRunning(true);
   view_.ShowResults({});
   view_.ShowProgress(0, "");
@@ -236,8 +240,15 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
   if (outcome.Failure) lines.push_back(FailureLine(outcome.Options, *outcome.Failure));
   if (outcome.Stopped) lines.push_back("Abgebrochen.");
   if (outcome.FileRemoved) lines.push_back("Die angelegte Testdatei wurde wieder gelöscht.");
-  if (outcome.RemoveFailed) {
+  if (outcome.RemoveFailed && outcome.FolderDetached) {
+    lines.push_back("Die Testdatei liegt noch auf dem ausgehängten Datenträger (" +
+                    *outcome.RemoveFailed + ").");
+  } else if (outcome.RemoveFailed) {
     lines.push_back("Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
+  }
+  const bool saidLeftAlone = outcome.Failure && outcome.Failure->IoCode == io::kNotOurFile;
+  if (outcome.LeftAlone && !saidLeftAlone) {
+    lines.push_back(ErrorBoxText(IoErrorText(io::kNotOurFile)));
   }
   return lines;
 }

@@ -67,7 +67,9 @@ class ToolboxBehaviour {
   std::optional<CliOptions> ValidOptions();
   std::optional<std::size_t> KeptDrive(const ToolboxSettings& kept) const;
   ToolboxSettings Shown() const;
-  bool MayOverwrite(const CliOptions& options);
+  // Looks at the path once: asks before a file with data is taken, and leaves in `options`
+  // what the run may then take over.
+  bool MayUseFile(CliOptions& options);
   void SetRunning(bool running);
 
   ToolboxView& view_;

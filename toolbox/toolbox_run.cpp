@@ -71,11 +71,13 @@ class ProgressDisplay final : public Display {
 
 // Files already gone, as after a failure behind the run's own delete, are no failure.
 void RemoveLeftovers(MadeFiles& made, RunOutcome& outcome) {
-  os::IoStatus failure;
-  outcome.FileRemoved = made.RemoveAll(failure) > 0;
-  if (failure.Code != 0) {
-    const std::string reason = os::ReasonText(failure.SystemError);
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(failure.Code) : reason;
+  const Removal removal = made.RemoveAll();
+  outcome.FileRemoved = removal.Removed > 0;
+  outcome.LeftAlone = removal.LeftAlone > 0;
+  outcome.FolderDetached = removal.FolderDetached;
+  if (removal.Failure.Code != 0) {
+    const std::string reason = os::ReasonText(removal.Failure.SystemError);
+    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Failure.Code) : reason;
   }
 }
 
@@ -92,8 +94,8 @@ RunOutcome RunToolboxTest(CliOptions options, const std::function<void(RunProgre
   trace.StartRun(1, options.Size);
   MadeFiles made;
   QueuedTestHooks hooks;
-  hooks.FileCreated = [&](const std::string& path) {
-    made.Add(path);
+  hooks.FileCreated = [&](const MadeFile& file) {
+    made.Add(file);
     outcome.Files = std::max(outcome.Files, made.Count());
   };
   hooks.EngineChosen = [&](const EngineChoice& engine) { outcome.Engine = engine.Name; };

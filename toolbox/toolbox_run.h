@@ -34,7 +34,9 @@ struct RunOutcome {
   bool Stopped = false;
   bool FileRemoved = false;                 // the run's leftover file was removed
   std::optional<std::string> RemoveFailed;  // why that removal failed
-  int Files = 0;                            // several where one file could not hold the test
+  bool FolderDetached = false;  // the file that failed to go lies on an unmounted medium
+  bool LeftAlone = false;       // another file had taken the test file's name and stays untouched
+  int Files = 0;                // several where one file could not hold the test
   std::string Engine;
   std::vector<PhaseTrace> Traces;
 };

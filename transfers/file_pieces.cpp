@@ -38,18 +38,21 @@ std::string BelowOneRequestText(std::int64_t largestFileBytes, std::int64_t requ
          GroupedNumber(static_cast<double>(requestBytes)) + " Bytes";
 }
 
-int MadeFiles::RemoveAll(os::IoStatus& failure) {
-  int removed = 0;
-  for (const std::string& name : names_) {
-    const os::IoStatus removal = os::RemoveFile(name);
-    if (removal.Code == 0) {
-      ++removed;
-    } else if (removal.Code != io::kFileNotFound && failure.Code == 0) {
-      failure = removal;
+Removal MadeFiles::RemoveAll() {
+  Removal removal;
+  for (const MadeFile& file : files_) {
+    const os::IoStatus status = RemoveMadeFile(file);
+    if (status.Code == 0) {
+      ++removal.Removed;
+    } else if (status.Code == io::kNotOurFile) {
+      ++removal.LeftAlone;
+    } else if (status.Code != io::kFileNotFound && removal.Failure.Code == 0) {
+      removal.Failure = status;
+      removal.FolderDetached = file.Folder && !file.Folder->StillAtPath();
     }
   }
-  names_.clear();
-  return removed;
+  files_.clear();
+  return removal;
 }
 
 }  // namespace durchsatz

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/test_file.h"
 #include "os/os.h"
 
 namespace durchsatz {
@@ -34,19 +36,27 @@ bool FileHoldsRequest(std::int64_t largestFileBytes, std::int64_t requestBytes);
 // no number of files serves a test whose requests are larger than one file may be.
 std::string BelowOneRequestText(std::int64_t largestFileBytes, std::int64_t requestBytes);
 
+// What removing a run's files came to.
+struct Removal {
+  int Removed = 0;    // files removed
+  int LeftAlone = 0;  // names that another file had taken meanwhile, left as they are
+  // The first failure other than "not there" (a run's own delete may have come first).
+  os::IoStatus Failure;
+  // Where that failed file's folder is no longer at its path (its medium was unmounted,
+  // lazily, as desktops do when a stick is pulled): the file stays there.
+  bool FolderDetached = false;
+};
+
 // The files a run made, in order, so that whatever ends it can take them away again.
 class MadeFiles {
  public:
-  void Add(const std::string& name) { names_.push_back(name); }
-  int Count() const { return static_cast<int>(names_.size()); }
-  const std::vector<std::string>& Names() const { return names_; }
-  // Removes each that is still there and forgets them all. Counts the files removed; the
-  // first failure other than "not there" (a run's own delete may have come first) goes to
-  // `failure`.
-  int RemoveAll(os::IoStatus& failure);
+  void Add(MadeFile file) { files_.push_back(std::move(file)); }
+  int Count() const { return static_cast<int>(files_.size()); }
+  // Removes each that is still there as the run made it, and forgets them all.
+  Removal RemoveAll();
 
  private:
-  std::vector<std::string> names_;
+  std::vector<MadeFile> files_;
 };
 
 }  // namespace durchsatz

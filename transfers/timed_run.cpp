@@ -59,7 +59,7 @@ class FilledBlock {
 // each file gets its length and every block an allocated place on the medium, then goes down
 // to it, so that the first phase does not measure the write-back of the lay-out. Where a file
 // stops growing, the next one takes the rest, as there.
-std::vector<std::int64_t> LayOut(const TimedRunPlan& plan, TTestFile& last) {
+std::vector<WrittenPiece> LayOut(const TimedRunPlan& plan, TTestFile& last) {
   const FilledBlock filled;
   TransferPlan layOut;
   layOut.Path = plan.Path;
@@ -75,6 +75,7 @@ std::vector<std::int64_t> LayOut(const TimedRunPlan& plan, TTestFile& last) {
     Tick(plan, kBetweenPhases, blocksDone * kBlockBytes, seconds);
   };
   layOut.FileCreated = plan.FileCreated;
+  layOut.Existing = plan.Existing;
   return LayOutFiles(layOut, last, os::MonotonicDays);
 }
 
@@ -85,18 +86,19 @@ class OpenPieces {
   // The last file stays open from the lay-out; the others are opened again.
   explicit OpenPieces(const TimedRunPlan& plan) {
     TTestFile& last = Add();
-    const std::vector<std::int64_t> blocks = LayOut(plan, last);
-    for (std::size_t piece = 1; piece < blocks.size(); ++piece) {
+    const std::vector<WrittenPiece> pieces = LayOut(plan, last);
+    for (std::size_t piece = 1; piece < pieces.size(); ++piece) {
       TTestFile& file = Add();
       file.Direct = plan.Direct;
-      OpenPiece(plan.Path, static_cast<int>(piece), file);
-      files_.push_back({file.Handle, blocks[piece - 1] * kBlockBytes});
+      OpenPiece(pieces[piece - 1].File, file);
+      files_.push_back({file.Handle, pieces[piece - 1].Blocks * kBlockBytes});
     }
-    files_.push_back({last.Handle, blocks.back() * kBlockBytes});
+    files_.push_back({last.Handle, pieces.back().Blocks * kBlockBytes});
+    for (const WrittenPiece& piece : pieces) made_.push_back(piece.File);
   }
 
   const std::vector<PhaseFile>& Files() const { return files_; }
-  int Count() const { return static_cast<int>(files_.size()); }
+  const std::vector<MadeFile>& Made() const { return made_; }
 
   void Close() {
     for (TTestFile& file : open_) {
@@ -115,6 +117,7 @@ class OpenPieces {
   std::deque<TTestFile> open_;  // a deque, so that the guards' references stay valid
   std::deque<OpenFileGuard> guards_;
   std::vector<PhaseFile> files_;  // in the order of the pieces
+  std::vector<MadeFile> made_;
 };
 
 void Pause(const TimedRunPlan& plan) {
@@ -160,10 +163,10 @@ std::string PhaseName(const TimedPhaseShape& shape) {
 }
 
 void RunTimedPhases(const TimedRunPlan& plan) {
-  int files = 0;
+  std::vector<MadeFile> made;
   {
     OpenPieces pieces(plan);
-    files = pieces.Count();
+    made = pieces.Made();
     for (int index = 0; index < static_cast<int>(plan.Phases.size()); ++index) {
       if (index > 0) Pause(plan);
       const TimedPhaseResult result = RunPhase(plan, pieces.Files(), index);
@@ -171,7 +174,7 @@ void RunTimedPhases(const TimedRunPlan& plan) {
     }
     pieces.Close();
   }
-  DeletePieces(plan.Path, files);
+  DeletePieces(made);
 }
 
 }  // namespace durchsatz

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/test_file.h"
+#include "os/os.h"
 #include "transfers/timed_phase.h"
 
 namespace durchsatz {
@@ -37,7 +39,8 @@ struct TimedRunPlan {
   std::vector<TimedPhaseShape> Phases;
   // Each file the run has made, first to last, as soon as it is there: from then on it is the
   // run's to remove (MadeFiles).
-  std::function<void(const std::string& path)> FileCreated;
+  std::function<void(const MadeFile& file)> FileCreated;
+  os::Takeover Existing;  // what the first file's create may take over, as RunOptions
   // As TimedPhasePlan::Tick, with the phase's index; also called while the file is laid out
   // and between phases (index -1), so that a stop is seen there too.
   std::function<void(int phase, std::int64_t bytesDone, double seconds)> Tick;

@@ -56,6 +56,7 @@ std::string ProgressText(Phase phase, std::int64_t done, const std::string& ofSi
 struct FileSpan {
   std::int64_t First = 0;
   std::int64_t End = 0;
+  MadeFile File;  // the file the write phase made for them
 };
 
 // Keeps the plan's number of requests in flight until every block of a file has been
@@ -247,23 +248,28 @@ QueueChoice MakeQueue(const TransferPlan& plan, Phase phase, const TTestFile& fi
 
 FileSpan NextSpan(const TransferPlan& plan, std::int64_t first) {
   const std::optional<std::int64_t> perFile = BlocksPerFile(plan.LargestFileBytes);
-  return {first, perFile ? std::min(plan.Blocks, first + *perFile) : plan.Blocks};
+  return {first, perFile ? std::min(plan.Blocks, first + *perFile) : plan.Blocks, {}};
 }
 
 // A later file must not take a user's data without leave, and a system that refuses it ends
 // the run in words that say why several files were wanted at all.
-void RefuseOthersData(const TransferPlan& plan, const std::string& name, std::int64_t limit) {
-  if (plan.OverwriteAllowed) return;
+// Returns what the create may then take over: nothing, or the file of the size just seen.
+os::Takeover RefuseOthersData(const TransferPlan& plan, const std::string& name,
+                              std::int64_t limit) {
+  if (os::IsLink(name)) throw EInOutError(io::kIsLink);
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
-  if (!size || *size == 0) return;
+  if (!size) return {os::Takeover::Kind::NothingThere, 0};
+  if (*size == 0 || plan.OverwriteAllowed) return {os::Takeover::Kind::FileOfSize, *size};
   throw EInOutError(io::kFileExists, FileLimitText(limit) + ", und " + ShownPath(name) +
                                          " enthält schon Daten, die der Test überschreiben "
                                          "und löschen würde");
 }
 
+// The further files go into the folder the first was made in (the record holds it), so a
+// medium unmounted meanwhile or a folder replaced cannot send them elsewhere.
 void CreatePiece(const TransferPlan& plan, TTestFile& file, int piece, std::int64_t limit) {
   const std::string name = PieceName(plan.Path, piece);
-  if (piece > 1) RefuseOthersData(plan, name, limit);
+  file.Existing = piece > 1 ? RefuseOthersData(plan, name, limit) : plan.Existing;
   TestFileSetPath(file, name);
   TestFileCreate(file, 1);
   if (piece > 1 && PendingIoCode() != 0) {
@@ -276,19 +282,19 @@ void CreatePiece(const TransferPlan& plan, TTestFile& file, int piece, std::int6
     }
   }
   CheckIoError();
-  if (piece == 1 && plan.Created) plan.Created();
-  if (plan.FileCreated) plan.FileCreated(name);
+  if (piece == 1 && plan.Created) plan.Created(TestFileMade(file));
+  if (plan.FileCreated) plan.FileCreated(TestFileMade(file));
 }
 
 // Between the phases: each file's data to the medium and its cached pages forgotten, the
 // files before the last opened once more for it. Outside the timed spans.
-void ForgetFiles(const TransferPlan& plan, TTestFile& last, std::size_t files) {
+void ForgetFiles(const TransferPlan& plan, TTestFile& last, const std::vector<FileSpan>& spans) {
   bool readMustBypass = false;
-  for (std::size_t piece = 1; piece < files; ++piece) {
+  for (std::size_t piece = 1; piece < spans.size(); ++piece) {
     TTestFile earlier;
     earlier.Direct = plan.Direct;
     const OpenFileGuard guard(earlier);
-    OpenPiece(plan.Path, static_cast<int>(piece), earlier);
+    OpenPiece(spans[piece - 1].File, earlier);
     bool mustBypass = false;
     Check(ForgetCachedPages(earlier.Handle, mustBypass));
     readMustBypass = readMustBypass || mustBypass;
@@ -317,6 +323,7 @@ WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& f
   }
   CreatePiece(plan, file, 1, 0);
   std::vector<FileSpan> spans{NextSpan(plan, 0)};
+  spans.back().File = TestFileMade(file);
   QueueChoice choice = MakeQueue(plan, Phase::Write, file, spans.back());
   if (plan.EngineChosen) plan.EngineChosen({choice.Queue->Engine(), choice.FallbackReason});
   PhaseTransfer transfer(display, plan, Phase::Write, buffers);
@@ -339,6 +346,7 @@ WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& f
     CheckIoError();
     spans.push_back(NextSpan(plan, spans.back().End));
     CreatePiece(plan, file, static_cast<int>(spans.size()), limit);
+    spans.back().File = TestFileMade(file);
     choice = MakeQueue(plan, Phase::Write, file, spans.back());
   }
   return {std::move(spans), start, timeStamp()};
@@ -349,7 +357,7 @@ std::vector<FileSpan> WritePhase(Display& display, const TransferPlan& plan, TTe
                                  const SlotBuffers& buffers,
                                  const std::function<double()>& timeStamp) {
   WrittenFiles written = WriteFiles(display, plan, file, buffers, timeStamp);
-  if (plan.ReadFromMedium) ForgetFiles(plan, file, written.Spans.size());
+  if (plan.ReadFromMedium) ForgetFiles(plan, file, written.Spans);
   TestFileClose(file);
   CheckIoError();
   const PhaseResult result = Measure(plan, Phase::Write, written.Start, written.End);
@@ -371,7 +379,7 @@ class UnseenDisplay : public Display {
 void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
                const SlotBuffers& buffers, const std::function<double()>& timeStamp,
                const std::vector<FileSpan>& spans) {
-  OpenPiece(plan.Path, 1, file);
+  OpenPiece(spans.front().File, file);
   if (plan.BeforeRead) plan.BeforeRead(plan.Path);
   QueueChoice choice = MakeQueue(plan, Phase::Read, file, spans.front());
   PhaseTransfer transfer(display, plan, Phase::Read, buffers);
@@ -380,7 +388,7 @@ void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
     if (piece > 1) {
       TestFileClose(file);
       CheckIoError();
-      OpenPiece(plan.Path, static_cast<int>(piece), file);
+      OpenPiece(spans[piece - 1].File, file);
       choice = MakeQueue(plan, Phase::Read, file, spans[piece - 1]);
     }
     transfer.Run(*choice.Queue, file.Name, spans[piece - 1], timeStamp, start);
@@ -389,7 +397,9 @@ void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
   const double end = timeStamp();
   TestFileClose(file);
   CheckIoError();
-  DeletePieces(plan.Path, static_cast<int>(spans.size()));
+  std::vector<MadeFile> made;
+  for (const FileSpan& span : spans) made.push_back(span.File);
+  DeletePieces(made);
   const PhaseResult result = Measure(plan, Phase::Read, start, end);
   display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
 }
@@ -406,27 +416,31 @@ void RunTransfers(Display& display, const TransferPlan& plan,
   ReadPhase(display, plan, file, buffers, timeStamp, spans);
 }
 
-std::vector<std::int64_t> LayOutFiles(const TransferPlan& plan, TTestFile& last,
+std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
                                       const std::function<double()>& timeStamp) {
   const SlotBuffers buffers(plan.QueueDepth);
   last.Direct = plan.Direct;
   UnseenDisplay display;
   const WrittenFiles written = WriteFiles(display, plan, last, buffers, timeStamp);
-  std::vector<std::int64_t> blocks;
-  for (const FileSpan& span : written.Spans) blocks.push_back(span.End - span.First);
-  return blocks;
+  std::vector<WrittenPiece> pieces;
+  for (const FileSpan& span : written.Spans) pieces.push_back({span.File, span.End - span.First});
+  return pieces;
 }
 
-void OpenPiece(const std::string& path, int piece, TTestFile& file) {
-  TestFileSetPath(file, PieceName(path, piece));
+void OpenPiece(const MadeFile& piece, TTestFile& file) {
+  file.Folder = piece.Folder;
+  TestFileSetPath(file, piece.Name);
+  file.Identity = piece.Identity;
   TestFileOpen(file, 1);
   CheckIoError();
 }
 
-void DeletePieces(const std::string& path, int files) {
-  TTestFile file;
-  for (int piece = 1; piece <= files; ++piece) {
-    TestFileSetPath(file, PieceName(path, piece));
+void DeletePieces(const std::vector<MadeFile>& pieces) {
+  for (const MadeFile& piece : pieces) {
+    TTestFile file;
+    file.Folder = piece.Folder;
+    TestFileSetPath(file, piece.Name);
+    file.Identity = piece.Identity;
     TestFileDelete(file);
     CheckIoError();
   }

@@ -11,6 +11,7 @@
 #include "bench/clock.h"
 #include "bench/run.h"
 #include "bench/test_file.h"
+#include "os/os.h"
 
 namespace durchsatz {
 
@@ -62,11 +63,13 @@ struct TransferPlan {
   // its limit: before any file is created where the limit is known, else once the first file
   // stops growing.
   std::int64_t LargestRequestBytes = kBlockBytes;
+  // What the first file's create may take over, as RunOptions.
+  os::Takeover Existing;
   BlockHooks Hooks;
-  std::function<void()> Created;  // as RunOptions, for the first file
+  std::function<void(const MadeFile& file)> Created;  // as RunOptions, for the first file
   // Each file the run has made, first to last, as soon as it is there: the caller's list of
   // what to remove when the run ends early (MadeFiles).
-  std::function<void(const std::string& path)> FileCreated;
+  std::function<void(const MadeFile& file)> FileCreated;
   std::function<void(const std::string& path)> BeforeRead;  // as RunOptions
   std::function<void(const PhaseResult& result)> Measured;  // as RunOptions
   std::function<void(const EngineChoice& engine)> EngineChosen;
@@ -86,21 +89,28 @@ inline constexpr int kMaxQueueDepth = 256;
 void RunTransfers(Display& display, const TransferPlan& plan,
                   const std::function<double()>& timeStamp = LocalTimeStamp);
 
+// One file of a test (transfers/file_pieces.h) as the write phase left it.
+struct WrittenPiece {
+  MadeFile File;  // which file it is, and in which folder
+  std::int64_t Blocks = 0;
+};
+
 // The write phase alone, with no status lines and no rate: the files written in turn, as
 // many as the test takes, with the plan's hooks (Completed ticks the lay-out's progress), each
 // flushed where plan.Sync asks. For phases that measure something else on the files, which
-// would otherwise measure how a file system allocates a file that grows. Returns the blocks
-// each file took, first to last. Every file but the last is closed; the last stays open in
-// `last`, also after a failure, for the caller to close (OpenFileGuard).
-std::vector<std::int64_t> LayOutFiles(const TransferPlan& plan, TTestFile& last,
+// would otherwise measure how a file system allocates a file that grows. Returns the files,
+// first to last. Every file but the last is closed; the last stays open in `last`, also after
+// a failure, for the caller to close (OpenFileGuard).
+std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
                                       const std::function<double()>& timeStamp);
 
-// Opens the test file's piece `piece` (1 the file itself, transfers/file_pieces.h) again for
-// reading and writing, with file.Direct as it stands; a failure raises EInOutError.
-void OpenPiece(const std::string& path, int piece, TTestFile& file);
-
-// Deletes the test's pieces 1 to `files`, as a completed run does; the first failure raises
+// Opens one of the test's files again for reading and writing, in the folder it was made in
+// and only while its name still holds it, with file.Direct as it stands; a failure raises
 // EInOutError.
-void DeletePieces(const std::string& path, int files);
+void OpenPiece(const MadeFile& piece, TTestFile& file);
+
+// Deletes the test's files, each only while its name still holds it, as a completed run does;
+// the first failure raises EInOutError.
+void DeletePieces(const std::vector<MadeFile>& pieces);
 
 }  // namespace durchsatz

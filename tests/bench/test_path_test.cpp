@@ -52,6 +52,7 @@ TEST_F(TestPath, RefusesWhatCanNeverBeTestedWithItsReason) {
     std::string refusal;  // empty: usable
   };
   const std::string device = " ist ein Gerät, keine Datei; der Test würde es überschreiben.";
+  const std::string link = " ist eine Verknüpfung; Durchsatz folgt keiner Verknüpfung.";
   const Case cases[] = {
       {folder_ / "neu.dat", ""},
       {folder_ / "daten.txt", ""},  // whether its data may go is the caller's question
@@ -86,11 +87,21 @@ TEST_F(TestPath, RefusesWhatCanNeverBeTestedWithItsReason) {
        "Einstellungen, kein Datenträger."},
       {folder_ / "a\tb\x1b[2J/test.dat",
        "Der Ordner " + Quoted(folder_ / "a\\tb\\x1b[2J") + " existiert nicht."},
+      {folder_ / "verweis", Quoted(folder_ / "verweis") + link},
+      {folder_ / "ins-leere", Quoted(folder_ / "ins-leere") + link},
+      {folder_ / "zum-geraet", "„" + folder_ / "zum-geraet" + "“" + device},
+      {folder_ / "zum-ordner", Quoted(folder_ / "zum-ordner") + " ist ein Ordner."},
 #endif
   };
 #ifndef _WIN32
   ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
   ASSERT_TRUE(MakeSocket(folder_ / "socket"));
+  // A link to what a test could use leads wherever someone pointed it; to what it cannot use,
+  // it is refused as that.
+  std::filesystem::create_symlink(folder_ / "daten.txt", folder_ / "verweis");
+  std::filesystem::create_symlink(folder_ / "nirgends", folder_ / "ins-leere");
+  std::filesystem::create_symlink("/dev/null", folder_ / "zum-geraet");
+  std::filesystem::create_symlink(folder_ / "Ordner", folder_ / "zum-ordner");
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -555,11 +555,8 @@ TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
 TEST_F(Cli, PseudoFileSystemsAreRefusedBeforeAnythingIsOpened) {
   std::string sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
   if (!fs::exists(sysFile)) sysFile = "/sys/kernel/test.dat";  // its folder is sysfs all the same
-  // In an ordinary folder, so that only the path itself tells where it leads.
-  const std::string link = folder_ / "version";
-  fs::create_symlink("/proc/version", link);
   for (const std::string& path :
-       {std::string("/proc/sys/vm/drop_caches"), sysFile, std::string("/proc/self/mem"), link}) {
+       {std::string("/proc/sys/vm/drop_caches"), sysFile, std::string("/proc/self/mem")}) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{}, std::vector<std::string>{"--overwrite"}}) {
       SCOPED_TRACE(path + (options.empty() ? "" : " --overwrite"));
@@ -660,6 +657,7 @@ TEST_F(Cli, AFileThatHoldsDataIsUsedOnlyWhenAllowed) {
   const std::string refused =
       "Die Datei enthält schon Daten (6 Bytes); der Test würde sie überschreiben "
       "und löschen. --overwrite erlaubt das.\n";
+  const std::string linkRefused = "ist eine Verknüpfung; Durchsatz folgt keiner Verknüpfung.\n";
   struct Case {
     const char* why;
     const char* contents;  // of daten.txt before; nullptr: none there
@@ -674,7 +672,9 @@ TEST_F(Cli, AFileThatHoldsDataIsUsedOnlyWhenAllowed) {
       {"an empty file is used as a new one", "", false, false, 0, "", std::nullopt},
       {"a file with data is refused", "bleibt", false, false, 2, refused, "bleibt"},
       {"--overwrite allows it", "bleibt", false, true, 0, "", std::nullopt},
-      {"a link to a file with data is refused", "bleibt", true, false, 2, refused, "bleibt"},
+      {"a link to a file with data is refused as a link", "bleibt", true, false, 2, linkRefused,
+       "bleibt"},
+      {"--overwrite does not let a link through", "bleibt", true, true, 2, linkRefused, "bleibt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -691,7 +691,9 @@ TEST_F(Cli, AFileThatHoldsDataIsUsedOnlyWhenAllowed) {
       EXPECT_TRUE(outcome.err.empty() || outcome.err.starts_with("Hinweis: ")) << outcome.err;
       EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
     } else {
-      EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": " + c.err);
+      // A link is refused as a path no test can use, named in quotes as those are.
+      EXPECT_EQ(outcome.err, c.throughLink ? "durchsatz-cli: „" + path + "“ " + c.err
+                                           : "durchsatz-cli: " + path + ": " + c.err);
       EXPECT_EQ(outcome.out, "");
     }
     if (c.left) {

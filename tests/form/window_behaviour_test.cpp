@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/failures.h"
@@ -136,6 +137,35 @@ TEST_F(WindowBehaviour, AFileWithDataIsAskedAboutAndNeinTouchesNothing) {
   expected.insert(expected.begin() + 1, {"path?", question});
   EXPECT_EQ(view_.calls, expected);
   EXPECT_FALSE(fs::exists(path));
+}
+
+// A link leads wherever someone pointed it, which the window's run does not follow: it ends in
+// the error box with the command line's words, unasked, and neither the file a link leads to
+// nor the name of a link to nothing is written.
+TEST_F(WindowBehaviour, ALinkIsRefusedUnaskedInTheErrorBox) {
+  const std::string work = folder_ / "wichtig.txt";
+  std::ofstream(work, std::ios::binary) << "Brief an die Bank\n";
+  const std::string nowhere = folder_ / "nirgends.dat";
+  for (const std::string& target : {work, nowhere}) {
+    SCOPED_TRACE(target);
+    const std::string link = folder_ / "verweis.dat";
+    fs::remove(link);
+    std::error_code error;
+    fs::create_symlink(target, link, error);
+    if (error) GTEST_SKIP() << "no symbolic links here (Wine): " << error.message();
+    view_.answer = true;
+    try {
+      Click(link);
+      ADD_FAILURE() << "the run followed the link";
+    } catch (const durchsatz::EInOutError& failure) {
+      EXPECT_EQ(durchsatz::ErrorBoxText(failure.Message()),
+                "Die Datei ist eine Verknüpfung; Durchsatz folgt keiner Verknüpfung.");
+    }
+    EXPECT_TRUE(std::none_of(view_.calls.begin(), view_.calls.end(),
+                             [](const std::string& call) { return call.starts_with("ask"); }));
+  }
+  EXPECT_EQ(ContentsOf(work), "Brief an die Bank\n");
+  EXPECT_FALSE(fs::exists(nowhere));
 }
 
 // A folder or a device holds no document of the user's; the run refuses it, unasked. So does

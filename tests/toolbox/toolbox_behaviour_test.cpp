@@ -196,6 +196,23 @@ TEST_F(ToolboxWindow, FileWithDataIsAskedForAndKeptOnNein) {
   EXPECT_EQ(view_.runs, 1);
 }
 
+// A link leads wherever someone pointed it: refused before the run in the command line's
+// words, with no question first, the file it leads to untouched.
+TEST_F(ToolboxWindow, ALinkIsRefusedUnaskedInTheCommandLinesWords) {
+  testing::TempFolder folder;
+  std::ofstream(folder / "wichtig.dat") << "Arbeit";
+  fs::create_symlink(folder / "wichtig.dat", folder / "verweis.dat");
+  Fill(folder / "verweis.dat", "5");
+  behaviour_.StartClicked();
+  EXPECT_EQ(view_.results,
+            (std::vector<std::string>{"„" + folder / "verweis.dat" +
+                                      "“ ist eine Verknüpfung; Durchsatz folgt keiner "
+                                      "Verknüpfung."}));
+  EXPECT_TRUE(view_.questions.empty());
+  EXPECT_EQ(view_.runs, 0);
+  EXPECT_EQ(Contents(folder / "wichtig.dat"), "Arbeit");
+}
+
 TEST_F(ToolboxWindow, StopEndsTheRunAtTheNextBlockAndRemovesTheFile) {
   testing::TempFolder folder;
   Fill(folder / "test.dat", "4000");

@@ -66,12 +66,12 @@ TEST(FilePieces, MadeFilesAreRemovedEvenWhenSomeAreGone) {
   MadeFiles made;
   for (const char* name : {"a", "a.2", "a.3"}) {
     std::ofstream(folder / name) << "x";
-    made.Add(folder / name);
+    made.Add({folder / name, nullptr, std::nullopt});
   }
   std::filesystem::remove(folder / "a");  // the run's own delete came first
-  os::IoStatus failure;
-  EXPECT_EQ(made.RemoveAll(failure), 2);
-  EXPECT_EQ(failure.Code, 0);
+  const Removal removal = made.RemoveAll();
+  EXPECT_EQ(removal.Removed, 2);
+  EXPECT_EQ(removal.Failure.Code, 0);
   EXPECT_EQ(made.Count(), 0);
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }

@@ -194,7 +194,7 @@ TEST_F(TransferRun, SeveralFilesAreOneRunWithTheBlocksNumberedAcross) {
     plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
       if (phase == Phase::Write) written.push_back(done);
     };
-    plan.FileCreated = [&](const std::string& path) { created.push_back(path); };
+    plan.FileCreated = [&](const MadeFile& file) { created.push_back(file.Name); };
     plan.BeforeRead = [&](const std::string&) {
       for (const std::string& path : created) sizesBeforeRead.push_back(fs::file_size(path));
     };
@@ -258,13 +258,20 @@ TEST_F(TransferRun, LayOutLeavesTheFilesWrittenAndTheLastOneOpen) {
   plan.Sync = true;
   plan.Hooks.Fill = Stamp;
   std::vector<std::string> created;
-  plan.FileCreated = [&](const std::string& path) { created.push_back(path); };
+  plan.FileCreated = [&](const MadeFile& file) { created.push_back(file.Name); };
   const std::size_t descriptorsBefore = testing::OpenDescriptors();
   TTestFile last;
-  const std::vector<std::int64_t> blocks = LayOutFiles(plan, last, testing::Clock({}));
+  const std::vector<WrittenPiece> pieces = LayOutFiles(plan, last, testing::Clock({}));
+  std::vector<std::int64_t> blocks;
+  std::vector<MadeFile> made;
+  for (const WrittenPiece& piece : pieces) {
+    blocks.push_back(piece.Blocks);
+    made.push_back(piece.File);
+  }
   EXPECT_EQ(blocks, (std::vector<std::int64_t>{3, 3, 3, 1}));
   EXPECT_EQ(created, (std::vector<std::string>{path_, path_ + ".2", path_ + ".3", path_ + ".4"}));
-  EXPECT_EQ(testing::OpenDescriptors(), descriptorsBefore + 1);
+  // The last file, and the folder the files were made in, held for opening and deleting them.
+  EXPECT_EQ(testing::OpenDescriptors(), descriptorsBefore + 2);
   ASSERT_EQ(last.State, TestFileState::InOut);
   EXPECT_EQ(last.Name, path_ + ".4");
   std::vector<std::byte> block(kBlockBytes);
@@ -280,7 +287,7 @@ TEST_F(TransferRun, LayOutLeavesTheFilesWrittenAndTheLastOneOpen) {
     written.read(reinterpret_cast<char*>(block.data()), kBlockBytes);
     EXPECT_EQ(StampOf(block, false), static_cast<std::int64_t>(piece) * 3);
   }
-  DeletePieces(path_, static_cast<int>(created.size()));
+  DeletePieces(made);
   EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 
