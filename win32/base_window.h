@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include <exception>
+#include <utility>
 
 // The window procedure of each of our window classes. The object that owns the window comes
 // with CreateWindowEx's last argument, is kept at WM_NCCREATE in the window's user data, and
 // answers every message through its member HandleMessage (a friend of this base, as is
-// HandleFailure). Until WM_NCCREATE, and after Detach, the system answers.
+// HandleFailure). Before WM_NCCREATE and after Detach the system answers.
 template <typename Window>
 class BaseWindow {
  public:
@@ -30,8 +31,12 @@ class BaseWindow {
     return answer;
   }
 
-  // Hands the messages still to come to the system: for an object that goes before its window.
-  void Detach() { SetWindowLongPtrW(window_, GWLP_USERDATA, 0); }
+  // Gives up the window, for an object that goes before it: the system answers the messages
+  // still to come. Returns the window.
+  HWND Detach() {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    return std::exchange(window_, nullptr);
+  }
 
   // A window that shows its failures hides this with its own, so that none unwinds through the
   // system's frames that called the procedure. Without one the failure goes on to whoever

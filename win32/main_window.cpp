@@ -75,8 +75,7 @@ TForm1::TForm1(TApplication& application) : application_(application) {
   } catch (...) {
     // The window must not outlive this object: the last-resort box's own message loop would
     // hand it messages for a form that no longer exists.
-    Detach();
-    DestroyWindow(window_);
+    DestroyWindow(Detach());
     throw;
   }
 }
