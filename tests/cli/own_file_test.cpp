@@ -262,5 +262,26 @@ TEST_F(OwnFile, FurtherFilesFollowTheFirstOntoALazilyUnmountedMedium) {
   EXPECT_EQ(Names(mount), std::set<std::string>{});
 }
 
+// The stick is unmounted lazily and then pulled while the run waits to read: its file cannot
+// be removed any more, and the run says where it stays instead of claiming it gone.
+TEST_F(OwnFile, AFileOnAPulledMediumIsSaidToStayThere) {
+  testing::StickMedium stick({.CapacityMib = 64, .FileLimit = 64 * 1048576});
+  ASSERT_EQ(stick.Error(), "");
+  const std::string mount = stick.Path().string();
+  const std::string path = stick / "test.dat";
+  const pid_t run = launcher_.Start(Held({path, "3"}, "openat", {path, mount}));
+  const bool reopening = CallStarted(std::regex("openat\\(.*test\\.dat\", O_RDWR(?!.*O_CREAT)"));
+  Shell("umount -l " + Quoted(mount));
+  stick.Pull();
+  const Outcome outcome = launcher_.Wait(run);
+  ASSERT_TRUE(reopening) << Contents(log_);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find("durchsatz-cli: " + path +
+                             ": Die Testdatei liegt noch auf dem ausgehängten Datenträger ("),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outcome.err.find("wieder gelöscht"), std::string::npos) << outcome.err;
+}
+
 }  // namespace
 }  // namespace durchsatz

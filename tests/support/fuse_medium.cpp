@@ -53,6 +53,14 @@ FuseMedium::FuseMedium(const std::string& program, const std::vector<std::string
   }
 }
 
+void FuseMedium::Pull() {
+  if (server_ <= 0) return;
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  std::system(("fusermount3 -u -z '" + folder_.Path().string() + "'").c_str());
+}
+
 FuseMedium::~FuseMedium() {
   if (server_ <= 0) return;
   std::system(("fusermount3 -u -z '" + folder_.Path().string() + "'").c_str());

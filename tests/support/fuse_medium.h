@@ -22,6 +22,9 @@ class FuseMedium {
   const std::string& Error() const { return error_; }  // empty once mounted
   std::string operator/(const std::string& name) const { return folder_ / name; }
   const std::filesystem::path& Path() const { return folder_.Path(); }
+  // Ends the server at once, as pulling a stick ends its device: whatever is still open on the
+  // mount, or reached through it, fails from then on.
+  void Pull();
 
  private:
   TempFolder folder_;
