@@ -25,6 +25,11 @@ std::vector<Drive> ListDrives(const std::string& chosenPath);
 // The drive holding `path`: the longest mount point that contains it.
 std::optional<std::size_t> DriveOf(const std::vector<Drive>& drives, const std::string& path);
 
+// The mount point (Windows: the drive's root) of the file system that holds `path`, found
+// without asking the file systems themselves, which a busy or hung one would answer late;
+// empty when there is none.
+std::string MountPointOf(const std::string& path);
+
 // "/media/stick – STICK (vfat, 15,9 GByte, 12,0 GByte frei)"
 std::string DriveText(const Drive& drive);
 

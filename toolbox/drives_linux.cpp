@@ -148,6 +148,12 @@ std::optional<std::size_t> DriveOf(const std::vector<Drive>& drives, const std::
   return found;
 }
 
+std::string MountPointOf(const std::string& path) {
+  const std::vector<Mount> mounts = ReadMounts();
+  const Mount* mount = MountOf(mounts, Resolved(path));
+  return mount == nullptr ? "" : mount->MountPoint;
+}
+
 bool OnMemory(const std::string& path) {
   const std::vector<Mount> mounts = ReadMounts();
   const Mount* mount = MountOf(mounts, Resolved(path));

@@ -130,6 +130,8 @@ std::optional<std::size_t> DriveOf(const std::vector<Drive>& drives, const std::
   return std::nullopt;
 }
 
+std::string MountPointOf(const std::string& path) { return Utf8(DriveRoot(path)); }
+
 bool OnMemory(const std::string& path) {
   const std::wstring root = DriveRoot(path);
   return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_RAMDISK;

@@ -84,20 +84,15 @@ void ToolboxBehaviour::Open() {
 // The kept file only while its drive is mounted where it was: on a stick that is gone, its
 // path would name a folder of the disk below the empty mount point.
 std::optional<std::size_t> ToolboxBehaviour::KeptDrive(const ToolboxSettings& kept) const {
-  if (kept.File.empty()) return std::nullopt;
-  const std::optional<std::size_t> drive = DriveOf(drives_, kept.File);
-  if (!drive || drives_[*drive].MountPoint != kept.Drive) return std::nullopt;
-  return drive;
+  if (kept.File.empty() || MountPointOf(kept.File) != kept.Drive) return std::nullopt;
+  return DriveOf(drives_, kept.File);
 }
 
 ToolboxSettings ToolboxBehaviour::Shown() const {
   ToolboxSettings shown;
   shown.File = view_.Text(Control::File);
   // Asked now: the file may lie on a drive that was not mounted, or not offered, at Open.
-  const std::vector<Drive> drives = ListDrives(shown.File);
-  if (const std::optional<std::size_t> drive = DriveOf(drives, shown.File)) {
-    shown.Drive = drives[*drive].MountPoint;
-  }
+  shown.Drive = MountPointOf(shown.File);
   shown.Size = view_.Text(Control::Size);
   shown.Requests = RequestsFromText(view_.Text(Control::Queue)).value_or(0);
   shown.Direct = view_.Checked(Control::Direct);

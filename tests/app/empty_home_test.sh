@@ -41,7 +41,8 @@ start() {
 }
 close_and_check_exit() {
   xdotool windowactivate --sync "$1" key alt+F4 || true
-  wait_for 100 sh -c "! kill -0 $app" || fail "das Programm endet nicht nach dem Schließen"
+  wait_for 100 sh -c "! kill -0 $app" ||
+    fail "das Programm endet nicht nach dem Schließen ($(xdotool getwindowname "$1" 2>&1), $(cat /proc/$app/wchan 2>&1)): $(cat "$work/program.log")"
   set +e
   wait "$app"
   local code=$?
