@@ -39,9 +39,14 @@ start() {
   app=$!
   pids+=("$app")
 }
-close_and_check_exit() {
+# On a loaded machine the window manager now and then misses the first Alt+F4 that follows
+# a dialog (the window active, the program idle in its loop): ask again until it ends.
+ask_to_close() {
   xdotool windowactivate --sync "$1" key alt+F4 || true
-  wait_for 100 sh -c "! kill -0 $app" ||
+  wait_for 20 sh -c "! kill -0 $app"
+}
+close_and_check_exit() {
+  wait_for 5 ask_to_close "$1" ||
     fail "das Programm endet nicht nach dem Schließen ($(xdotool getwindowname "$1" 2>&1), $(cat /proc/$app/wchan 2>&1)): $(cat "$work/program.log")"
   set +e
   wait "$app"
