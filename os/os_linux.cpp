@@ -115,16 +115,20 @@ FileIdentity IdentityOf(const struct stat& status) {
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
 
 // The file at the name, or a new one: `created` tells which. What is there already is only
-// opened, so that fstat can tell what it is.
+// opened, so that fstat can tell what it is; where it went again in between (another run
+// deleting its own), the create is tried once more.
 int OpenOrCreate(int folder, const std::string& leaf, bool& created) {
-  created = false;
-  int fd = OpenRetrying(folder, leaf.c_str(), kOpenFlags | O_CREAT | O_EXCL);
-  if (fd >= 0) {
-    created = true;
-    return fd;
+  for (int attempt = 0;; ++attempt) {
+    created = false;
+    int fd = OpenRetrying(folder, leaf.c_str(), kOpenFlags | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
+    fd = OpenRetrying(folder, leaf.c_str(), kOpenFlags);
+    if (fd >= 0 || errno != ENOENT || attempt == 2) return fd;
   }
-  if (errno != EEXIST) return fd;
-  return OpenRetrying(folder, leaf.c_str(), kOpenFlags);
 }
 
 // What the open file must be before the run may write to it; 0 when it may.

@@ -215,11 +215,14 @@ IoStatus OpenFile(const HeldFolder&, const std::string& name, Disposition dispos
   bool created = false;
   HANDLE file = INVALID_HANDLE_VALUE;
   if (disposition == Disposition::CreateAlways) {
-    file = OpenFileAs(name, CREATE_NEW, flags);
-    created = file != INVALID_HANDLE_VALUE;
-    // What is there already is only opened, so that its handle can tell what it is.
-    if (!created && GetLastError() == ERROR_FILE_EXISTS) {
+    // What is there already is only opened, so that its handle can tell what it is; where it
+    // went again in between (another run deleting its own), the create is tried once more.
+    for (int attempt = 0; attempt < 3 && file == INVALID_HANDLE_VALUE; ++attempt) {
+      file = OpenFileAs(name, CREATE_NEW, flags);
+      created = file != INVALID_HANDLE_VALUE;
+      if (created || GetLastError() != ERROR_FILE_EXISTS) break;
       file = OpenFileAs(name, OPEN_EXISTING, flags);
+      if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) break;
     }
   } else {
     file = OpenFileAs(name, OPEN_EXISTING, flags);

@@ -67,14 +67,18 @@ class OwnFile : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(testing::WhyNotRoot(), ""); }
 
   // The program through strace, which delays each of `call` that touches one of `paths` by
-  // two seconds and logs its start before the delay.
+  // two seconds and logs its start, before the delay, into `log`.
   testing::Launch Held(std::vector<std::string> arguments, const std::string& call,
                        const std::vector<std::string>& paths) const {
+    return Held(std::move(arguments), call, paths, log_);
+  }
+  testing::Launch Held(std::vector<std::string> arguments, const std::string& call,
+                       const std::vector<std::string>& paths, const std::string& log) const {
     std::vector<std::string> through{"strace",
                                      "-f",
                                      "-qq",
                                      "-o",
-                                     log_,
+                                     log,
                                      "-e",
                                      "signal=none",
                                      "-e",
@@ -88,9 +92,10 @@ class OwnFile : public ::testing::Test {
   }
 
   // Waits until strace has logged the start of a call whose line matches.
-  bool CallStarted(const std::regex& line) const {
+  bool CallStarted(const std::regex& line) const { return CallStarted(line, log_); }
+  bool CallStarted(const std::regex& line, const std::string& log) const {
     return WaitFor([&] {
-      std::istringstream lines(Contents(log_));
+      std::istringstream lines(Contents(log));
       for (std::string text; std::getline(lines, text);) {
         if (std::regex_search(text, line)) return true;
       }
@@ -201,6 +206,32 @@ TEST_F(OwnFile, AFileThatAppearsAfterTheCheckIsLeftAlone) {
                              ": Die Datei hat sich seit der Prüfung verändert; Durchsatz lässt "
                              "sie unberührt.\n");
   EXPECT_EQ(Contents(path), "eine Zeile von nebenan\n");
+}
+
+// Two runs on one path, both past their look at it before either creates the file: the one
+// that creates it first has it, the other ends without touching it. The first is held at each
+// open and each read, so that its file is there long before and long after the second's
+// create.
+TEST_F(OwnFile, TwoRunsStartedTogetherShareNoFile) {
+  const std::string path = folder_ / "test.dat";
+  const testing::TempFolder otherOutput;
+  const testing::Launcher other{DURCHSATZ_CLI, otherOutput.Path()};
+  const std::string otherLog = otherOutput / "strace.log";
+  const std::regex create("openat\\(.*O_CREAT");
+  const pid_t first = launcher_.Start(Held({path, "3"}, "openat,read", {path, folder_.Path()}));
+  ASSERT_TRUE(CallStarted(create)) << Contents(log_);
+  const pid_t second = other.Start(Held({path, "3"}, "openat", {path, folder_.Path()}, otherLog));
+  ASSERT_TRUE(CallStarted(create, otherLog)) << Contents(otherLog);
+  const Outcome outcomes[] = {launcher_.Wait(first), other.Wait(second)};
+  const std::string refused = "durchsatz-cli: " + path +
+                              ": Die Datei hat sich seit der Prüfung verändert; Durchsatz lässt "
+                              "sie unberührt.\n";
+  EXPECT_EQ(outcomes[0].exitCode, 0) << outcomes[0].err;
+  EXPECT_TRUE(std::regex_match(outcomes[0].out, kResultLines)) << outcomes[0].out;
+  EXPECT_EQ(outcomes[1].exitCode, 1);
+  EXPECT_EQ(outcomes[1].err, refused);
+  EXPECT_EQ(outcomes[1].out, "");
+  EXPECT_FALSE(fs::exists(path));
 }
 
 // While the run reads, a user moves a file of theirs onto the test file's name: the run's
