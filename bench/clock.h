@@ -1,10 +1,8 @@
 #pragma once
 
-namespace durchsatz {
+#include "os/day_length.h"
 
-// Time stamps count days; durations are shown and divided in seconds.
-inline constexpr int kSecondsPerDay = 86400;
-inline constexpr int kMillisecondsPerDay = kSecondsPerDay * 1000;
+namespace durchsatz {
 
 // Days since 30 December 1899, local time, with the time of day as the fraction.
 double LocalTimeStamp();

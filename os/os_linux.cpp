@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "bench/clock.h"
+#include "os/day_length.h"
 #include "os/file_system_linux.h"
 #include "os/folder_of.h"
 #include "os/os.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/clock.h"
+#include "os/day_length.h"
 #include "os/folder_of.h"
 #include "os/os.h"
 
