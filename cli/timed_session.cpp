@@ -11,7 +11,7 @@
 #include "cli/os/interrupt.h"
 #include "cli/transfers.h"
 #include "os/os.h"
-#include "transfers/block_times.h"
+#include "trace/block_times.h"
 #include "transfers/drive_profile.h"
 #include "transfers/file_pieces.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bench/run.h"
-#include "transfers/block_times.h"
+#include "trace/block_times.h"
 
 namespace durchsatz {
 

@@ -1,4 +1,4 @@
-#include "transfers/block_times.h"
+#include "trace/block_times.h"
 
 #include <algorithm>
 
