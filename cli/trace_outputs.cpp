@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "bench/shown_path.h"
-#include "trace/rate_plot.h"
+#include "chart/rate_plot.h"
 #include "trace/slowdown.h"
 #include "trace/trace_csv.h"
 #include "transfers/file_pieces.h"

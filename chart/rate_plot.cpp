@@ -1,4 +1,4 @@
-#include "trace/rate_plot.h"
+#include "chart/rate_plot.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "bench/german_number.h"
 #include "chart/chart_model.h"
-#include "trace/xml_text.h"
+#include "chart/xml_text.h"
 
 namespace durchsatz {
 namespace {

@@ -1,4 +1,4 @@
-#include "trace/rate_plot.h"
+#include "chart/rate_plot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trace/xml_text.h"
+#include "chart/xml_text.h"
 
 #include <gtest/gtest.h>
 
