@@ -142,6 +142,7 @@ TEST_F(OwnFile, LinksPlantedByAnotherUserAreRefusedBeforeAnythingIsOpened) {
     if (c.overwrite) arguments.insert(arguments.begin(), "--overwrite");
     const Outcome outcome =
         launcher_.Run({.arguments = arguments,
+                       .environment = {{"ASAN_OPTIONS", "detect_leaks=0"}},  // under ptrace
                        .through = {"strace", "-f", "-qq", "-e",
                                    "trace=open,openat,openat2,creat,truncate", "-o", log_}});
     EXPECT_EQ(outcome.exitCode, 2);
