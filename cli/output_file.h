@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/owned_file.h"
+
 namespace durchsatz {
 
 // What stands at an output's path that no output may replace or write into.
@@ -45,10 +47,8 @@ class OutputFile {
   std::string error_;
   SpecialFile refused_ = SpecialFile::None;
   std::string linkTarget_;
-#ifdef _WIN32
-  void* handle_ = nullptr;  // a Windows HANDLE; null once closed
-#else
-  int descriptor_ = -1;
+  os::OwnedFile file_;  // the temporary file, or the caller's stream; none once closed
+#ifndef _WIN32
   bool inPlace_ = false;  // written straight into the caller's stream, without a temporary
 #endif
 };

@@ -14,6 +14,7 @@
 #include "cli/output_file.h"
 #include "os/folder_of.h"
 #include "os/os.h"
+#include "os/owned_file.h"
 
 namespace durchsatz {
 namespace {
@@ -82,14 +83,13 @@ std::string TemporarySuffix() { return "." + std::to_string(getpid()) + ".tmp"; 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (const std::optional<int> stream = CallersDescriptor(path_)) {
     // The caller's stream is written where it stands, after what the program printed there.
-    descriptor_ = fcntl(*stream, F_DUPFD_CLOEXEC, 3);
+    file_ = os::OwnedFile(fcntl(*stream, F_DUPFD_CLOEXEC, 3));
     const int access = fcntl(*stream, F_GETFL) & O_ACCMODE;
-    if (descriptor_ >= 0 && access == O_RDONLY) {
-      close(descriptor_);
-      descriptor_ = -1;
+    if (file_.IsOpen() && access == O_RDONLY) {
+      file_.Close();
       errno = EBADF;
     }
-    if (descriptor_ < 0) error_ = os::ReasonText(errno);
+    if (!file_.IsOpen()) error_ = os::ReasonText(errno);
     inPlace_ = true;
     return;
   }
@@ -109,20 +109,21 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     path_ = ResolvedPath(path_);
   }
   temporary_ = path_ + TemporarySuffix();
-  descriptor_ =
-      open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (descriptor_ < 0) {
+  file_ = os::OwnedFile(
+      open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!file_.IsOpen()) {
     error_ = os::ReasonText(errno);
     return;
   }
   cli_os::RemoveOnImmediateEnd(temporary_);
   // Created under the umask like any new file; a file replaced keeps the permissions it had.
-  if (replacing) fchmod(descriptor_, status.st_mode & 0777);
+  if (replacing) fchmod(file_.Get(), status.st_mode & 0777);
 }
 
 OutputFile::~OutputFile() {
-  if (descriptor_ >= 0) close(descriptor_);
-  if (descriptor_ >= 0 && !inPlace_) Discard();
+  if (!file_.IsOpen()) return;
+  file_.Close();
+  if (!inPlace_) Discard();
 }
 
 void OutputFile::Discard() {
@@ -131,13 +132,13 @@ void OutputFile::Discard() {
 }
 
 bool OutputFile::Replaces(const std::string& path) const {
-  if (descriptor_ < 0 || inPlace_) return false;
+  if (!file_.IsOpen() || inPlace_) return false;
   // Our temporary file beside the other path: found under its name only where that path's
   // folder and name lead to ours.
   const std::string probe = path + TemporarySuffix();
   struct stat ours {
   }, there{};
-  if (fstat(descriptor_, &ours) != 0 || lstat(probe.c_str(), &there) != 0) return false;
+  if (fstat(file_.Get(), &ours) != 0 || lstat(probe.c_str(), &there) != 0) return false;
   if (ours.st_dev != there.st_dev) return false;
   // A FUSE file system such as fusefat may number one file anew under each name it is looked
   // up by; a name of ours that letter case alone tells apart is ours on one that folds case.
@@ -145,9 +146,9 @@ bool OutputFile::Replaces(const std::string& path) const {
 }
 
 bool OutputFile::Commit(std::string_view text) {
-  if (descriptor_ < 0) return false;
+  if (!file_.IsOpen()) return false;
   while (!text.empty()) {
-    const ssize_t written = write(descriptor_, text.data(), text.size());
+    const ssize_t written = write(file_.Get(), text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       error_ = os::ReasonText(written < 0 ? errno : ENOSPC);
@@ -156,25 +157,22 @@ bool OutputFile::Commit(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   // On the medium before the rename, so that a crash leaves the old file or the whole new one.
-  const bool synced = inPlace_ || fsync(descriptor_) == 0;
+  const bool synced = inPlace_ || fsync(file_.Get()) == 0;
   const int syncError = errno;
-  const int closed = close(descriptor_);
-  descriptor_ = -1;
+  const os::IoStatus closed = file_.Close();
   if (inPlace_) {
-    if (closed != 0) error_ = os::ReasonText(errno);
-    return closed == 0;
+    if (closed.Code != 0) error_ = os::ReasonText(closed.SystemError);
+    return closed.Code == 0;
   }
-  if (!synced || closed != 0 || rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error_ = os::ReasonText(synced ? errno : syncError);
+  if (!synced || closed.Code != 0 || rename(temporary_.c_str(), path_.c_str()) != 0) {
+    error_ = os::ReasonText(!synced ? syncError : closed.Code != 0 ? closed.SystemError : errno);
     Discard();
     return false;
   }
   cli_os::ForgetOnImmediateEnd(temporary_);
-  const int folder = open(os::FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);  // the rename itself, where the file system keeps folders apart
-    close(folder);
-  }
+  const os::OwnedFile folder(open(os::FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // The rename itself, where the file system keeps folders apart.
+  if (folder.IsOpen()) fsync(folder.Get());
   return true;
 }
 

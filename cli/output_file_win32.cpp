@@ -6,6 +6,7 @@
 #include "cli/output_file.h"
 #include "os/os.h"
 #include "os/os_win32.h"
+#include "os/owned_file.h"
 
 namespace durchsatz {
 namespace {
@@ -42,22 +43,20 @@ OutputFile::OutputFile(std::string path)
   }
   // Shared for deleting, so that a stop from another thread (the console's Ctrl-C handler)
   // can remove it while it is open; and for a look at its identity (Replaces).
-  HANDLE handle = CreateFileA(temporary_.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  file_ = os::OwnedFile(CreateFileA(temporary_.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file_.IsOpen()) {
     error_ = Reason(GetLastError());
     return;
   }
-  handle_ = handle;
   cli_os::RemoveOnImmediateEnd(temporary_);
 }
 
 OutputFile::~OutputFile() {
-  if (handle_ != nullptr) {
-    CloseHandle(handle_);
-    Discard();
-  }
+  if (!file_.IsOpen()) return;
+  file_.Close();
+  Discard();
 }
 
 void OutputFile::Discard() {
@@ -66,36 +65,34 @@ void OutputFile::Discard() {
 }
 
 bool OutputFile::Replaces(const std::string& path) const {
-  if (handle_ == nullptr) return false;
-  const HANDLE there = CreateFileA(
+  if (!file_.IsOpen()) return false;
+  const os::OwnedFile there(CreateFileA(
       (path + TemporarySuffix()).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (there == INVALID_HANDLE_VALUE) return false;
-  const bool same = SameFile(handle_, there);
-  CloseHandle(there);
-  return same;
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return there.IsOpen() && SameFile(file_.Get(), there.Get());
 }
 
 bool OutputFile::Commit(std::string_view text) {
-  if (handle_ == nullptr) return false;
+  if (!file_.IsOpen()) return false;
   while (!text.empty()) {
     const DWORD piece = text.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(text.size());
     DWORD written = 0;
-    if (!WriteFile(handle_, text.data(), piece, &written, nullptr) || written == 0) {
+    if (!WriteFile(file_.Get(), text.data(), piece, &written, nullptr) || written == 0) {
       error_ = Reason(written == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError());
       return false;
     }
     text.remove_prefix(written);
   }
   // On the medium before the move, so that a crash leaves the old file or the whole new one.
-  const BOOL flushed = FlushFileBuffers(handle_);
+  const BOOL flushed = FlushFileBuffers(file_.Get());
   const DWORD flushError = GetLastError();
-  const BOOL closed = CloseHandle(handle_);
-  handle_ = nullptr;
-  if (!flushed || !closed ||
+  const os::IoStatus closed = file_.Close();
+  if (!flushed || closed.Code != 0 ||
       !MoveFileExA(temporary_.c_str(), path_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error_ = Reason(flushed ? GetLastError() : flushError);
+    error_ = Reason(!flushed           ? flushError
+                    : closed.Code != 0 ? static_cast<DWORD>(closed.SystemError)
+                                       : GetLastError());
     Discard();
     return false;
   }
