@@ -1,10 +1,12 @@
 #include <windows.h>
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "bench/failures.h"
 #include "os/os_win32.h"
+#include "os/owned_file.h"
 #include "transfers/engines/request_queue.h"
 
 namespace durchsatz {
@@ -24,27 +26,28 @@ class CompletionPortQueue : public RequestQueue {
     DWORD flags = FILE_FLAG_OVERLAPPED;
     if (setup.Direct) flags |= FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH;
     for (const os::FileHandle file : files) {
-      const HANDLE overlapped =
-          ReOpenFile(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, flags);
-      if (overlapped == INVALID_HANDLE_VALUE) Refuse();
-      files_.push_back(overlapped);
-      const HANDLE port = CreateIoCompletionPort(overlapped, port_, 0, 1);
+      os::OwnedFile overlapped(ReOpenFile(file, GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, flags));
+      if (!overlapped.IsOpen()) Refuse();
+      files_.push_back(std::move(overlapped));
+      // The port is made with the first file; each later file joins it, and the call gives
+      // back the same port, which must not be owned twice.
+      const HANDLE port = CreateIoCompletionPort(files_.back().Get(), port_.Get(), 0, 1);
       if (port == nullptr) Refuse();
-      port_ = port;
+      if (!port_.IsOpen()) port_ = os::OwnedFile(port);
     }
     if (setup.Direction == Transfer::Write && setup.FileBytes > 0) SetLength(setup.FileBytes);
   }
-  ~CompletionPortQueue() override {
-    CancelAll();
-    CloseAll();
-  }
+  // The requests in flight end before their slots and handles go; the owners close the
+  // port, then the files.
+  ~CompletionPortQueue() override { CancelAll(); }
   CompletionPortQueue(const CompletionPortQueue&) = delete;
   CompletionPortQueue& operator=(const CompletionPortQueue&) = delete;
 
   os::IoStatus Submit(int slot, Transfer transfer, Place place,
                       std::span<std::byte> data) override {
     OVERLAPPED& request = slots_[static_cast<std::size_t>(slot)];
-    const HANDLE file = files_[static_cast<std::size_t>(place.File)];
+    const HANDLE file = files_[static_cast<std::size_t>(place.File)].Get();
     slotFiles_[static_cast<std::size_t>(slot)] = file;
     request = {};
     request.Offset = static_cast<DWORD>(place.Offset);
@@ -75,7 +78,7 @@ class CompletionPortQueue : public RequestQueue {
 
   void CancelAll() override {
     if (inFlight_ > 0) {
-      for (const HANDLE file : files_) CancelIoEx(file, nullptr);
+      for (const os::OwnedFile& file : files_) CancelIoEx(file.Get(), nullptr);
     }
     while (inFlight_ > 0) Collect();
     ready_.clear();
@@ -84,15 +87,10 @@ class CompletionPortQueue : public RequestQueue {
   const char* Engine() const override { return "iocp"; }
 
  private:
+  // The handles opened so far are closed by their owners as the constructor is left.
   [[noreturn]] void Refuse() {
     const os::IoStatus failure = os::StatusOfFailedCall(GetLastError());
-    CloseAll();
     throw EInOutError(failure.Code, os::ReasonText(failure.SystemError));
-  }
-
-  void CloseAll() {
-    if (port_ != nullptr) CloseHandle(port_);
-    for (const HANDLE file : files_) CloseHandle(file);
   }
 
   // A write that makes the file longer runs synchronously on Windows, however it was asked
@@ -100,7 +98,7 @@ class CompletionPortQueue : public RequestQueue {
   // will not make it that long (a limit of its file size that the run finds only by writing,
   // or too little room), the writes lengthen it as they come and meet the refusal there.
   void SetLength(std::int64_t bytes) {
-    const HANDLE file = files_.front();
+    const HANDLE file = files_.front().Get();
     LARGE_INTEGER length;
     length.QuadPart = bytes;
     if (SetFilePointerEx(file, length, nullptr, FILE_BEGIN) && SetEndOfFile(file)) return;
@@ -112,7 +110,8 @@ class CompletionPortQueue : public RequestQueue {
   void Collect() {
     OVERLAPPED_ENTRY entries[kEntriesPerWait];
     ULONG count = 0;
-    if (!GetQueuedCompletionStatusEx(port_, entries, kEntriesPerWait, &count, INFINITE, FALSE)) {
+    if (!GetQueuedCompletionStatusEx(port_.Get(), entries, kEntriesPerWait, &count, INFINITE,
+                                     FALSE)) {
       ready_.push_back({0, os::StatusOfFailedCall(GetLastError()), 0});
       inFlight_ = 0;  // the port is unusable; nothing more will come
       return;
@@ -134,8 +133,8 @@ class CompletionPortQueue : public RequestQueue {
     }
   }
 
-  std::vector<HANDLE> files_;  // the overlapped handles, in the order of the files given
-  HANDLE port_ = nullptr;
+  std::vector<os::OwnedFile> files_;  // the overlapped handles, in the order of the files given
+  os::OwnedFile port_;
   std::vector<OVERLAPPED> slots_;
   std::vector<HANDLE> slotFiles_;  // the file of each slot's request
   std::deque<Completion> ready_;
