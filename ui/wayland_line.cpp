@@ -19,6 +19,8 @@
 #include <cstring>
 #include <limits>
 
+#include "os/owned_file.h"
+
 namespace {
 
 // Some compositors release a buffer as soon as the next one arrives, others (Weston) only
@@ -189,17 +191,14 @@ bool TWaylandLine::addBuffers() {
   if (block.bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return false;
   }
-  const int file = memfd_create("durchsatz-line", MFD_CLOEXEC);
-  if (file < 0) return false;
-  if (ftruncate(file, static_cast<off_t>(block.bytes)) == 0) {
-    block.memory = mmap(nullptr, block.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+  const durchsatz::os::OwnedFile file(memfd_create("durchsatz-line", MFD_CLOEXEC));
+  if (!file.IsOpen()) return false;
+  if (ftruncate(file.Get(), static_cast<off_t>(block.bytes)) == 0) {
+    block.memory = mmap(nullptr, block.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file.Get(), 0);
   }
-  if (block.memory == nullptr || block.memory == MAP_FAILED) {
-    close(file);
-    return false;
-  }
+  if (block.memory == nullptr || block.memory == MAP_FAILED) return false;
   blocks_.push_back(block);
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, file, static_cast<int32_t>(block.bytes));
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, file.Get(), static_cast<int32_t>(block.bytes));
   static const wl_buffer_listener listener = {OnRelease};
   for (std::size_t i = 0; i < count; ++i) {
     auto buffer = std::make_unique<Buffer>();
@@ -212,7 +211,6 @@ bool TWaylandLine::addBuffers() {
   }
   // The buffers keep the memory; the pool and our descriptor are no longer needed.
   wl_shm_pool_destroy(pool);
-  close(file);
   return true;
 }
 
