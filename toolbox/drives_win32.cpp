@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "os/owned_file.h"
 #include "toolbox/drives.h"
 
 // The drive letters. Names go through the W functions: a volume label may hold any character,
@@ -144,11 +145,11 @@ namespace {
 bool TakesFiles(const std::wstring& folder) {
   const std::wstring probe =
       folder + L"\\durchsatz-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  // Gone again as the owner closes it, which the delete-on-close asks for.
+  const os::OwnedFile file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                       nullptr));
+  return file.IsOpen();
 }
 
 std::wstring WithoutTrailingSeparator(std::wstring folder) {

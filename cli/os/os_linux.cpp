@@ -17,6 +17,7 @@
 
 #include "os/folder_of.h"
 #include "os/os_linux.h"
+#include "os/owned_file.h"
 
 namespace durchsatz::cli_os {
 namespace {
@@ -48,13 +49,13 @@ constexpr FileSystemName kFileSystems[] = {
 }  // namespace
 
 std::optional<double> CachedFraction(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  const os::OwnedFile file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.IsOpen()) return std::nullopt;
   struct stat status;
   double fraction = 0;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+  if (fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
     const auto length = static_cast<std::size_t>(status.st_size);
-    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, file.Get(), 0);
     if (map != MAP_FAILED) {
       const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
       std::vector<unsigned char> resident((length + page - 1) / page);
@@ -66,7 +67,6 @@ std::optional<double> CachedFraction(const std::string& name) {
       munmap(map, length);
     }
   }
-  close(fd);
   return fraction;
 }
 
