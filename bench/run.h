@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "bench/block_size.h"
 #include "bench/clock.h"
 #include "bench/test_file.h"
 #include "os/os.h"
 
 namespace durchsatz {
-
-inline constexpr std::uint32_t kBlockBytes = 1048576;  // one "MByte" in every text
 
 // The size rule: the test size in blocks, or std::nullopt for a text that runs the default.
 std::optional<std::int32_t> SizeFromText(std::string_view text);

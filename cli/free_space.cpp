@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "bench/block_size.h"
 #include "bench/failures.h"
-#include "bench/run.h"
 #include "cli/report.h"
 #include "os/folder_of.h"
+#include "os/os.h"
 
 namespace durchsatz {
 namespace {

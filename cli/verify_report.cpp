@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "bench/block_size.h"
 #include "bench/german_number.h"
-#include "bench/run.h"
 
 namespace durchsatz {
 namespace {

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "bench/run.h"
+#include "bench/block_size.h"
 #include "transfers/sector_pattern.h"
 
 namespace {

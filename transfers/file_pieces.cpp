@@ -1,7 +1,7 @@
 #include "transfers/file_pieces.h"
 
+#include "bench/block_size.h"
 #include "bench/german_number.h"
-#include "bench/run.h"
 
 namespace durchsatz {
 

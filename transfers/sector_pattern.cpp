@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "bench/run.h"
+#include "bench/block_size.h"
 
 namespace durchsatz {
 namespace {

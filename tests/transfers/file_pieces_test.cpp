@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/run.h"
+#include "bench/block_size.h"
 #include "tests/support/temp_folder.h"
 
 namespace durchsatz {

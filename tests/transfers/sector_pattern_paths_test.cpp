@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/run.h"
+#include "bench/block_size.h"
 #include "transfers/sector_pattern.h"
 
 namespace durchsatz {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/run.h"
+#include "bench/block_size.h"
 #include "tests/support/temp_folder.h"
 
 namespace durchsatz {
