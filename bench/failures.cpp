@@ -49,6 +49,8 @@ std::string IoErrorText(std::int32_t code) {
       return "Die Datei hat sich seit der Prüfung verändert; Durchsatz lässt sie unberührt";
     case io::kNotOurFile:
       return "Unter dem Namen der Testdatei liegt jetzt eine andere Datei; sie bleibt unberührt";
+    case io::kInUse:
+      return "Ein anderer Lauf benutzt die Datei gerade; Durchsatz lässt sie unberührt";
     default:
       return "E/A-Fehler " + std::to_string(code);
   }

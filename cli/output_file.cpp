@@ -14,6 +14,8 @@ std::string Noun(SpecialFile kind) {
     case SpecialFile::Socket:
       return "ein Socket";
     case SpecialFile::Other:
+    case SpecialFile::InDeviceFolder:
+    case SpecialFile::PseudoFiles:
     case SpecialFile::None:
       break;
   }
@@ -25,6 +27,14 @@ std::string Noun(SpecialFile kind) {
 std::string CreateFailure(const OutputFile& file, const std::string& named) {
   if (file.Refused() == SpecialFile::None) {
     return named + " lässt sich nicht anlegen: " + file.Error() + ".";
+  }
+  if (file.Refused() == SpecialFile::InDeviceFolder) {
+    return named + " läge im Geräteordner, im Arbeitsspeicher statt auf einem Datenträger; " +
+           "Ausgaben schreibt Durchsatz nur in gewöhnliche Dateien.";
+  }
+  if (file.Refused() == SpecialFile::PseudoFiles) {
+    return named + " läge auf einem Dateisystem des Kernels (wie /proc oder /sys); " +
+           "Ausgaben schreibt Durchsatz nur in gewöhnliche Dateien.";
   }
   const std::string what =
       file.LinkTarget().empty()

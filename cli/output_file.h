@@ -8,7 +8,10 @@
 namespace durchsatz {
 
 // What stands at an output's path that no output may replace or write into.
-enum class SpecialFile { None, Device, Pipe, Socket, Other };
+// What an output path is where it is no ordinary file of a medium. InDeviceFolder: a name in the
+// system's device folder that is no device, where a file would live in memory; PseudoFiles: one
+// of the kernel's pseudo file systems, whose files are settings.
+enum class SpecialFile { None, Device, Pipe, Socket, Other, InDeviceFolder, PseudoFiles };
 
 // A file that appears at its path whole or not at all. The constructor creates it under a
 // temporary name in the same folder, so that a path that cannot be written is known before

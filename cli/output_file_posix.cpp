@@ -12,6 +12,7 @@
 
 #include "cli/os/interrupt.h"
 #include "cli/output_file.h"
+#include "os/file_system_linux.h"
 #include "os/folder_of.h"
 #include "os/os.h"
 #include "os/owned_file.h"
@@ -107,6 +108,15 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
       return;
     }
     path_ = ResolvedPath(path_);
+  }
+  // A new name there would not reach a medium, and a file left in /dev trips other programs.
+  if (os::OnDeviceFileSystem(path_)) {
+    refused_ = SpecialFile::InDeviceFolder;
+    return;
+  }
+  if (os::OnPseudoFileSystem(path_)) {
+    refused_ = SpecialFile::PseudoFiles;
+    return;
   }
   temporary_ = path_ + TemporarySuffix();
   file_ = os::OwnedFile(

@@ -39,5 +39,6 @@ inline constexpr std::int32_t kIsLink = 0x20000001;             // the name is a
 inline constexpr std::int32_t kHasOtherNames = 0x20000002;      // a hard link keeps the data
 inline constexpr std::int32_t kChangedSinceCheck = 0x20000003;  // not what the check saw
 inline constexpr std::int32_t kNotOurFile = 0x20000004;  // another file took the test file's name
+inline constexpr std::int32_t kInUse = 0x20000005;       // another run holds the file locked
 
 }  // namespace durchsatz::io

@@ -5,6 +5,7 @@
 #include <linux/magic.h>
 #include <locale.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <time.h>
@@ -217,6 +218,12 @@ IoStatus OpenFile(const HeldFolder& folder, const std::string& name, Disposition
   const FileIdentity identity = IdentityOf(status);
   if (const std::int32_t refusal = RefusalOf(status, created, disposition, takeover, mustBe)) {
     return Refuse(fd, Ours(refusal));
+  }
+  // Two runs on one name would measure each other: a run holds its file locked while it has it
+  // open, and one that finds it locked leaves it to its owner (even one it just made: the
+  // other took it over in between). A file system without locks keeps today's behaviour.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return Refuse(fd, Ours(kInUse));
   }
   IoStatus ready = FinishOpen(fd, direct);
   if (ready.Code == 0 && disposition == Disposition::CreateAlways && !created &&

@@ -87,6 +87,11 @@ TEST_F(Outputs, SpecialFilesAreRefusedBeforeTheRun) {
       {"--trace", "/dev/full", "(--trace) ist ein Gerät" + only},
       {"--trace", pipe, "(--trace) ist eine benannte Pipe (FIFO)" + only},
       {"--plot", socketPath, "(--plot) ist ein Socket" + only},
+      // New names there would be files in memory or settings of the kernel, not on a medium.
+      {"--plot", "/dev/durchsatz-kein-geraet.svg",
+       "(--plot) läge im Geräteordner, im Arbeitsspeicher statt auf einem Datenträger" + only},
+      {"--trace", "/proc/durchsatz.csv",
+       "(--trace) läge auf einem Dateisystem des Kernels (wie /proc oder /sys)" + only},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option + " " + c.path);
@@ -95,6 +100,7 @@ TEST_F(Outputs, SpecialFilesAreRefusedBeforeTheRun) {
     EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(NamesIn(folder_.Path()), before) << "no test file, no temporary file";
+    if (c.path.starts_with("/dev/durchsatz")) EXPECT_FALSE(fs::exists(c.path));
   }
   char received[16];
   EXPECT_LT(read(reader, received, sizeof received), 1) << "nothing went into the pipe";

@@ -237,6 +237,27 @@ TEST_F(OwnFile, TwoRunsStartedTogetherShareNoFile) {
 
 // While the run reads, a user moves a file of theirs onto the test file's name: the run's
 // own file is gone with that, and the user's must stay.
+// The first run has made its file and not yet written to it: the second finds an empty file,
+// which the rules allow, and must still leave it to the run that holds it.
+TEST_F(OwnFile, ARunsNewEmptyFileIsNotTakenOverByAnother) {
+  const std::string path = folder_ / "test.dat";
+  const testing::TempFolder otherOutput;
+  const testing::Launcher other{DURCHSATZ_CLI, otherOutput.Path()};
+  const pid_t first = launcher_.Start(Held({path, "3"}, "write", {path}));
+  ASSERT_TRUE(CallStarted(std::regex("^[0-9]+ +write\\("))) << Contents(log_);
+  ASSERT_EQ(fs::file_size(path), 0u);
+  const Outcome second = other.Run(std::vector<std::string>{path, "3"});
+  const Outcome outcome = launcher_.Wait(first);
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.err, "durchsatz-cli: " + path +
+                            ": Ein anderer Lauf benutzt die Datei gerade; Durchsatz lässt sie "
+                            "unberührt.\n");
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(std::regex_match(outcome.out, kResultLines)) << outcome.out;
+  EXPECT_FALSE(fs::exists(path));
+}
+
 TEST_F(OwnFile, AFileMovedOntoThePathWhileReadingIsLeftAlone) {
   const std::string path = folder_ / "test.dat";
   const std::string user = folder_ / "nutzer.txt";
