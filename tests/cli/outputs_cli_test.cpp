@@ -100,7 +100,9 @@ TEST_F(Outputs, SpecialFilesAreRefusedBeforeTheRun) {
     EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(NamesIn(folder_.Path()), before) << "no test file, no temporary file";
-    if (c.path.starts_with("/dev/durchsatz")) EXPECT_FALSE(fs::exists(c.path));
+    if (c.path.starts_with("/dev/durchsatz")) {
+      EXPECT_FALSE(fs::exists(c.path));
+    }
   }
   char received[16];
   EXPECT_LT(read(reader, received, sizeof received), 1) << "nothing went into the pipe";
