@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "cli/os/interrupt.h"
+#include "session/os/interrupt.h"
 
 namespace durchsatz {
 namespace {

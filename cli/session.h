@@ -5,9 +5,9 @@
 
 #include "bench/failure_report.h"
 #include "cli/console_display.h"
-#include "cli/options.h"
-#include "cli/report.h"
-#include "cli/timed_report.h"
+#include "session/options.h"
+#include "session/report.h"
+#include "session/timed_report.h"
 #include "trace/rate_trace.h"
 #include "transfers/file_pieces.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/options.h"
+#include "session/options.h"
 #include "cli/session.h"
 
 namespace durchsatz {

@@ -6,11 +6,11 @@
 #include "bench/shown_path.h"
 #include "bench/test_file.h"
 #include "bench/test_path.h"
-#include "cli/json_report.h"
-#include "cli/os/os.h"
-#include "cli/output_file.h"
-#include "cli/trace_outputs.h"
-#include "cli/verify_report.h"
+#include "session/json_report.h"
+#include "session/os/os.h"
+#include "session/output_file.h"
+#include "session/trace_outputs.h"
+#include "session/verify_report.h"
 #include "os/os.h"
 
 namespace durchsatz::toolbox {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bench/failures.h"
-#include "cli/free_space.h"
-#include "cli/queued_test.h"
+#include "session/free_space.h"
+#include "session/queued_test.h"
 #include "trace/progress_line.h"
 #include "transfers/file_pieces.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/failure_report.h"
-#include "cli/options.h"
-#include "cli/report.h"
+#include "session/options.h"
+#include "session/report.h"
 #include "os/os.h"
 #include "trace/rate_trace.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "bench/run.h"
-#include "cli/output_file.h"
+#include "session/output_file.h"
 #include "os/folder_of.h"
 #include "os/os.h"
 #include "os/settings_folder.h"

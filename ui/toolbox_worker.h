@@ -3,7 +3,7 @@
 #include <QObject>
 #include <atomic>
 
-#include "cli/options.h"
+#include "session/options.h"
 #include "toolbox/toolbox_run.h"
 
 Q_DECLARE_METATYPE(durchsatz::toolbox::RunProgress)

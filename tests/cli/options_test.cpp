@@ -1,4 +1,4 @@
-#include "cli/options.h"
+#include "session/options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/text_wrap.h"
+#include "session/text_wrap.h"
 
 namespace durchsatz {
 namespace {

@@ -1,11 +1,11 @@
-#include "cli/report.h"
+#include "session/report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "cli/timed_report.h"
+#include "session/timed_report.h"
 
 namespace durchsatz {
 namespace {

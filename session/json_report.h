@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/failure_report.h"
+#include "session/options.h"
+#include "session/report.h"
+#include "session/timed_report.h"
+#include "os/os.h"
+#include "trace/rate_trace.h"
+
+namespace durchsatz {
+
+// Where the test file lay; std::nullopt where the system could not say.
+struct Placement {
+  std::optional<std::string> FileSystem;
+  std::optional<std::string> Device;
+};
+
+// What a script learns of one call: the object that --json prints on one line.
+struct JsonInput {
+  const CliOptions& Options;
+  os::LocalDateTime Started;
+  Placement Place;
+  const std::vector<RunRecord>& Runs;
+  const FailureReport* Failure = nullptr;  // set when a test failed
+  bool FileRemoved = false;                // the failed test's file was removed again
+  int Files = 0;       // the most files one run used: several where one file could not hold it
+  std::string Engine;  // what moved the blocks; empty before any did
+  const std::vector<PhaseTrace>* Traces = nullptr;  // each block's time, of the queued runs
+  const std::vector<TimedPhaseRecord>* Timed = nullptr;  // set when time-based phases ran
+};
+
+std::string JsonReport(const JsonInput& input);
+
+// "2026-12-15T10:20:30+01:00"
+std::string Iso8601(const os::LocalDateTime& time);
+
+}  // namespace durchsatz

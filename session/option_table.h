@@ -1,0 +1,45 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/options.h"
+
+namespace durchsatz {
+
+// What follows an option's name: nothing, a whole number, seconds (with "," or "."), a file
+// name, one of a few words, or bytes in whole sectors of 512 with K and M for 1024 and 1024².
+enum class ValueKind { None, Count, Seconds, FileName, Word, Bytes };
+
+// A value as its row read it: the words as typed, the number for counts and seconds.
+struct OptionValue {
+  std::string_view Text;
+  double Number = 0;
+};
+
+// One option: parsing, its usage errors and its entry in --help all come from this row.
+struct OptionRow {
+  std::string_view Name = {};   // "--runs"
+  std::string_view Alias = {};  // "-h"; empty when there is none
+  ValueKind Kind = ValueKind::None;
+  std::string_view ValueName = {};      // what --help calls the value: "N", "DATEI"
+  double Least = 0, Most = 0;           // Count, Seconds, Bytes: the values allowed, both included
+  std::vector<std::string> Words = {};  // Word: the words allowed
+  std::string_view Expected = {};       // what a usage error says is wanted, where the kind's
+                                        // own words ("eine Anzahl") say too little
+  void (*Take)(CliOptions&, const OptionValue&) = nullptr;
+  std::string Help = {};  // one paragraph; --help wraps it
+};
+
+// Takes the option `words[at]` ("--x", "--x=V" or an alias, a value from the next word when
+// none is attached), moving `at` past its value. The first usage error lands in
+// options.Error. False when no row names the word.
+bool TakeOption(std::span<const OptionRow> table, CliOptions& options, std::span<char* const> words,
+                std::size_t& at);
+
+// The row's lines in --help: its names and value, then its help at the options' column.
+std::string OptionHelp(const OptionRow& row);
+
+}  // namespace durchsatz

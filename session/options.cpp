@@ -1,0 +1,296 @@
+#include "session/options.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "bench/run.h"
+#include "session/access_options.h"
+#include "session/option_table.h"
+#include "session/text_wrap.h"
+#include "transfers/transfer_run.h"
+
+namespace durchsatz {
+namespace {
+
+constexpr int kMaxRuns = 10000;
+
+std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+// What the options and the time format rest on, in the words of the system at hand.
+struct SystemWords {
+  const char* TimeFormat;
+  const char* Flush;
+  const char* Bypass;
+  const char* Terminated;
+  const char* ReadFromMedium;
+};
+#ifdef _WIN32
+constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen", "FlushFileBuffers",
+                              "den Cache des Systems umgehen",
+                              "mit Strg+Untbr oder beim Schließen der Konsole beendet",
+                              "wird die Datei geschrieben (FlushFileBuffers) und am Cache des "
+                              "Systems vorbei gelesen"};
+#else
+constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)", "fdatasync",
+                              "den Seitencache umgehen (O_DIRECT)", "mit SIGTERM beendet",
+                              "wird die Datei geschrieben (fdatasync) und aus dem Seitencache "
+                              "entfernt (posix_fadvise)"};
+#endif
+
+// Every option, in the order --help lists them. A new option is one row here.
+std::vector<OptionRow> Options() {
+  using V = const OptionValue&;
+  return {
+      {.Name = "--sync",
+       .Take = [](CliOptions& o, V) { o.Sync = true; },
+       .Help = std::string("die Daten nach dem letzten Block auf den Datenträger schreiben "
+                           "lassen (") +
+               kSystem.Flush + "); das zählt zur Schreibzeit"},
+      {.Name = "--direct",
+       .Take = [](CliOptions& o, V) { o.Direct = true; },
+       .Help = std::string("in beiden Phasen ") + kSystem.Bypass},
+      {.Name = "--runs",
+       .Kind = ValueKind::Count,
+       .ValueName = "N",
+       .Least = 1,
+       .Most = kMaxRuns,
+       .Take =
+           [](CliOptions& o, V v) {
+             o.Runs = static_cast<int>(v.Number);
+             o.RunsGiven = true;
+           },
+       .Help = "N vollständige Tests ausführen (1 bis 10000) und danach Minimum, Median und "
+               "Maximum der Raten ausgeben"},
+      {.Name = "--queue",
+       .Kind = ValueKind::Count,
+       .ValueName = "N",
+       .Least = 1,
+       .Most = kMaxQueueDepth,
+       .Take = [](CliOptions& o, V v) { o.QueueDepth = static_cast<int>(v.Number); },
+       .Help = "N Anfragen zu je 1 MByte gleichzeitig laufen lassen (1 bis 256, Vorgabe 1). "
+               "Das zählt bei Datenträgern, die mehrere Anfragen zugleich bedienen (SSD, NVMe, "
+               "virtuelle Platten), vor allem mit --direct; über den Seitencache ändert es "
+               "wenig."},
+      {.Name = "--data",
+       .Kind = ValueKind::Word,
+       .ValueName = "ART",
+       .Words = {"zero", "random"},
+       .Take =
+           [](CliOptions& o, V v) {
+             o.RandomData = v.Text == "random";
+             o.ZeroDataAsked = v.Text == "zero";
+           },
+       .Help = "was geschrieben wird: „zero“ (Nullbytes, die Vorgabe) oder „random“: jeder "
+               "Sektor zu 512 Bytes trägt seine Lage, der Rest sind Zufallsdaten, die sich "
+               "weder komprimieren noch deduplizieren lassen; das Erzeugen zählt zur "
+               "Schreibzeit"},
+      {.Name = "--verify",
+       .Take = [](CliOptions& o, V) { o.Verify = true; },
+       .Help = std::string("mit „--data random“ schreiben und beim Lesen jeden Sektor prüfen: "
+                           "unversehrt, verändert, überschrieben (mit den Daten einer anderen "
+                           "Stelle, wie bei gefälschten Datenträgern) oder verloren. Zwischen "
+                           "den Phasen ") +
+               kSystem.ReadFromMedium +
+               ", damit vom Datenträger gelesen wird; das Prüfen zählt zur Lesezeit"},
+      {.Name = "--json",
+       .Take = [](CliOptions& o, V) { o.Json = true; },
+       .Help = "das Ergebnis als ein JSON-Objekt ausgeben"},
+      {.Name = "--overwrite",
+       .Take = [](CliOptions& o, V) { o.Overwrite = true; },
+       .Help = "eine DATEI, die schon Daten enthält, überschreiben und löschen"},
+      {.Name = "--trace",
+       .Kind = ValueKind::FileName,
+       .ValueName = "DATEI",
+       .Take = [](CliOptions& o, V v) { o.TracePath = v.Text; },
+       .Help = "den Verlauf der Rate als CSV-Datei schreiben: je Abschnitt von --interval "
+               "Sekunden Phase, Beginn, Ende, MByte bis dahin und MByte/s"},
+      {.Name = "--interval",
+       .Kind = ValueKind::Seconds,
+       .ValueName = "SEKUNDEN",
+       .Least = 0.05,
+       .Most = 3600,
+       .Take =
+           [](CliOptions& o, V v) {
+             o.IntervalSeconds = v.Number;
+             o.IntervalGiven = true;
+           },
+       .Help = "die Länge eines Abschnitts, 0,05 bis 3600; die Vorgabe ist 0,5"},
+      {.Name = "--plot",
+       .Kind = ValueKind::FileName,
+       .ValueName = "DATEI.svg",
+       .Take = [](CliOptions& o, V v) { o.PlotPath = v.Text; },
+       .Help = "den Verlauf beider Phasen als Bild (SVG) zeichnen: MByte/s über der Position in "
+               "der Datei. Mit diesen drei Optionen sagt eine Zeile nach den Ergebnissen, wo und "
+               "wie weit die Rate auf Dauer einbricht"},
+      {.Name = "--access",
+       .Kind = ValueKind::Word,
+       .ValueName = "ART",
+       .Words = {"sequential", "random"},
+       .Take = [](CliOptions& o, V v) { o.RandomAccess = v.Text == "random"; },
+       .Help = "„sequential“ (die Vorgabe) oder „random“: Blöcke an zufälligen Stellen, jeder "
+               "einmal, bevor einer ein zweites Mal drankommt. Vor zufälligen Zugriffen wird die "
+               "Datei ganz angelegt (ohne Zeitmessung); jede Phase läuft dann --seconds "
+               "Sekunden"},
+      {.Name = "--block",
+       .Kind = ValueKind::Bytes,
+       .ValueName = "GRÖSSE",
+       .Least = kMinBlockBytes,
+       .Most = kMaxBlockBytes,
+       .Take =
+           [](CliOptions& o, V v) {
+             o.BlockBytes = static_cast<std::int64_t>(v.Number);
+             o.BlockGiven = true;
+           },
+       .Help = "die Größe einer Anfrage, 512 Bytes bis 64M in Vielfachen von 512, mit K und M "
+               "(4K, 1M); die Vorgabe ist 1M"},
+      {.Name = "--threads",
+       .Kind = ValueKind::Count,
+       .ValueName = "N",
+       .Least = 1,
+       .Most = kMaxThreads,
+       .Take = [](CliOptions& o, V v) { o.Threads = static_cast<int>(v.Number); },
+       .Help = "N Threads (1 bis 64), jeder mit --queue Anfragen zugleich"},
+      {.Name = "--seconds",
+       .Kind = ValueKind::Seconds,
+       .ValueName = "S",
+       .Least = 0.1,
+       .Most = 3600,
+       .Take =
+           [](CliOptions& o, V v) {
+             o.Seconds = v.Number;
+             o.SecondsGiven = true;
+           },
+       .Help = "jede Phase S Sekunden lang (0,1 bis 3600) statt einmal über die Datei; "
+               "zufällige Zugriffe laufen ohne sie 5 Sekunden"},
+      {.Name = "--mix",
+       .Kind = ValueKind::Count,
+       .ValueName = "P",
+       .Least = 0,
+       .Most = 100,
+       .Expected = "den Anteil der Lesezugriffe in Prozent",
+       .Take = [](CliOptions& o, V v) { o.MixReadPercent = static_cast<int>(v.Number); },
+       .Help = "dazu eine gemischte Phase mit P % Lese- und sonst Schreibzugriffen (0 bis 100)"},
+      {.Name = "--profile",
+       .Take = [](CliOptions& o, V) { o.Profile = true; },
+       .Help = "die vier Zeilen, die Testberichte vergleichen: SEQ1M Q8T1, SEQ1M Q1T1, RND4K "
+               "Q32T1 und RND4K Q1T1, je Lesen und Schreiben für --seconds Sekunden, auf einer "
+               "Testdatei von 1024 MByte, wenn GRÖSSE nichts anderes sagt. Ausgegeben werden "
+               "MByte/s, IOPS und die Latenz der Anfragen in µs (Mittel, p50, p90, p99, p99,9, "
+               "Maximum)"},
+      {.Name = "--help",
+       .Alias = "-h",
+       .Take = [](CliOptions& o, V) { o.Help = true; },
+       .Help = "diese Hilfe anzeigen"},
+      {.Name = "--version",
+       .Alias = "-V",
+       .Take = [](CliOptions& o, V) { o.Version = true; },
+       .Help = "die Version anzeigen"},
+  };
+}
+
+void TakeSize(CliOptions& options, const std::string& text) {
+  options.SizeText = text;
+  options.SizeGiven = true;
+  const std::optional<std::int32_t> size = SizeFromText(text);
+  if (size && *size >= 1) {
+    options.Size = *size;
+  } else if (text == "frei") {
+    options.SizeIsFreeSpace = true;
+    options.Size = 0;  // known only at the start
+  } else {
+    options.Error = "Ungültige Größe " + Quoted(text) +
+                    ": Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.";
+  }
+}
+
+void TakePositional(CliOptions& options, const std::vector<std::string>& positional) {
+  if (positional.empty()) {
+    options.Error = "Keine Testdatei angegeben.";
+  } else if (positional.size() > 2) {
+    options.Error = "Zu viele Angaben ab " + Quoted(positional[2]) + ".";
+  } else {
+    options.Path = positional[0];
+    if (positional.size() == 2) TakeSize(options, positional[1]);
+  }
+}
+
+// Two outputs at one path would leave only the second.
+void CheckTraceOptions(CliOptions& options) {
+  if (!options.Error.empty() || options.TracePath.empty()) return;
+  if (options.TracePath == options.PlotPath) {
+    options.Error =
+        "„--trace“ und „--plot“ nennen dieselbe Datei " + Quoted(options.TracePath) + ".";
+  }
+}
+
+}  // namespace
+
+std::string HelpText() {
+  std::string help = "Aufruf: durchsatz-cli [OPTIONEN] [--] DATEI [GRÖSSE]\n\n";
+  help += Wrapped("", 0,
+                  std::string("Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die "
+                              "Testdatei DATEI, liest sie zurück, löscht sie und gibt für beide "
+                              "Phasen Dauer und Rate aus. GRÖSSE ist eine ganze Zahl von 1 bis "
+                              "2147483647, dezimal oder hexadezimal mit „$“, „x“ oder „0x“ "
+                              "davor; die Vorgabe ist 200. Die Dauer folgt dem Zeitformat ") +
+                      kSystem.TimeFormat + ".");
+  help += "\n";
+  help += Wrapped("", 0,
+                  "Eine DATEI, die schon Daten enthält, bleibt unberührt, außer mit --overwrite; "
+                  "einem symbolischen Link folgt der Test nie. "
+                  "GRÖSSE „frei“ nimmt den freien Platz des Dateisystems beim Start, abzüglich "
+                  "einer Reserve von 1 % seiner Größe (höchstens 1024 MByte), in ganzen "
+                  "Blöcken.");
+  help += "\nOptionen:\n";
+  for (const OptionRow& row : Options()) help += OptionHelp(row);
+  help += Wrapped("  --", 17, "die Optionen beenden, etwa vor einer DATEI mit „-“ am Anfang");
+  help += "\nExit-Status:\n";
+  const std::pair<const char*, std::string> codes[] = {
+      {"  0", "alle Tests sind vollständig gelaufen"},
+      {"  1", "ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben"},
+      {"  2", "falscher Aufruf"},
+      {"  3", "--verify hat Sektoren gefunden, die nicht unversehrt zurückkamen"},
+      {"  130", "mit Strg+C abgebrochen"},
+      {"  143", kSystem.Terminated},
+#ifndef _WIN32
+      {"  129", "mit SIGHUP beendet, etwa weil das Terminal geschlossen wurde"},
+      {"  141", "die Ausgabe ging in eine Pipe, die niemand mehr liest (wie bei „| head“)"},
+#endif
+  };
+  for (const auto& [code, meaning] : codes) help += Wrapped(code, 7, meaning);
+  return help;
+}
+
+// As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative
+// number in the size's place is a size (and refused as one), not an option.
+CliOptions ParseOptions(int argc, char** argv) {
+  CliOptions options;
+  const std::vector<OptionRow> table = Options();
+  const std::span<char* const> words(argv, static_cast<std::size_t>(argc));
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (std::size_t at = 1; at < words.size(); ++at) {
+    const std::string_view word = words[at];
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded || !word.starts_with("-") ||
+               (positional.size() == 1 && SizeFromText(word))) {
+      positional.emplace_back(word);
+    } else if (!TakeOption(table, options, words, at) && options.Error.empty()) {
+      options.Error = "Unbekannte Option " + Quoted(word) + ".";
+    }
+  }
+  if (options.Verify && options.ZeroDataAsked && options.Error.empty()) {
+    options.Error = "„--verify“ prüft Zufallsdaten und verträgt sich nicht mit „--data zero“.";
+  }
+  options.RandomData = options.RandomData || options.Verify;
+  if (options.Help || options.Version || !options.Error.empty()) return options;
+  TakePositional(options, positional);
+  CheckTraceOptions(options);
+  if (options.Error.empty()) CheckAccessOptions(options);
+  return options;
+}
+
+}  // namespace durchsatz

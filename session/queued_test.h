@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "bench/run.h"
+#include "session/options.h"
+#include "session/report.h"
+#include "trace/rate_trace.h"
+#include "transfers/transfer_run.h"
+
+namespace durchsatz {
+
+// What a caller learns while one queued test runs.
+struct QueuedTestHooks {
+  // From here on the file at the path is the test's own.
+  std::function<void(const MadeFile& file)> Created;
+  // Each file the run creates, the named one first and then the further pieces of a test
+  // larger than one file may grow on its file system; whoever ends the run removes them.
+  std::function<void(const MadeFile& file)> FileCreated;
+  std::function<void(const EngineChoice& engine)> EngineChosen;
+};
+
+// One test of the queued run as the options ask for it: the sector pattern and its check
+// with --data and --verify, each block's time into `trace`, the phases' figures and the
+// cache's share into the record. A failure leaves as the run's exception, the file where
+// the run stopped; the caller removes it.
+RunRecord RunQueuedTest(Display& display, const CliOptions& options, RateTrace& trace,
+                        const QueuedTestHooks& hooks, const std::function<double()>& timeStamp);
+
+}  // namespace durchsatz
