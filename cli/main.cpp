@@ -12,20 +12,20 @@
 #include "bench/test_file.h"
 #include "bench/test_path.h"
 #include "bench/texts.h"
-#include "session/access_options.h"
 #include "cli/console_display.h"
+#include "cli/session.h"
+#include "cli/timed_session.h"
+#include "os/io_codes.h"
+#include "os/os.h"
+#include "os/standard_streams.h"
+#include "session/access_options.h"
 #include "session/free_space.h"
 #include "session/json_report.h"
 #include "session/options.h"
 #include "session/os/interrupt.h"
 #include "session/os/os.h"
 #include "session/report.h"
-#include "cli/session.h"
-#include "cli/timed_session.h"
 #include "session/trace_outputs.h"
-#include "os/io_codes.h"
-#include "os/os.h"
-#include "os/standard_streams.h"
 #include "transfers/file_pieces.h"
 
 namespace durchsatz {
@@ -83,7 +83,7 @@ std::string UsageRefusal(const CliOptions& options, const os::Takeover& seen) {
 void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
   const std::string path = ShownPath(options.Path);
   if (outcome.Failure) Say(FailureLine(options, *outcome.Failure));
-  if (outcome.InterruptExitCode == cli_os::kReaderGoneExitCode) {
+  if (outcome.InterruptExitCode == session_os::kReaderGoneExitCode) {
     Say("Abgebrochen: Die Ausgabe wird nicht mehr gelesen.");
   } else if (outcome.InterruptExitCode != 0) {
     Say("Abgebrochen.");
@@ -114,7 +114,7 @@ void ReportText(const CliOptions& options, const SessionOutcome& outcome) {
   }
   std::string note = CacheNote(outcome.Runs);
   if (!outcome.Timed.empty()) {
-    note = PageCacheNote(std::int64_t{options.Size} * 1048576, cli_os::PhysicalMemoryBytes());
+    note = PageCacheNote(std::int64_t{options.Size} * 1048576, session_os::PhysicalMemoryBytes());
   }
   if (!options.Direct && !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
 }
@@ -126,8 +126,8 @@ std::optional<std::string> Known(std::string text) {
 
 void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
                 const SessionOutcome& outcome) {
-  const Placement place{Known(cli_os::FileSystemType(options.Path)),
-                        Known(cli_os::DeviceName(options.Path))};
+  const Placement place{Known(session_os::FileSystemType(options.Path)),
+                        Known(session_os::DeviceName(options.Path))};
   const JsonInput input{options,
                         started,
                         place,
@@ -168,12 +168,12 @@ int Run(const CliOptions& given) {
     return kBadUsage;
   }
   LoadRegionalTimeSettings();
-  cli_os::CatchInterrupts(ShownPath(given.Path));
+  session_os::CatchInterrupts(ShownPath(given.Path));
   const os::LocalDateTime started = os::ReadLocalDateTime();
   CliOptions options = given;
   SessionOutcome outcome;
   if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
-  const bool live = !options.Json && cli_os::OutputIsLiveTerminal();
+  const bool live = !options.Json && session_os::OutputIsLiveTerminal();
   ConsoleDisplay display(options.Path, options.SizeText, stdout, live);
   if (!outcome.Failure) {
     outcome =
@@ -197,16 +197,16 @@ int Run(const CliOptions& given) {
 // the last output met it, after the run.
 int CheckedOutput(int exitCode) {
   const bool outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  const bool readerGone = cli_os::InterruptExitCode() == cli_os::kReaderGoneExitCode;
+  const bool readerGone = session_os::InterruptExitCode() == session_os::kReaderGoneExitCode;
   if (outputLost && !readerGone) Say("Die Ausgabe ließ sich nicht schreiben.");
   const bool errorsLost = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
   if (exitCode != kSucceeded) return exitCode;
-  if (readerGone) return cli_os::kReaderGoneExitCode;
+  if (readerGone) return session_os::kReaderGoneExitCode;
   return outputLost || errorsLost ? kFailed : kSucceeded;
 }
 
 int Main(int argc, char** argv) {
-  cli_os::UseUtf8Console();
+  session_os::UseUtf8Console();
   CliOptions options = ParseOptions(argc, argv);
   if (options.Help) {
     std::fputs(HelpText().c_str(), stdout);

@@ -5,11 +5,11 @@
 #include "bench/failure_report.h"
 #include "bench/failures.h"
 #include "bench/run.h"
+#include "os/os.h"
 #include "session/os/interrupt.h"
 #include "session/os/os.h"
 #include "session/pattern_run.h"
 #include "session/transfers.h"
-#include "os/os.h"
 #include "transfers/file_pieces.h"
 
 namespace durchsatz {
@@ -55,7 +55,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, MadeFiles&
   run.Direct = options.Direct;
   run.Existing = options.Existing;
   run.BeforeRead = [&](const std::string& path) {
-    record.CachedBeforeRead = cli_os::CachedFraction(path);
+    record.CachedBeforeRead = session_os::CachedFraction(path);
   };
   run.Measured = [&](const PhaseResult& result) {
     PhaseFigures& phase = result.Ended == Phase::Write ? record.Write : record.Read;
@@ -88,7 +88,7 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
   RateTrace trace;
   try {
     for (int i = 1; i <= options.Runs; ++i) {
-      cli_os::StopIfInterrupted();
+      session_os::StopIfInterrupted();
       display.StartRun(i, options.Runs);
       trace.StartRun(i, WantsTransfers(options) ? options.Size : 0);
       outcome.Runs.push_back(RunOnce(display, options, made, outcome, trace));
@@ -99,10 +99,10 @@ SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
     }
   } catch (const Exception& failure) {
     outcome.Failure = DescribeFailure(failure);
-  } catch (const cli_os::Interrupted&) {
+  } catch (const session_os::Interrupted&) {
   }
   outcome.Traces = trace.Phases();
-  outcome.InterruptExitCode = cli_os::InterruptExitCode();
+  outcome.InterruptExitCode = session_os::InterruptExitCode();
   const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
   if (ended && display.Live()) display.Finish();
   if (ended) RemoveLeftovers(made, outcome);

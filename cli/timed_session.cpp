@@ -7,10 +7,10 @@
 #include "bench/failure_report.h"
 #include "bench/failures.h"
 #include "bench/german_number.h"
+#include "os/os.h"
 #include "session/access_options.h"
 #include "session/os/interrupt.h"
 #include "session/transfers.h"
-#include "os/os.h"
 #include "trace/block_times.h"
 #include "transfers/drive_profile.h"
 #include "transfers/file_pieces.h"
@@ -156,7 +156,7 @@ class TimedSession {
       made_ = MadeFiles();  // the run deleted them
     } catch (const Exception& failure) {
       outcome_.Failure = DescribeFailure(failure);
-    } catch (const cli_os::Interrupted&) {
+    } catch (const session_os::Interrupted&) {
     }
     progress_.Clear();
     if (options_.Profile && !options_.Json) {
@@ -165,7 +165,7 @@ class TimedSession {
     outcome_.Traces = trace_.Phases(shapes_, [this](int phase) {
       return options_.Profile ? phase % static_cast<int>(rows_.size()) + 1 : 1;
     });
-    outcome_.InterruptExitCode = cli_os::InterruptExitCode();
+    outcome_.InterruptExitCode = session_os::InterruptExitCode();
     const bool ended = outcome_.Failure || outcome_.InterruptExitCode != 0;
     if (ended) RemoveLeftovers(made_, outcome_);
     return std::move(outcome_);
@@ -173,7 +173,7 @@ class TimedSession {
 
  private:
   void Tick(int phase, std::int64_t bytes, double seconds) {
-    cli_os::StopIfInterrupted();
+    session_os::StopIfInterrupted();
     progress_.Show(ProgressText(plan_, shapes_, phase, bytes, seconds));
     if (phase >= 0) trace_.At(phase, bytes, seconds);
   }

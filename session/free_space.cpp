@@ -5,14 +5,14 @@
 
 #include "bench/block_size.h"
 #include "bench/failures.h"
-#include "session/report.h"
 #include "os/folder_of.h"
 #include "os/os.h"
+#include "session/report.h"
 
 namespace durchsatz {
 namespace {
 
-std::int64_t ReserveBytes(const cli_os::FreeSpace& space) {
+std::int64_t ReserveBytes(const session_os::FreeSpace& space) {
   return std::min(space.TotalBytes / 100, kFreeSpaceReserveCapBytes);
 }
 
@@ -22,14 +22,14 @@ FailureReport IoFailure(std::int32_t code, std::string reason) {
 
 }  // namespace
 
-std::int64_t BlocksOfFreeSpace(const cli_os::FreeSpace& space) {
+std::int64_t BlocksOfFreeSpace(const session_os::FreeSpace& space) {
   const std::int64_t usable = std::max<std::int64_t>(space.AvailableBytes - ReserveBytes(space), 0);
   return std::min<std::int64_t>(usable / kBlockBytes, std::numeric_limits<std::int32_t>::max());
 }
 
 std::optional<FailureReport> TakeFreeSpace(CliOptions& options) {
-  cli_os::FreeSpace space;
-  if (const os::IoStatus read = cli_os::ReadFreeSpace(os::FolderOf(options.Path), space);
+  session_os::FreeSpace space;
+  if (const os::IoStatus read = session_os::ReadFreeSpace(os::FolderOf(options.Path), space);
       read.Code != 0) {
     return IoFailure(read.Code, os::ReasonText(read.SystemError));
   }

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <utility>
 
-#include "session/os/interrupt.h"
-#include "session/output_file.h"
 #include "os/file_system_linux.h"
 #include "os/folder_of.h"
 #include "os/os.h"
 #include "os/owned_file.h"
+#include "session/os/interrupt.h"
+#include "session/output_file.h"
 
 namespace durchsatz {
 namespace {
@@ -125,7 +125,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     error_ = os::ReasonText(errno);
     return;
   }
-  cli_os::RemoveOnImmediateEnd(temporary_);
+  session_os::RemoveOnImmediateEnd(temporary_);
   // Created under the umask like any new file; a file replaced keeps the permissions it had.
   if (replacing) fchmod(file_.Get(), status.st_mode & 0777);
 }
@@ -138,7 +138,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Discard() {
   unlink(temporary_.c_str());
-  cli_os::ForgetOnImmediateEnd(temporary_);
+  session_os::ForgetOnImmediateEnd(temporary_);
 }
 
 bool OutputFile::Replaces(const std::string& path) const {
@@ -179,7 +179,7 @@ bool OutputFile::Commit(std::string_view text) {
     Discard();
     return false;
   }
-  cli_os::ForgetOnImmediateEnd(temporary_);
+  session_os::ForgetOnImmediateEnd(temporary_);
   const os::OwnedFile folder(open(os::FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // The rename itself, where the file system keeps folders apart.
   if (folder.IsOpen()) fsync(folder.Get());

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "session/os/interrupt.h"
-#include "session/output_file.h"
 #include "os/os.h"
 #include "os/os_win32.h"
 #include "os/owned_file.h"
+#include "session/os/interrupt.h"
+#include "session/output_file.h"
 
 namespace durchsatz {
 namespace {
@@ -50,7 +50,7 @@ OutputFile::OutputFile(std::string path)
     error_ = Reason(GetLastError());
     return;
   }
-  cli_os::RemoveOnImmediateEnd(temporary_);
+  session_os::RemoveOnImmediateEnd(temporary_);
 }
 
 OutputFile::~OutputFile() {
@@ -61,7 +61,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Discard() {
   DeleteFileA(temporary_.c_str());
-  cli_os::ForgetOnImmediateEnd(temporary_);
+  session_os::ForgetOnImmediateEnd(temporary_);
 }
 
 bool OutputFile::Replaces(const std::string& path) const {
@@ -96,7 +96,7 @@ bool OutputFile::Commit(std::string_view text) {
     Discard();
     return false;
   }
-  cli_os::ForgetOnImmediateEnd(temporary_);
+  session_os::ForgetOnImmediateEnd(temporary_);
   return true;
 }
 

@@ -23,7 +23,7 @@ RunRecord RunQueuedTest(Display& display, const CliOptions& options, RateTrace& 
   plan.Created = hooks.Created;
   plan.FileCreated = hooks.FileCreated;
   plan.BeforeRead = [&](const std::string& path) {
-    record.CachedBeforeRead = cli_os::CachedFraction(path);
+    record.CachedBeforeRead = session_os::CachedFraction(path);
   };
   plan.Measured = [&](const PhaseResult& result) {
     PhaseFigures& phase = result.Ended == Phase::Write ? record.Write : record.Read;

@@ -6,12 +6,12 @@
 #include "bench/shown_path.h"
 #include "bench/test_file.h"
 #include "bench/test_path.h"
+#include "os/os.h"
 #include "session/json_report.h"
 #include "session/os/os.h"
 #include "session/output_file.h"
 #include "session/trace_outputs.h"
 #include "session/verify_report.h"
-#include "os/os.h"
 
 namespace durchsatz::toolbox {
 namespace {
@@ -263,8 +263,8 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started);
   const JsonInput input{options,
                         outcome.Started,
-                        Placement{Known(cli_os::FileSystemType(options.Path)),
-                                  Known(cli_os::DeviceName(options.Path))},
+                        Placement{Known(session_os::FileSystemType(options.Path)),
+                                  Known(session_os::DeviceName(options.Path))},
                         runs,
                         outcome.Failure ? &*outcome.Failure : nullptr,
                         outcome.FileRemoved,

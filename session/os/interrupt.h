@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace durchsatz::cli_os {
+namespace durchsatz::session_os {
 
 // Every way a user or the system ends a run stops it at its next block instead of ending the
 // process at once, so that the files it made can be removed: Ctrl-C, SIGTERM and SIGHUP (a
@@ -30,4 +30,4 @@ void StopIfInterrupted();
 void RemoveOnImmediateEnd(const std::string& path);
 void ForgetOnImmediateEnd(const std::string& path);
 
-}  // namespace durchsatz::cli_os
+}  // namespace durchsatz::session_os

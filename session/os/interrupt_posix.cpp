@@ -8,7 +8,7 @@
 
 #include "session/os/interrupt.h"
 
-namespace durchsatz::cli_os {
+namespace durchsatz::session_os {
 namespace {
 
 // A shell's exit code for a process that a signal ended: this plus the signal's number.
@@ -95,4 +95,4 @@ void ForgetOnImmediateEnd(const std::string& path) {
   }
 }
 
-}  // namespace durchsatz::cli_os
+}  // namespace durchsatz::session_os

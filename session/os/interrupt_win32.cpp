@@ -6,7 +6,7 @@
 
 #include "session/os/interrupt.h"
 
-namespace durchsatz::cli_os {
+namespace durchsatz::session_os {
 namespace {
 
 // Set from the thread on which Windows calls the handler; read by the run between blocks.
@@ -91,4 +91,4 @@ void ForgetOnImmediateEnd(const std::string& path) {
   }
 }
 
-}  // namespace durchsatz::cli_os
+}  // namespace durchsatz::session_os

@@ -8,7 +8,7 @@
 
 // The system calls that only the command line makes: where the test file lies, what is
 // already there, and the console it writes to. The measurement's own are in bench/os.h.
-namespace durchsatz::cli_os {
+namespace durchsatz::session_os {
 
 // The share of the file's pages in the page cache; std::nullopt where the system won't say.
 std::optional<double> CachedFraction(const std::string& name);
@@ -31,4 +31,4 @@ void UseUtf8Console();
 // console is told to obey the escape sequences that redraw them.
 bool OutputIsLiveTerminal();
 
-}  // namespace durchsatz::cli_os
+}  // namespace durchsatz::session_os

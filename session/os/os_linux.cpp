@@ -19,7 +19,7 @@
 #include "os/os_linux.h"
 #include "os/owned_file.h"
 
-namespace durchsatz::cli_os {
+namespace durchsatz::session_os {
 namespace {
 
 // Some network and FUSE file systems report all but endless space; such a product stays at
@@ -116,4 +116,4 @@ void UseUtf8Console() {
 
 bool OutputIsLiveTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
-}  // namespace durchsatz::cli_os
+}  // namespace durchsatz::session_os

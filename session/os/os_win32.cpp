@@ -7,7 +7,7 @@
 #include "os/os_win32.h"
 
 // Paths go to the A functions as they are: the manifest makes UTF-8 the process's code page.
-namespace durchsatz::cli_os {
+namespace durchsatz::session_os {
 namespace {
 
 // The root of the volume that holds the path ("C:\", a mount folder or a share), or "".
@@ -111,4 +111,4 @@ bool OutputIsLiveTerminal() {
   return true;
 }
 
-}  // namespace durchsatz::cli_os
+}  // namespace durchsatz::session_os
