@@ -38,7 +38,7 @@ constexpr int kMediumDamaged = 3;  // --verify found sectors that did not come b
 
 void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str()); }
 
-std::string FailureLine(const CliOptions& options, const FailureReport& failure) {
+std::string FailureLine(const TestPlan& options, const FailureReport& failure) {
   if (options.Direct && failure.IoCode == io::kNotSupported) {
     return ShownPath(options.Path) +
            ": Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
@@ -48,7 +48,7 @@ std::string FailureLine(const CliOptions& options, const FailureReport& failure)
 
 // The names of the files a test takes: the path, and the further ones where one file cannot
 // hold it, as far as their number is known now.
-std::vector<std::string> TestFileNames(const CliOptions& options) {
+std::vector<std::string> TestFileNames(const TestPlan& options) {
   const std::int64_t files =
       options.SizeIsFreeSpace ? 1 : FilesNeeded(options.Size, os::LargestFileBytes(options.Path));
   std::vector<std::string> names;
@@ -64,7 +64,7 @@ std::vector<std::string> TestFileNames(const CliOptions& options) {
 // work: the run would overwrite and delete it, so it is refused unless asked for. All are
 // looked at before anything is opened. `seen` is what the look at DATEI itself found, which
 // the open then holds the file to.
-std::string UsageRefusal(const CliOptions& options, const os::Takeover& seen) {
+std::string UsageRefusal(const TestPlan& options, const os::Takeover& seen) {
   for (const std::string& name : TestFileNames(options)) {
     if (std::string refusal = TestPathRefusal(name); !refusal.empty()) return refusal;
     if (options.Overwrite) continue;
@@ -80,7 +80,7 @@ std::string UsageRefusal(const CliOptions& options, const os::Takeover& seen) {
   return "";
 }
 
-void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
+void ReportEnd(const TestPlan& options, const SessionOutcome& outcome) {
   const std::string path = ShownPath(options.Path);
   if (outcome.Failure) Say(FailureLine(options, *outcome.Failure));
   if (outcome.InterruptExitCode == session_os::kReaderGoneExitCode) {
@@ -106,7 +106,7 @@ void ReportEnd(const CliOptions& options, const SessionOutcome& outcome) {
   }
 }
 
-void ReportText(const CliOptions& options, const SessionOutcome& outcome) {
+void ReportText(const TestPlan& options, const SessionOutcome& outcome) {
   if (options.RunsGiven && !outcome.Runs.empty()) {
     std::printf("%s\n%s\n",
                 SpreadLine("Schreiben", SpreadOf(Rates(outcome.Runs, &RunRecord::Write))).c_str(),
@@ -124,7 +124,7 @@ std::optional<std::string> Known(std::string text) {
   return text;
 }
 
-void ReportJson(const CliOptions& options, const os::LocalDateTime& started,
+void ReportJson(const TestPlan& options, const os::LocalDateTime& started,
                 const SessionOutcome& outcome) {
   const Placement place{Known(session_os::FileSystemType(options.Path)),
                         Known(session_os::DeviceName(options.Path))};
@@ -148,7 +148,7 @@ bool AnyDamaged(const std::vector<RunRecord>& runs) {
 }
 
 // True when every file asked for was written.
-bool WriteTraceOutputs(const CliOptions& options, TraceOutputs& outputs,
+bool WriteTraceOutputs(const TestPlan& options, TraceOutputs& outputs,
                        const SessionOutcome& outcome, const os::LocalDateTime& started) {
   if (!options.Json) {
     for (const std::string& line : SlowdownLines(outcome.Traces, options.Runs > 1)) {
@@ -161,7 +161,7 @@ bool WriteTraceOutputs(const CliOptions& options, TraceOutputs& outputs,
   return failures.empty();
 }
 
-int Run(const CliOptions& given) {
+int Run(const TestPlan& given) {
   TraceOutputs outputs(given);
   if (!outputs.Error().empty()) {
     Say(outputs.Error());
@@ -170,7 +170,7 @@ int Run(const CliOptions& given) {
   LoadRegionalTimeSettings();
   session_os::CatchInterrupts(ShownPath(given.Path));
   const os::LocalDateTime started = os::ReadLocalDateTime();
-  CliOptions options = given;
+  TestPlan options = given;
   SessionOutcome outcome;
   if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
   const bool live = !options.Json && session_os::OutputIsLiveTerminal();
@@ -207,20 +207,21 @@ int CheckedOutput(int exitCode) {
 
 int Main(int argc, char** argv) {
   session_os::UseUtf8Console();
-  CliOptions options = ParseOptions(argc, argv);
-  if (options.Help) {
+  const CommandLine call = ParseOptions(argc, argv);
+  if (call.Help) {
     std::fputs(HelpText().c_str(), stdout);
     return kSucceeded;
   }
-  if (options.Version) {
+  if (call.Version) {
     std::printf("durchsatz-cli %s\n", DURCHSATZ_VERSION);
     return kSucceeded;
   }
-  if (!options.Error.empty()) {
-    Say(options.Error);
+  if (!call.Error.empty()) {
+    Say(call.Error);
     std::fputs("Weitere Informationen mit „durchsatz-cli --help“.\n", stderr);
     return kBadUsage;
   }
+  TestPlan options = call.Plan;
   options.Existing = TakeoverSeen(options.Path);
   if (const std::string refusal = UsageRefusal(options, options.Existing); !refusal.empty()) {
     Say(refusal);

@@ -19,7 +19,7 @@ double SteadyDays() { return os::MonotonicDays(); }
 
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
 // and a fallback is said once per call.
-void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOptions& run,
+void RunQueued(ConsoleDisplay& display, const TestPlan& options, const RunOptions& run,
                SessionOutcome& outcome, RateTrace& trace, PatternRun* pattern, MadeFiles& made) {
   TransferPlan plan = PlanOf(options);
   plan.FileCreated = [&](const MadeFile& file) {
@@ -47,7 +47,7 @@ void RunQueued(ConsoleDisplay& display, const CliOptions& options, const RunOpti
 }
 
 // Runs one test on the steady clock; the lines are those the window's status lines show.
-RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, MadeFiles& made,
+RunRecord RunOnce(ConsoleDisplay& display, const TestPlan& options, MadeFiles& made,
                   SessionOutcome& outcome, RateTrace& trace) {
   RunRecord record;
   RunOptions run;
@@ -82,7 +82,7 @@ RunRecord RunOnce(ConsoleDisplay& display, const CliOptions& options, MadeFiles&
 
 }  // namespace
 
-SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display) {
+SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
   SessionOutcome outcome;
   MadeFiles made;
   RateTrace trace;

@@ -33,7 +33,7 @@ struct SessionOutcome {
 // them. The test files that a run created and that the end left behind are removed again; a
 // file whose create failed is not ours and stays untouched. A test larger than one file may
 // grow on its file system runs through the transfer run, which spreads it over several.
-SessionOutcome RunSession(const CliOptions& options, ConsoleDisplay& display);
+SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display);
 
 // Removes the test files that a stopped or failed run left, and says so in the outcome.
 // Files already gone, as they are after a failure behind the run's own delete, are no failure.

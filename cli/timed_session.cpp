@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t kMib = 1048576;
 
-std::vector<TimedPhaseShape> PhasesOf(const CliOptions& options) {
+std::vector<TimedPhaseShape> PhasesOf(const TestPlan& options) {
   TimedPhaseShape shape{options.RandomAccess ? Access::Random : Access::Sequential,
                         options.BlockBytes, options.QueueDepth, options.Threads, 0};
   std::vector<TimedPhaseShape> phases{shape};
@@ -36,7 +36,7 @@ std::vector<TimedPhaseShape> PhasesOf(const CliOptions& options) {
 // Random access only means something over a time: once over the file it would be the
 // sequential phase's blocks in another order. Sequential phases run once over the file unless
 // --seconds is given.
-TimedRunPlan TimedPlanOf(const CliOptions& options) {
+TimedRunPlan TimedPlanOf(const TestPlan& options) {
   TimedRunPlan plan;
   plan.Path = options.Path;
   plan.FileBytes = std::int64_t{options.Size} * kMib;
@@ -128,7 +128,7 @@ std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseS
 
 class TimedSession {
  public:
-  TimedSession(const CliOptions& options, bool live)
+  TimedSession(const TestPlan& options, bool live)
       : options_(options), plan_(TimedPlanOf(options)), progress_(live) {
     if (options.Profile) rows_ = ProfileRows();
     shapes_ = plan_.Phases;
@@ -192,7 +192,7 @@ class TimedSession {
     std::fflush(stdout);
   }
 
-  const CliOptions& options_;
+  const TestPlan& options_;
   TimedRunPlan plan_;
   std::vector<TimedPhaseShape> shapes_;  // every phase in the order they run
   std::vector<ProfileRow> rows_;
@@ -204,7 +204,7 @@ class TimedSession {
 
 }  // namespace
 
-SessionOutcome RunTimedSession(const CliOptions& options, bool live) {
+SessionOutcome RunTimedSession(const TestPlan& options, bool live) {
   return TimedSession(options, live).Run();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/options.h"
 #include "cli/session.h"
+#include "session/options.h"
 
 namespace durchsatz {
 
@@ -9,6 +9,6 @@ namespace durchsatz {
 // first, removed at the end or after a failure or a stop. Without --json each phase's line
 // (or the profile's table) goes to standard output as it is measured; on a live terminal a
 // progress line stands where the next result will.
-SessionOutcome RunTimedSession(const CliOptions& options, bool live);
+SessionOutcome RunTimedSession(const TestPlan& options, bool live);
 
 }  // namespace durchsatz

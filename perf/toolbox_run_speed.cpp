@@ -35,11 +35,12 @@ double SteadySeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const durchsatz::CliOptions options = durchsatz::ParseOptions(argc, argv);
-  if (!options.Error.empty() || options.Path.empty()) {
-    std::fprintf(stderr, "%s\n", options.Error.c_str());
+  const durchsatz::CommandLine call = durchsatz::ParseOptions(argc, argv);
+  if (!call.Error.empty() || call.Plan.Path.empty()) {
+    std::fprintf(stderr, "%s\n", call.Error.c_str());
     return 2;
   }
+  const durchsatz::TestPlan& options = call.Plan;
   std::mutex mutex;
   std::condition_variable arrived;
   std::deque<RunProgress> queue;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "session/options.h"
+#include "session/test_plan.h"
 
 namespace durchsatz {
 
@@ -12,11 +13,12 @@ inline constexpr std::int64_t kMaxBlockBytes = std::int64_t{64} << 20;
 inline constexpr int kMaxThreads = 64;
 
 // What only the options together can tell: a file smaller than a block, buffers beyond
-// memory, options that the time-based phases do not take. Sets the profile's size.
-void CheckAccessOptions(CliOptions& options);
+// memory, options that the time-based phases do not take: the usage error, empty when there
+// is none. Sets the profile's size.
+std::string CheckAccessOptions(TestPlan& plan);
 
 // Whether the call runs time-based phases rather than the run once over the file in 1 MiB
 // blocks.
-bool WantsTimedPhases(const CliOptions& options);
+bool WantsTimedPhases(const TestPlan& plan);
 
 }  // namespace durchsatz

@@ -27,7 +27,7 @@ std::int64_t BlocksOfFreeSpace(const session_os::FreeSpace& space) {
   return std::min<std::int64_t>(usable / kBlockBytes, std::numeric_limits<std::int32_t>::max());
 }
 
-std::optional<FailureReport> TakeFreeSpace(CliOptions& options) {
+std::optional<FailureReport> TakeFreeSpace(TestPlan& options) {
   session_os::FreeSpace space;
   if (const os::IoStatus read = session_os::ReadFreeSpace(os::FolderOf(options.Path), space);
       read.Code != 0) {

@@ -20,6 +20,6 @@ std::int64_t BlocksOfFreeSpace(const session_os::FreeSpace& space);
 // Sets the size of a "frei" call from the free space of the test file's folder as it is now;
 // a folder that cannot be asked or too little space ends the call as a failed run would,
 // before anything is written.
-std::optional<FailureReport> TakeFreeSpace(CliOptions& options);
+std::optional<FailureReport> TakeFreeSpace(TestPlan& options);
 
 }  // namespace durchsatz

@@ -115,7 +115,7 @@ std::string Iso8601(const os::LocalDateTime& time) {
 }
 
 std::string JsonReport(const JsonInput& input) {
-  const CliOptions& options = input.Options;
+  const TestPlan& options = input.Options;
   Json report = {{"program", "durchsatz-cli"},
                  {"version", DURCHSATZ_VERSION},
                  {"path", options.Path},

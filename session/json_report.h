@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "bench/failure_report.h"
+#include "os/os.h"
 #include "session/options.h"
 #include "session/report.h"
 #include "session/timed_report.h"
-#include "os/os.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz {
@@ -21,7 +21,7 @@ struct Placement {
 
 // What a script learns of one call: the object that --json prints on one line.
 struct JsonInput {
-  const CliOptions& Options;
+  const TestPlan& Options;
   os::LocalDateTime Started;
   Placement Place;
   const std::vector<RunRecord>& Runs;
@@ -29,7 +29,7 @@ struct JsonInput {
   bool FileRemoved = false;                // the failed test's file was removed again
   int Files = 0;       // the most files one run used: several where one file could not hold it
   std::string Engine;  // what moved the blocks; empty before any did
-  const std::vector<PhaseTrace>* Traces = nullptr;  // each block's time, of the queued runs
+  const std::vector<PhaseTrace>* Traces = nullptr;       // each block's time, of the queued runs
   const std::vector<TimedPhaseRecord>* Timed = nullptr;  // set when time-based phases ran
 };
 

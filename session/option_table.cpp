@@ -127,8 +127,8 @@ std::optional<OptionValue> Read(const OptionRow& row, std::string_view text) {
   return OptionValue{text, 0};
 }
 
-void Fail(CliOptions& options, std::string error) {
-  if (options.Error.empty()) options.Error = std::move(error);
+void Fail(CommandLine& call, std::string error) {
+  if (call.Error.empty()) call.Error = std::move(error);
 }
 
 // The row that names the word, and the value after "=" when one is attached.
@@ -147,22 +147,22 @@ const OptionRow* Find(std::span<const OptionRow> table, std::string_view word,
 
 }  // namespace
 
-bool TakeOption(std::span<const OptionRow> table, CliOptions& options, std::span<char* const> words,
+bool TakeOption(std::span<const OptionRow> table, CommandLine& call, std::span<char* const> words,
                 std::size_t& at) {
   std::optional<std::string_view> text;
   const OptionRow* row = Find(table, words[at], text);
   if (row == nullptr) return false;
   if (row->Kind != ValueKind::None && !text) {
     if (at + 1 == words.size()) {
-      Fail(options, MissingValue(*row));
+      Fail(call, MissingValue(*row));
       return true;
     }
     text = words[++at];
   }
   if (const std::optional<OptionValue> value = Read(*row, text.value_or(""))) {
-    row->Take(options, *value);
+    row->Take(call, *value);
   } else {
-    Fail(options, WrongValue(*row, *text));
+    Fail(call, WrongValue(*row, *text));
   }
   return true;
 }

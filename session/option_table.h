@@ -29,14 +29,14 @@ struct OptionRow {
   std::vector<std::string> Words = {};  // Word: the words allowed
   std::string_view Expected = {};       // what a usage error says is wanted, where the kind's
                                         // own words ("eine Anzahl") say too little
-  void (*Take)(CliOptions&, const OptionValue&) = nullptr;
+  void (*Take)(CommandLine&, const OptionValue&) = nullptr;
   std::string Help = {};  // one paragraph; --help wraps it
 };
 
 // Takes the option `words[at]` ("--x", "--x=V" or an alias, a value from the next word when
 // none is attached), moving `at` past its value. The first usage error lands in
-// options.Error. False when no row names the word.
-bool TakeOption(std::span<const OptionRow> table, CliOptions& options, std::span<char* const> words,
+// call.Error. False when no row names the word.
+bool TakeOption(std::span<const OptionRow> table, CommandLine& call, std::span<char* const> words,
                 std::size_t& at);
 
 // The row's lines in --help: its names and value, then its help at the options' column.

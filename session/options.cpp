@@ -44,12 +44,12 @@ std::vector<OptionRow> Options() {
   using V = const OptionValue&;
   return {
       {.Name = "--sync",
-       .Take = [](CliOptions& o, V) { o.Sync = true; },
+       .Take = [](CommandLine& c, V) { c.Plan.Sync = true; },
        .Help = std::string("die Daten nach dem letzten Block auf den Datenträger schreiben "
                            "lassen (") +
                kSystem.Flush + "); das zählt zur Schreibzeit"},
       {.Name = "--direct",
-       .Take = [](CliOptions& o, V) { o.Direct = true; },
+       .Take = [](CommandLine& c, V) { c.Plan.Direct = true; },
        .Help = std::string("in beiden Phasen ") + kSystem.Bypass},
       {.Name = "--runs",
        .Kind = ValueKind::Count,
@@ -57,9 +57,9 @@ std::vector<OptionRow> Options() {
        .Least = 1,
        .Most = kMaxRuns,
        .Take =
-           [](CliOptions& o, V v) {
-             o.Runs = static_cast<int>(v.Number);
-             o.RunsGiven = true;
+           [](CommandLine& c, V v) {
+             c.Plan.Runs = static_cast<int>(v.Number);
+             c.Plan.RunsGiven = true;
            },
        .Help = "N vollständige Tests ausführen (1 bis 10000) und danach Minimum, Median und "
                "Maximum der Raten ausgeben"},
@@ -68,7 +68,7 @@ std::vector<OptionRow> Options() {
        .ValueName = "N",
        .Least = 1,
        .Most = kMaxQueueDepth,
-       .Take = [](CliOptions& o, V v) { o.QueueDepth = static_cast<int>(v.Number); },
+       .Take = [](CommandLine& c, V v) { c.Plan.QueueDepth = static_cast<int>(v.Number); },
        .Help = "N Anfragen zu je 1 MByte gleichzeitig laufen lassen (1 bis 256, Vorgabe 1). "
                "Das zählt bei Datenträgern, die mehrere Anfragen zugleich bedienen (SSD, NVMe, "
                "virtuelle Platten), vor allem mit --direct; über den Seitencache ändert es "
@@ -78,16 +78,16 @@ std::vector<OptionRow> Options() {
        .ValueName = "ART",
        .Words = {"zero", "random"},
        .Take =
-           [](CliOptions& o, V v) {
-             o.RandomData = v.Text == "random";
-             o.ZeroDataAsked = v.Text == "zero";
+           [](CommandLine& c, V v) {
+             c.Plan.RandomData = v.Text == "random";
+             c.Plan.ZeroDataAsked = v.Text == "zero";
            },
        .Help = "was geschrieben wird: „zero“ (Nullbytes, die Vorgabe) oder „random“: jeder "
                "Sektor zu 512 Bytes trägt seine Lage, der Rest sind Zufallsdaten, die sich "
                "weder komprimieren noch deduplizieren lassen; das Erzeugen zählt zur "
                "Schreibzeit"},
       {.Name = "--verify",
-       .Take = [](CliOptions& o, V) { o.Verify = true; },
+       .Take = [](CommandLine& c, V) { c.Plan.Verify = true; },
        .Help = std::string("mit „--data random“ schreiben und beim Lesen jeden Sektor prüfen: "
                            "unversehrt, verändert, überschrieben (mit den Daten einer anderen "
                            "Stelle, wie bei gefälschten Datenträgern) oder verloren. Zwischen "
@@ -95,15 +95,15 @@ std::vector<OptionRow> Options() {
                kSystem.ReadFromMedium +
                ", damit vom Datenträger gelesen wird; das Prüfen zählt zur Lesezeit"},
       {.Name = "--json",
-       .Take = [](CliOptions& o, V) { o.Json = true; },
+       .Take = [](CommandLine& c, V) { c.Plan.Json = true; },
        .Help = "das Ergebnis als ein JSON-Objekt ausgeben"},
       {.Name = "--overwrite",
-       .Take = [](CliOptions& o, V) { o.Overwrite = true; },
+       .Take = [](CommandLine& c, V) { c.Plan.Overwrite = true; },
        .Help = "eine DATEI, die schon Daten enthält, überschreiben und löschen"},
       {.Name = "--trace",
        .Kind = ValueKind::FileName,
        .ValueName = "DATEI",
-       .Take = [](CliOptions& o, V v) { o.TracePath = v.Text; },
+       .Take = [](CommandLine& c, V v) { c.Plan.TracePath = v.Text; },
        .Help = "den Verlauf der Rate als CSV-Datei schreiben: je Abschnitt von --interval "
                "Sekunden Phase, Beginn, Ende, MByte bis dahin und MByte/s"},
       {.Name = "--interval",
@@ -112,15 +112,15 @@ std::vector<OptionRow> Options() {
        .Least = 0.05,
        .Most = 3600,
        .Take =
-           [](CliOptions& o, V v) {
-             o.IntervalSeconds = v.Number;
-             o.IntervalGiven = true;
+           [](CommandLine& c, V v) {
+             c.Plan.IntervalSeconds = v.Number;
+             c.Plan.IntervalGiven = true;
            },
        .Help = "die Länge eines Abschnitts, 0,05 bis 3600; die Vorgabe ist 0,5"},
       {.Name = "--plot",
        .Kind = ValueKind::FileName,
        .ValueName = "DATEI.svg",
-       .Take = [](CliOptions& o, V v) { o.PlotPath = v.Text; },
+       .Take = [](CommandLine& c, V v) { c.Plan.PlotPath = v.Text; },
        .Help = "den Verlauf beider Phasen als Bild (SVG) zeichnen: MByte/s über der Position in "
                "der Datei. Mit diesen drei Optionen sagt eine Zeile nach den Ergebnissen, wo und "
                "wie weit die Rate auf Dauer einbricht"},
@@ -128,7 +128,7 @@ std::vector<OptionRow> Options() {
        .Kind = ValueKind::Word,
        .ValueName = "ART",
        .Words = {"sequential", "random"},
-       .Take = [](CliOptions& o, V v) { o.RandomAccess = v.Text == "random"; },
+       .Take = [](CommandLine& c, V v) { c.Plan.RandomAccess = v.Text == "random"; },
        .Help = "„sequential“ (die Vorgabe) oder „random“: Blöcke an zufälligen Stellen, jeder "
                "einmal, bevor einer ein zweites Mal drankommt. Vor zufälligen Zugriffen wird die "
                "Datei ganz angelegt (ohne Zeitmessung); jede Phase läuft dann --seconds "
@@ -139,9 +139,9 @@ std::vector<OptionRow> Options() {
        .Least = kMinBlockBytes,
        .Most = kMaxBlockBytes,
        .Take =
-           [](CliOptions& o, V v) {
-             o.BlockBytes = static_cast<std::int64_t>(v.Number);
-             o.BlockGiven = true;
+           [](CommandLine& c, V v) {
+             c.Plan.BlockBytes = static_cast<std::int64_t>(v.Number);
+             c.Plan.BlockGiven = true;
            },
        .Help = "die Größe einer Anfrage, 512 Bytes bis 64M in Vielfachen von 512, mit K und M "
                "(4K, 1M); die Vorgabe ist 1M"},
@@ -150,7 +150,7 @@ std::vector<OptionRow> Options() {
        .ValueName = "N",
        .Least = 1,
        .Most = kMaxThreads,
-       .Take = [](CliOptions& o, V v) { o.Threads = static_cast<int>(v.Number); },
+       .Take = [](CommandLine& c, V v) { c.Plan.Threads = static_cast<int>(v.Number); },
        .Help = "N Threads (1 bis 64), jeder mit --queue Anfragen zugleich"},
       {.Name = "--seconds",
        .Kind = ValueKind::Seconds,
@@ -158,9 +158,9 @@ std::vector<OptionRow> Options() {
        .Least = 0.1,
        .Most = 3600,
        .Take =
-           [](CliOptions& o, V v) {
-             o.Seconds = v.Number;
-             o.SecondsGiven = true;
+           [](CommandLine& c, V v) {
+             c.Plan.Seconds = v.Number;
+             c.Plan.SecondsGiven = true;
            },
        .Help = "jede Phase S Sekunden lang (0,1 bis 3600) statt einmal über die Datei; "
                "zufällige Zugriffe laufen ohne sie 5 Sekunden"},
@@ -170,10 +170,10 @@ std::vector<OptionRow> Options() {
        .Least = 0,
        .Most = 100,
        .Expected = "den Anteil der Lesezugriffe in Prozent",
-       .Take = [](CliOptions& o, V v) { o.MixReadPercent = static_cast<int>(v.Number); },
+       .Take = [](CommandLine& c, V v) { c.Plan.MixReadPercent = static_cast<int>(v.Number); },
        .Help = "dazu eine gemischte Phase mit P % Lese- und sonst Schreibzugriffen (0 bis 100)"},
       {.Name = "--profile",
-       .Take = [](CliOptions& o, V) { o.Profile = true; },
+       .Take = [](CommandLine& c, V) { c.Plan.Profile = true; },
        .Help = "die vier Zeilen, die Testberichte vergleichen: SEQ1M Q8T1, SEQ1M Q1T1, RND4K "
                "Q32T1 und RND4K Q1T1, je Lesen und Schreiben für --seconds Sekunden, auf einer "
                "Testdatei von 1024 MByte, wenn GRÖSSE nichts anderes sagt. Ausgegeben werden "
@@ -181,48 +181,30 @@ std::vector<OptionRow> Options() {
                "Maximum)"},
       {.Name = "--help",
        .Alias = "-h",
-       .Take = [](CliOptions& o, V) { o.Help = true; },
+       .Take = [](CommandLine& c, V) { c.Help = true; },
        .Help = "diese Hilfe anzeigen"},
       {.Name = "--version",
        .Alias = "-V",
-       .Take = [](CliOptions& o, V) { o.Version = true; },
+       .Take = [](CommandLine& c, V) { c.Version = true; },
        .Help = "die Version anzeigen"},
   };
 }
 
-void TakeSize(CliOptions& options, const std::string& text) {
-  options.SizeText = text;
-  options.SizeGiven = true;
-  const std::optional<std::int32_t> size = SizeFromText(text);
-  if (size && *size >= 1) {
-    options.Size = *size;
-  } else if (text == "frei") {
-    options.SizeIsFreeSpace = true;
-    options.Size = 0;  // known only at the start
-  } else {
-    options.Error = "Ungültige Größe " + Quoted(text) +
-                    ": Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.";
-  }
-}
-
-void TakePositional(CliOptions& options, const std::vector<std::string>& positional) {
+void TakePositional(CommandLine& call, const std::vector<std::string>& positional) {
   if (positional.empty()) {
-    options.Error = "Keine Testdatei angegeben.";
+    call.Error = "Keine Testdatei angegeben.";
   } else if (positional.size() > 2) {
-    options.Error = "Zu viele Angaben ab " + Quoted(positional[2]) + ".";
+    call.Error = "Zu viele Angaben ab " + Quoted(positional[2]) + ".";
   } else {
-    options.Path = positional[0];
-    if (positional.size() == 2) TakeSize(options, positional[1]);
+    call.Plan.Path = positional[0];
+    if (positional.size() == 2) call.Error = TakeSize(call.Plan, positional[1]);
   }
 }
 
 // Two outputs at one path would leave only the second.
-void CheckTraceOptions(CliOptions& options) {
-  if (!options.Error.empty() || options.TracePath.empty()) return;
-  if (options.TracePath == options.PlotPath) {
-    options.Error =
-        "„--trace“ und „--plot“ nennen dieselbe Datei " + Quoted(options.TracePath) + ".";
-  }
+std::string TraceOptionsError(const TestPlan& plan) {
+  if (plan.TracePath.empty() || plan.TracePath != plan.PlotPath) return "";
+  return "„--trace“ und „--plot“ nennen dieselbe Datei " + Quoted(plan.TracePath) + ".";
 }
 
 }  // namespace
@@ -263,10 +245,27 @@ std::string HelpText() {
   return help;
 }
 
+std::string TakeSize(TestPlan& plan, const std::string& text) {
+  plan.SizeText = text;
+  plan.SizeGiven = true;
+  const std::optional<std::int32_t> size = SizeFromText(text);
+  if (size && *size >= 1) {
+    plan.Size = *size;
+  } else if (text == "frei") {
+    plan.SizeIsFreeSpace = true;
+    plan.Size = 0;  // known only at the start
+  } else {
+    return "Ungültige Größe " + Quoted(text) +
+           ": Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.";
+  }
+  return "";
+}
+
 // As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative
 // number in the size's place is a size (and refused as one), not an option.
-CliOptions ParseOptions(int argc, char** argv) {
-  CliOptions options;
+CommandLine ParseOptions(int argc, char** argv) {
+  CommandLine call;
+  TestPlan& plan = call.Plan;
   const std::vector<OptionRow> table = Options();
   const std::span<char* const> words(argv, static_cast<std::size_t>(argc));
   std::vector<std::string> positional;
@@ -278,19 +277,19 @@ CliOptions ParseOptions(int argc, char** argv) {
     } else if (optionsEnded || !word.starts_with("-") ||
                (positional.size() == 1 && SizeFromText(word))) {
       positional.emplace_back(word);
-    } else if (!TakeOption(table, options, words, at) && options.Error.empty()) {
-      options.Error = "Unbekannte Option " + Quoted(word) + ".";
+    } else if (!TakeOption(table, call, words, at) && call.Error.empty()) {
+      call.Error = "Unbekannte Option " + Quoted(word) + ".";
     }
   }
-  if (options.Verify && options.ZeroDataAsked && options.Error.empty()) {
-    options.Error = "„--verify“ prüft Zufallsdaten und verträgt sich nicht mit „--data zero“.";
+  if (plan.Verify && plan.ZeroDataAsked && call.Error.empty()) {
+    call.Error = "„--verify“ prüft Zufallsdaten und verträgt sich nicht mit „--data zero“.";
   }
-  options.RandomData = options.RandomData || options.Verify;
-  if (options.Help || options.Version || !options.Error.empty()) return options;
-  TakePositional(options, positional);
-  CheckTraceOptions(options);
-  if (options.Error.empty()) CheckAccessOptions(options);
-  return options;
+  plan.RandomData = plan.RandomData || plan.Verify;
+  if (call.Help || call.Version || !call.Error.empty()) return call;
+  TakePositional(call, positional);
+  if (call.Error.empty()) call.Error = TraceOptionsError(plan);
+  if (call.Error.empty()) call.Error = CheckAccessOptions(plan);
+  return call;
 }
 
 }  // namespace durchsatz

@@ -3,56 +3,25 @@
 #include <cstdint>
 #include <string>
 
-#include "os/os.h"
+#include "session/test_plan.h"
 
 namespace durchsatz {
 
-struct CliOptions {
-  std::string Path;
-  std::string SizeText = "200";  // as typed; the size rule reads it to at least 1
-  std::int32_t Size = 200;       // blocks
+// A call of the command line: the plan it gives, or what it asks instead.
+struct CommandLine {
+  TestPlan Plan;
   bool Help = false;
   bool Version = false;
-  bool Sync = false;
-  bool Direct = false;
-  bool Json = false;
-  bool RunsGiven = false;
-  int Runs = 1;
-  bool Overwrite = false;  // DATEI may be a file that holds data
-  // --queue: requests in flight in both phases; 1 is the window's run, one block at a time.
-  int QueueDepth = 1;
-  // The rate over the run: a trace file, a picture, and the trace's interval in seconds.
-  std::string TracePath;
-  std::string PlotPath;
-  double IntervalSeconds = 0.5;
-  bool IntervalGiven = false;
-
-  // --data, --verify and the size "frei": whether the medium keeps what it is given.
-  bool RandomData = false;       // --data random: the sector pattern instead of zeros
-  bool ZeroDataAsked = false;    // --data zero, which --verify cannot do with
-  bool Verify = false;           // --verify: the read phase checks every sector; implies RandomData
-  bool SizeIsFreeSpace = false;  // GRÖSSE "frei": Size is taken from the free space at the start
-  bool SizeGiven = false;        // GRÖSSE stands in the call
-
-  // Time-based phases: --access, --block, --threads, --seconds, --mix and --profile.
-  bool RandomAccess = false;
-  std::int64_t BlockBytes = 1048576;
-  bool BlockGiven = false;
-  int Threads = 1;
-  double Seconds = 5;  // each phase
-  bool SecondsGiven = false;
-  int MixReadPercent = -1;  // -1: no mixed phase
-  bool Profile = false;
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing
-
-  // Not from the call: what the check before the run let the test take over at DATEI
-  // (TestFileCheck), so that the open refuses whatever has come there since.
-  os::Takeover Existing;
 };
 
 // As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative
 // number in the size's place is a size (and refused as one), not an option.
-CliOptions ParseOptions(int argc, char** argv);
+CommandLine ParseOptions(int argc, char** argv);
+
+// Reads GRÖSSE into the plan: blocks, or "frei" for the free space at the start. The usage
+// error when the text is neither; empty when it was taken.
+std::string TakeSize(TestPlan& plan, const std::string& text);
 
 // The text of --help.
 std::string HelpText();

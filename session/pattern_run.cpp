@@ -3,7 +3,7 @@
 namespace durchsatz {
 
 // As many ready blocks as requests in flight, so that the queue stays full.
-PatternRun::PatternRun(const CliOptions& options)
+PatternRun::PatternRun(const TestPlan& options)
     : pattern_(NewRunSeed(), options.Size, BestPath(), options.QueueDepth) {
   if (options.Verify) check_.emplace(pattern_);
 }

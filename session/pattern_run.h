@@ -13,7 +13,7 @@ namespace durchsatz {
 // seed for every run, so that no run can pass on what an earlier one left on the medium.
 class PatternRun {
  public:
-  explicit PatternRun(const CliOptions& options);
+  explicit PatternRun(const TestPlan& options);
   PatternRun(const PatternRun&) = delete;
   PatternRun& operator=(const PatternRun&) = delete;
 

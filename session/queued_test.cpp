@@ -8,7 +8,7 @@
 
 namespace durchsatz {
 
-RunRecord RunQueuedTest(Display& display, const CliOptions& options, RateTrace& trace,
+RunRecord RunQueuedTest(Display& display, const TestPlan& options, RateTrace& trace,
                         const QueuedTestHooks& hooks, const std::function<double()>& timeStamp) {
   RunRecord record;
   TransferPlan plan = PlanOf(options);

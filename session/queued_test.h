@@ -25,7 +25,7 @@ struct QueuedTestHooks {
 // with --data and --verify, each block's time into `trace`, the phases' figures and the
 // cache's share into the record. A failure leaves as the run's exception, the file where
 // the run stopped; the caller removes it.
-RunRecord RunQueuedTest(Display& display, const CliOptions& options, RateTrace& trace,
+RunRecord RunQueuedTest(Display& display, const TestPlan& options, RateTrace& trace,
                         const QueuedTestHooks& hooks, const std::function<double()>& timeStamp);
 
 }  // namespace durchsatz

@@ -60,7 +60,7 @@ std::string DateTimeText(const os::LocalDateTime& time) {
 }
 
 // The last run that measured anything: with its results when it completed.
-std::string PlotOf(const CliOptions& options, const std::vector<PhaseTrace>& phases,
+std::string PlotOf(const TestPlan& options, const std::vector<PhaseTrace>& phases,
                    const std::vector<RunRecord>& runs, const os::LocalDateTime& started) {
   PlotInput input;
   input.Path = options.Path;
@@ -87,7 +87,7 @@ std::string OutputRefusal(const OutputFile& file, const std::string& named,
   return TestFileRefusal(file, named, testPath);
 }
 
-TraceOutputs::TraceOutputs(const CliOptions& options)
+TraceOutputs::TraceOutputs(const TestPlan& options)
     : options_(options), trace_(Create(options.TracePath, "--trace", options.Path, error_)) {
   // The same file under two spellings: only the second would stay.
   if (error_.empty() && trace_ && !options.PlotPath.empty() && trace_->Replaces(options.PlotPath)) {

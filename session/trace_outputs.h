@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "os/os.h"
 #include "session/options.h"
 #include "session/output_file.h"
 #include "session/report.h"
-#include "os/os.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz {
@@ -16,7 +16,7 @@ namespace durchsatz {
 // a path that cannot take them costs no measurement, and written whole after it.
 class TraceOutputs {
  public:
-  explicit TraceOutputs(const CliOptions& options);
+  explicit TraceOutputs(const TestPlan& options);
 
   // Why a file cannot be created, one German sentence naming it; empty when both can.
   const std::string& Error() const { return error_; }
@@ -28,7 +28,7 @@ class TraceOutputs {
                                  const os::LocalDateTime& started);
 
  private:
-  const CliOptions& options_;
+  const TestPlan& options_;
   std::string error_;  // before the files, which fill it in as they are created
   std::unique_ptr<OutputFile> trace_;
   std::unique_ptr<OutputFile> plot_;

@@ -6,18 +6,18 @@
 
 namespace durchsatz {
 
-bool WantsTransfers(const CliOptions& options) {
+bool WantsTransfers(const TestPlan& options) {
   const bool traced =
       !options.TracePath.empty() || !options.PlotPath.empty() || options.IntervalGiven;
   return options.QueueDepth > 1 || traced || options.RandomData;
 }
 
-bool MayNeedSeveralFiles(const CliOptions& options) {
+bool MayNeedSeveralFiles(const TestPlan& options) {
   const std::optional<std::int64_t> largest = os::LargestFileBytes(options.Path);
   return !largest || *largest / kBlockBytes < options.Size;
 }
 
-TransferPlan PlanOf(const CliOptions& options) {
+TransferPlan PlanOf(const TestPlan& options) {
   TransferPlan plan;
   plan.LargestFileBytes = os::LargestFileBytes(options.Path);
   plan.OverwriteAllowed = options.Overwrite;

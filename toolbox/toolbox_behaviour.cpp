@@ -23,8 +23,8 @@ std::string OverwriteQuestion(const std::string& path, std::uint64_t bytes) {
 }
 
 // The command line's own rules read the fields, as if they had been typed after its name.
-CliOptions ParsedFields(const std::string& path, const std::string& size, int requests, bool direct,
-                        bool verify) {
+CommandLine ParsedFields(const std::string& path, const std::string& size, int requests,
+                         bool direct, bool verify) {
   std::vector<std::string> words{"durchsatz-cli", "--queue", std::to_string(requests)};
   if (direct) words.push_back("--direct");
   if (verify) words.push_back("--verify");
@@ -37,7 +37,7 @@ CliOptions ParsedFields(const std::string& path, const std::string& size, int re
 
 std::string PhaseText(Phase phase) { return phase == Phase::Write ? "Schreiben" : "Lesen"; }
 
-std::string FailureLine(const CliOptions& options, const FailureReport& failure) {
+std::string FailureLine(const TestPlan& options, const FailureReport& failure) {
   if (options.Direct && failure.IoCode == io::kNotSupported) {
     return ShownPath(options.Path) + ": Dieses Dateisystem kann den Cache nicht umgehen (Direkt).";
   }
@@ -126,7 +126,7 @@ void ToolboxBehaviour::ChooseFileClicked() {
   }
 }
 
-std::optional<CliOptions> ToolboxBehaviour::ValidOptions() {
+std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
   const std::string requestsText = view_.Text(Control::Queue);
   const std::optional<int> requests = RequestsFromText(requestsText);
   if (!requests) {
@@ -138,19 +138,19 @@ std::optional<CliOptions> ToolboxBehaviour::ValidOptions() {
     view_.ShowResults({refusal});
     return std::nullopt;
   }
-  CliOptions options = ParsedFields(view_.Text(Control::File), view_.Text(Control::Size), *requests,
-                                    view_.Checked(Control::Direct), view_.Checked(Control::Verify));
-  if (!options.Error.empty()) {
-    view_.ShowResults({options.Error});
+  CommandLine call = ParsedFields(view_.Text(Control::File), view_.Text(Control::Size), *requests,
+                                  view_.Checked(Control::Direct), view_.Checked(Control::Verify));
+  if (!call.Error.empty()) {
+    view_.ShowResults({call.Error});
     return std::nullopt;
   }
-  return options;
+  return call.Plan;
 }
 
 // A test truncates its file and deletes it: someone's document would be lost unasked. An
 // empty file holds nothing to lose and a missing one is created. The run then takes over
 // only what was looked at here.
-bool ToolboxBehaviour::MayUseFile(CliOptions& options) {
+bool ToolboxBehaviour::MayUseFile(TestPlan& options) {
   options.Existing = TakeoverSeen(options.Path);
   const std::uint64_t bytes = options.Existing.Bytes;
   if (options.Existing.What != os::Takeover::Kind::FileOfSize || bytes == 0) return true;
@@ -159,7 +159,7 @@ bool ToolboxBehaviour::MayUseFile(CliOptions& options) {
 
 void ToolboxBehaviour::StartClicked() {
   if (running_) return;
-  std::optional<CliOptions> options = ValidOptions();
+  std::optional<TestPlan> options = ValidOptions();
   if (!options || !MayUseFile(*options)) return;
   SetRunning(true);
   view_.ShowResults({});
@@ -249,7 +249,7 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
 }
 
 std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::string& base) {
-  CliOptions options = outcome.Options;
+  TestPlan options = outcome.Options;
   options.TracePath = base + ".csv";
   options.PlotPath = base + ".svg";
   TraceOutputs outputs(options);

@@ -33,7 +33,7 @@ class ToolboxView {
   virtual bool AskYesNo(const std::string& question) = 0;
   // Runs RunToolboxTest with the options on a thread of its own and hands its progress and
   // outcome back to Progress and Finished on the window's thread.
-  virtual void StartRun(const CliOptions& options) = 0;
+  virtual void StartRun(const TestPlan& options) = 0;
   virtual void RequestStop() = 0;
   virtual void ShowProgress(int percent, const std::string& text) = 0;
   virtual void ShowChart(const ChartModel& chart) = 0;
@@ -64,12 +64,12 @@ class ToolboxBehaviour {
   bool Running() const { return running_; }
 
  private:
-  std::optional<CliOptions> ValidOptions();
+  std::optional<TestPlan> ValidOptions();
   std::optional<std::size_t> KeptDrive(const ToolboxSettings& kept) const;
   ToolboxSettings Shown() const;
   // Looks at the path once: asks before a file with data is taken, and leaves in `options`
   // what the run may then take over.
-  bool MayUseFile(CliOptions& options);
+  bool MayUseFile(TestPlan& options);
   void SetRunning(bool running);
 
   ToolboxView& view_;

@@ -17,7 +17,7 @@ struct Stopped {};
 // is where a stop takes effect, as every completed block repaints the status.
 class ProgressDisplay final : public Display {
  public:
-  ProgressDisplay(const CliOptions& options, const RateTrace& trace,
+  ProgressDisplay(const TestPlan& options, const RateTrace& trace,
                   const std::function<void(RunProgress)>& progress, const std::atomic<bool>& stop,
                   const std::function<double()>& seconds)
       : options_(options), trace_(trace), progress_(progress), stop_(stop), seconds_(seconds) {}
@@ -58,7 +58,7 @@ class ProgressDisplay final : public Display {
     progress_(std::move(progress));
   }
 
-  const CliOptions& options_;
+  const TestPlan& options_;
   const RateTrace& trace_;
   const std::function<void(RunProgress)>& progress_;
   const std::atomic<bool>& stop_;
@@ -83,7 +83,7 @@ void RemoveLeftovers(MadeFiles& made, RunOutcome& outcome) {
 
 }  // namespace
 
-RunOutcome RunToolboxTest(CliOptions options, const std::function<void(RunProgress)>& progress,
+RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress)>& progress,
                           const std::atomic<bool>& stop, const std::function<double()>& seconds) {
   RunOutcome outcome;
   outcome.Started = os::ReadLocalDateTime();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/failure_report.h"
+#include "os/os.h"
 #include "session/options.h"
 #include "session/report.h"
-#include "os/os.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz::toolbox {
@@ -27,7 +27,7 @@ struct RunProgress {
 
 // How a run of the extended window ended.
 struct RunOutcome {
-  CliOptions Options;  // as run: "frei" resolved to the blocks it wrote
+  TestPlan Options;  // as run: "frei" resolved to the blocks it wrote
   os::LocalDateTime Started{};
   std::optional<RunRecord> Record;  // set when the run completed
   std::optional<FailureReport> Failure;
@@ -48,7 +48,7 @@ inline constexpr double kProgressSeconds = 0.25;
 // pattern and its check, each block's time. Runs on the caller's thread and reports through
 // `progress` from there. `stop` is read at each completed block; a stopped or failed run
 // removes the file it created. `seconds` is the steady clock of the progress.
-RunOutcome RunToolboxTest(CliOptions options, const std::function<void(RunProgress)>& progress,
+RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress)>& progress,
                           const std::atomic<bool>& stop, const std::function<double()>& seconds);
 
 }  // namespace durchsatz::toolbox

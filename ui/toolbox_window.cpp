@@ -247,7 +247,7 @@ bool ToolboxWindow::AskYesNo(const std::string& question) {
   return box.exec() == QMessageBox::Yes;
 }
 
-void ToolboxWindow::StartRun(const durchsatz::CliOptions& options) {
+void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   WaitForRun();
   stop_ = false;
   auto* worker = new ToolboxWorker(options, stop_, this);

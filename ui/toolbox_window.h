@@ -51,7 +51,7 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   std::optional<std::string> ChooseFile(const std::string& current) override;
   std::optional<std::string> ChooseSaveBase() override;
   bool AskYesNo(const std::string& question) override;
-  void StartRun(const durchsatz::CliOptions& options) override;
+  void StartRun(const durchsatz::TestPlan& options) override;
   void RequestStop() override;
   void ShowProgress(int percent, const std::string& text) override;
   void ShowChart(const durchsatz::ChartModel& chart) override;

@@ -15,7 +15,7 @@ class ToolboxWorker : public QObject {
   Q_OBJECT
 
  public:
-  ToolboxWorker(durchsatz::CliOptions options, const std::atomic<bool>& stop,
+  ToolboxWorker(durchsatz::TestPlan options, const std::atomic<bool>& stop,
                 QObject* parent = nullptr);
 
   // The whole run; called on the run's thread.
@@ -26,6 +26,6 @@ class ToolboxWorker : public QObject {
   void Finished(durchsatz::toolbox::RunOutcome outcome);
 
  private:
-  durchsatz::CliOptions options_;
+  durchsatz::TestPlan options_;
   const std::atomic<bool>& stop_;
 };

@@ -470,7 +470,7 @@ bool ToolboxWindow::AskYesNo(const std::string& question) {
   return AskYesNoBox(window_, durchsatz::toolbox::kWindowTitle, question);
 }
 
-void ToolboxWindow::StartRun(const durchsatz::CliOptions& options) {
+void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   if (run_.joinable()) run_.join();
   stop_ = false;
   run_ = std::thread([this, options] {

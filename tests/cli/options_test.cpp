@@ -11,7 +11,7 @@
 namespace durchsatz {
 namespace {
 
-CliOptions Parse(std::vector<std::string> words) {
+CommandLine Parse(std::vector<std::string> words) {
   words.insert(words.begin(), "durchsatz-cli");
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -20,11 +20,12 @@ CliOptions Parse(std::vector<std::string> words) {
 }
 
 // What a valued option leaves behind, in one line to compare.
-std::string Taken(const CliOptions& o) {
+std::string Taken(const CommandLine& call) {
+  const TestPlan& o = call.Plan;
   std::ostringstream taken;
   taken << o.Runs << ' ' << o.RunsGiven << ' ' << o.QueueDepth << ' ' << o.RandomData << ' '
         << o.ZeroDataAsked << ' ' << o.TracePath << ' ' << o.PlotPath << ' ' << o.IntervalSeconds
-        << ' ' << o.IntervalGiven << ' ' << o.Error;
+        << ' ' << o.IntervalGiven << ' ' << call.Error;
   return taken.str();
 }
 
@@ -43,18 +44,19 @@ TEST(Options, ValueInTheNextWordOrAfterTheEqualsSignAlike) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.value);
-    const CliOptions apart = Parse({c.option, c.value, "t.dat"});
-    const CliOptions joined = Parse({std::string(c.option) + "=" + c.value, "t.dat"});
+    const CommandLine apart = Parse({c.option, c.value, "t.dat"});
+    const CommandLine joined = Parse({std::string(c.option) + "=" + c.value, "t.dat"});
     EXPECT_EQ(Taken(apart), Taken(joined));
     EXPECT_NE(Taken(apart), Taken(Parse({"t.dat"})));
   }
 }
 
 TEST(Options, TakesWhatEachOptionSays) {
-  const CliOptions o =
+  const CommandLine call =
       Parse({"--sync", "--direct", "--runs", "7", "--queue=32", "--verify", "--json", "--overwrite",
              "--trace", "v.csv", "--interval=0,05", "--plot", "b.svg", "t.dat", "12"});
-  EXPECT_EQ(o.Error, "");
+  EXPECT_EQ(call.Error, "");
+  const TestPlan& o = call.Plan;
   EXPECT_TRUE(o.Sync && o.Direct && o.Verify && o.RandomData && o.Json && o.Overwrite);
   EXPECT_TRUE(o.RunsGiven && o.IntervalGiven);
   EXPECT_EQ(o.Runs, 7);

@@ -44,7 +44,7 @@ class RecordingToolboxView : public toolbox::ToolboxView {
     questions.push_back(question);
     return answerYes;
   }
-  void StartRun(const CliOptions& options) override {
+  void StartRun(const TestPlan& options) override {
     ++runs;
     toolbox::RunOutcome outcome = toolbox::RunToolboxTest(
         options,
