@@ -159,18 +159,16 @@ class SlotBuffers {
 std::unique_ptr<RequestQueue> MakeQueue(const TimedPhasePlan& plan,
                                         const std::vector<os::FileHandle>& files,
                                         std::string& fallback, std::string& engine) {
-  std::unique_ptr<RequestQueue> queue;
-  if (plan.QueueDepth <= 1) {
-    queue = MakePositionedQueue(files);
-  } else {
-    const QueueSetup setup{plan.QueueDepth, plan.Direct,
-                           plan.ReadPercent == 100 ? Transfer::Read : Transfer::Write, 0};
-    QueueChoice choice = MakeRequestQueue(files, setup);
-    fallback = choice.FallbackReason;
-    queue = std::move(choice.Queue);
+  const QueueSetup setup{plan.QueueDepth, plan.Direct,
+                         plan.ReadPercent == 100 ? Transfer::Read : Transfer::Write, 0};
+  QueueChoice choice =
+      plan.QueueDepth <= 1 ? MakePositionedQueue(files) : MakeRequestQueue(files, setup);
+  if (choice.Failure.Code != 0) {
+    throw EInOutError(choice.Failure.Code, os::ReasonText(choice.Failure.SystemError));
   }
-  engine = queue->Engine();
-  return queue;
+  fallback = choice.FallbackReason;
+  engine = choice.Queue->Engine();
+  return std::move(choice.Queue);
 }
 
 // One thread's share of the phase: its own engine, its slots refilled as they complete until

@@ -243,7 +243,9 @@ QueueChoice MakeQueue(const TransferPlan& plan, Phase phase, const TTestFile& fi
   const QueueSetup setup{plan.QueueDepth, file.Direct,
                          phase == Phase::Write ? Transfer::Write : Transfer::Read,
                          (span.End - span.First) * kBlockBytes};
-  return MakeRequestQueue(std::span(&file.Handle, 1), setup);
+  QueueChoice choice = MakeRequestQueue(std::span(&file.Handle, 1), setup);
+  Check(choice.Failure);
+  return choice;
 }
 
 FileSpan NextSpan(const TransferPlan& plan, std::int64_t first) {

@@ -3,6 +3,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,47 @@ TEST_F(Queue, FullDiskEndsTheRunAndRemovesTheFile) {
                              "durchsatz-cli: " +
                              path + ": Die angelegte Testdatei wurde wieder gelöscht\\.\n");
     EXPECT_TRUE(std::regex_match(outcome.err, message)) << outcome.err;
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+// A user id that no account and no other test runs as: its processes are this test's alone.
+constexpr uid_t kLoneUser = 54321;
+
+// The program runs as a user who may have one task: itself, and no thread beside it. Root is
+// exempt from the limit, so the user is another.
+void BecomeAUserWithoutThreads() {
+  const rlimit oneTask{1, 1};
+  if (setgid(kLoneUser) != 0 || setuid(kLoneUser) != 0 || setrlimit(RLIMIT_NPROC, &oneTask) != 0) {
+    _exit(125);
+  }
+}
+
+// Where io_uring is refused and the threads that stand in for it cannot start either, there
+// is no engine: the run ends as a failed one does, in the failure's words, and removes its
+// file, whether it moves the blocks in order or for a time.
+TEST_F(Queue, NoEngineToBeHadEndsTheRunAndRemovesTheFile) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  // The user the run becomes may pass through the test's folder and write in the one below.
+  fs::permissions(folder_.Path(), fs::perms::others_exec, fs::perm_options::add);
+  const fs::path open = folder_.Path() / "offen";
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::all);
+  const std::string path = open / "test.dat";
+  const std::vector<std::string> cases[] = {
+      {"--queue", "8", path, "20"},
+      {"--seconds", "0.2", "--queue", "8", path, "8"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0]);
+    const Outcome outcome =
+        launcher_.Wait(launcher_.Start({.arguments = arguments, .beforeExec = [] {
+                                          BecomeAUserWithoutThreads();
+                                          RefuseUring();
+                                        }}));
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "durchsatz-cli: " + path + ": E/A-Fehler 8.\ndurchsatz-cli: " + path +
+                               ": Die angelegte Testdatei wurde wieder gelöscht.\n");
     EXPECT_FALSE(fs::exists(path));
   }
 }

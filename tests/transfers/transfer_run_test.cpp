@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,11 +393,9 @@ TEST(RequestQueues, EachEngineWritesAtTheOffsetsAndReadsBackEmptyPastTheEnd) {
   };
   const Case cases[] = {
       {"io_uring",
-       [](os::FileHandle file) {
-         std::string refusal;
-         return MakeUringQueue(std::span(&file, 1), 4, refusal);
-       }},
-      {"threads", [](os::FileHandle file) { return MakeThreadQueue(std::span(&file, 1), 4); }},
+       [](os::FileHandle file) { return MakeUringQueue(std::span(&file, 1), 4).Queue; }},
+      {"threads",
+       [](os::FileHandle file) { return MakeThreadQueue(std::span(&file, 1), 4).Queue; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
@@ -446,13 +445,10 @@ struct Engine {
 };
 
 const Engine kEngines[] = {
-    {"io_uring",
-     [](os::FileHandle file, int depth) {
-       std::string refusal;
-       return MakeUringQueue(std::span(&file, 1), depth, refusal);
-     }},
-    {"threads",
-     [](os::FileHandle file, int depth) { return MakeThreadQueue(std::span(&file, 1), depth); }},
+    {"io_uring", [](os::FileHandle file,
+                    int depth) { return MakeUringQueue(std::span(&file, 1), depth).Queue; }},
+    {"threads", [](os::FileHandle file,
+                   int depth) { return MakeThreadQueue(std::span(&file, 1), depth).Queue; }},
 };
 
 bool Usable(const Engine& engine) {
@@ -478,13 +474,9 @@ TEST(RequestQueues, EachEngineServesSeveralFiles) {
     std::function<std::unique_ptr<RequestQueue>(Files)> make;
   };
   const Case cases[] = {
-      {"io_uring", 6,
-       [](Files files) {
-         std::string refusal;
-         return MakeUringQueue(files, 6, refusal);
-       }},
-      {"threads", 6, [](Files files) { return MakeThreadQueue(files, 6); }},
-      {"sync", 1, [](Files files) { return MakePositionedQueue(files); }},
+      {"io_uring", 6, [](Files files) { return MakeUringQueue(files, 6).Queue; }},
+      {"threads", 6, [](Files files) { return MakeThreadQueue(files, 6).Queue; }},
+      {"sync", 1, [](Files files) { return MakePositionedQueue(files).Queue; }},
   };
   constexpr int kFiles = 3;
   constexpr int kBlocks = 6;
@@ -632,11 +624,32 @@ TEST(RequestQueues, DestroyingAnEngineLeavesNoWriteUnderWay) {
   }
 }
 
+// Runs `body` in a child process and gives its exit code (128 + the signal that ended it); a
+// child that has not ended after 10 s is killed and gives -1, so that a hang fails one test
+// here rather than holding the suite.
+int ExitCodeInChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == -1) return -2;
+  if (child == 0) _exit(body());
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Cancelling drops the requests that no worker has taken yet: on a medium that takes 0.1 s a
 // request, the thread engine's workers are busy with the first requests while the others
-// wait in its queue, and the cancel must return once the ones under way are done. It runs in
-// a child process, so that a cancel that waits for the dropped ones fails after 10 s here
-// rather than hanging the suite.
+// wait in its queue, and the cancel must return once the ones under way are done (a cancel
+// that waits for the dropped ones gives -1).
 TEST(RequestQueues, TheThreadEngineCancelsTheRequestsStillQueued) {
   testing::SlowMedium medium(0, 0, "", 100000);
   ASSERT_EQ(medium.Error(), "");
@@ -648,36 +661,50 @@ TEST(RequestQueues, TheThreadEngineCancelsTheRequestsStillQueued) {
   for (const Case c : {Case{1, 3}, Case{4, 12}}) {
     SCOPED_TRACE(std::to_string(c.requests) + " requests, " + std::to_string(c.workers) +
                  " workers");
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    const int exitCode = ExitCodeInChild([&] {
       const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-      if (file < 0) _exit(3);
+      if (file < 0) return 3;
       std::vector<std::byte> buffers(static_cast<std::size_t>(c.requests) * 4096);
-      const std::unique_ptr<RequestQueue> queue = MakeThreadQueue(std::span(&file, 1), c.workers);
+      const std::unique_ptr<RequestQueue> queue =
+          MakeThreadQueue(std::span(&file, 1), c.workers).Queue;
       for (int slot = 0; slot < c.requests; ++slot) {
         const auto data = std::span(buffers).subspan(static_cast<std::size_t>(slot) * 4096, 4096);
-        if (queue->Submit(slot, Transfer::Write, {0, slot * 4096}, data).Code != 0) _exit(4);
+        if (queue->Submit(slot, Transfer::Write, {0, slot * 4096}, data).Code != 0) return 4;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the workers take theirs
       queue->CancelAll();
-      _exit(0);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ended == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      FAIL() << "the cancel had not returned after 10 s";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      return 0;
+    });
+    EXPECT_EQ(exitCode, 0);
     fs::remove(path);
   }
+}
+
+// A user id that no account and no other test runs as: its processes are this test's alone.
+constexpr uid_t kLoneUser = 54321;
+
+// A user at the limit of their processes gets no more threads. The thread engine then says so
+// as every engine tells a failure, in its result (8, not enough memory), and stops the workers
+// it had started. Root is exempt from the limit, so the child becomes a user of its own first.
+TEST(RequestQueues, TheThreadEngineSaysWhenTheSystemStartsTooFewThreads) {
+  ASSERT_EQ(testing::WhyNotRoot(), "");
+  testing::TempFolder folder;
+  const std::string path = folder / "test.dat";
+  const int exitCode = ExitCodeInChild([&] {
+    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0) return 3;
+    const rlimit threeTasks{3, 3};  // this thread and two workers; the third is refused
+    if (setgid(kLoneUser) != 0 || setuid(kLoneUser) != 0 ||
+        setrlimit(RLIMIT_NPROC, &threeTasks) != 0) {
+      return 4;
+    }
+    const QueueChoice choice = MakeThreadQueue(std::span(&file, 1), 4);
+    if (choice.Queue) return 5;
+    if (choice.Failure.Code != io::kNotEnoughMemory || choice.Failure.SystemError != 0) return 6;
+    return ThreadsComeDownTo(1) ? 0 : 7;
+  });
+  EXPECT_EQ(exitCode, 0) << "3: no file, 4: no user, 5: an engine, 6: another failure, "
+                            "7: workers left";
 }
 
 }  // namespace

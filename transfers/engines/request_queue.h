@@ -31,6 +31,11 @@ struct Completion {
 // as the engine was made for. Engines are peers behind this interface; the transfer run does
 // not know which one moves its blocks. Destroying an engine waits for (or cancels) every
 // request still in flight, so the file may be closed right after.
+//
+// Every engine tells a failure the same way, as an os::IoStatus, and none throws: the run
+// decides what ends it. Making an engine gives a QueueChoice whose Failure says why there is
+// none; a request that could not be started fails its Submit; one that failed on its way
+// comes back failed in its Completion.
 class RequestQueue {
  public:
   virtual ~RequestQueue() = default;
@@ -51,19 +56,21 @@ class RequestQueue {
 // time, deaf to Ctrl-C; the queue fills in steps of this many instead.
 inline constexpr int kRequestsPerSubmission = 8;
 
-// The engine a run got, and why it is not the first choice when it is not.
+// What making an engine gave: the engine, or why the system would not give one; and why it is
+// not the system's first choice where it is not.
 struct QueueChoice {
-  std::unique_ptr<RequestQueue> Queue;
+  std::unique_ptr<RequestQueue> Queue;  // null exactly where Failure's code is not 0
+  os::IoStatus Failure;
   std::string FallbackReason;  // empty when the system's best engine runs
 };
 
 // One request at a time with the plain write and read calls at the one file's position: the
 // requests must come in the order of their offsets, as the transfer run submits them.
-std::unique_ptr<RequestQueue> MakeSyncQueue(os::FileHandle file, int depth);
+QueueChoice MakeSyncQueue(os::FileHandle file);
 
 // One request at a time at each request's own place, in any order, and from several threads
 // on the same files: the depth-1 engine of time-based phases.
-std::unique_ptr<RequestQueue> MakePositionedQueue(std::span<const os::FileHandle> files);
+QueueChoice MakePositionedQueue(std::span<const os::FileHandle> files);
 
 // What an engine is made for: one phase over open files.
 struct QueueSetup {

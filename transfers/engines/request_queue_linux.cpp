@@ -3,11 +3,12 @@
 namespace durchsatz {
 
 QueueChoice MakeRequestQueue(std::span<const os::FileHandle> files, const QueueSetup& setup) {
-  const int depth = setup.Depth;
-  if (depth <= 1) return {MakeSyncQueue(files.front(), depth), ""};
-  std::string refusal;
-  if (auto queue = MakeUringQueue(files, depth, refusal)) return {std::move(queue), ""};
-  return {MakeThreadQueue(files, depth), refusal};
+  if (setup.Depth <= 1) return MakeSyncQueue(files.front());
+  QueueChoice uring = MakeUringQueue(files, setup.Depth);
+  if (uring.Queue) return uring;
+  QueueChoice threads = MakeThreadQueue(files, setup.Depth);
+  threads.FallbackReason = UringRefusalText(uring.Failure);
+  return threads;
 }
 
 }  // namespace durchsatz

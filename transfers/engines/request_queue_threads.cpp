@@ -1,15 +1,13 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "bench/failures.h"
-#include "os/os_linux.h"
+#include "os/io_codes.h"
+#include "os/positioned_io.h"
 #include "transfers/engines/request_queue_linux.h"
 
 namespace durchsatz {
@@ -23,38 +21,32 @@ struct Request {
   std::span<std::byte> Data;
 };
 
-// What a worker found: the errno stays raw until the run's thread turns it into a code, so
-// that the failure's reason is kept on the thread that reports it.
-struct Outcome {
-  int Slot;
-  int Errno;
-  std::size_t Bytes;
-};
-
-Outcome Perform(const Request& request) {
-  ssize_t moved;
-  do {
-    moved = request.Direction == Transfer::Write
-                ? pwrite(request.File, request.Data.data(), request.Data.size(), request.Offset)
-                : pread(request.File, request.Data.data(), request.Data.size(), request.Offset);
-  } while (moved < 0 && errno == EINTR);
-  if (moved < 0) return {request.Slot, errno, 0};
-  return {request.Slot, 0, static_cast<std::size_t>(moved)};
+Completion Perform(const Request& request) {
+  Completion done{request.Slot, {}, 0};
+  const std::span<std::byte> data = request.Data;
+  done.Status =
+      request.Direction == Transfer::Write
+          ? os::WriteToFileAt(request.File, data.data(), data.size(), request.Offset, done.Bytes)
+          : os::ReadFromFileAt(request.File, data.data(), data.size(), request.Offset, done.Bytes);
+  return done;
 }
 
 // One worker per request in flight, each making one positioned call at a time: what the
 // kernel sees is the same number of transfers in flight as with io_uring.
 class ThreadQueue : public RequestQueue {
  public:
-  ThreadQueue(std::span<const os::FileHandle> files, int depth)
-      : files_(files.begin(), files.end()) {
+  explicit ThreadQueue(std::span<const os::FileHandle> files)
+      : files_(files.begin(), files.end()) {}
+  // The workers that did start are stopped again where the system will not start them all.
+  os::IoStatus Start(int depth) {
     workers_.reserve(static_cast<std::size_t>(depth));
     try {
       for (int i = 0; i < depth; ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
       Stop();
-      throw EInOutError(io::kNotEnoughMemory);  // the system would not start another thread
+      return {io::kNotEnoughMemory, 0};
     }
+    return {};
   }
   ~ThreadQueue() override {
     CancelAll();
@@ -78,12 +70,10 @@ class ThreadQueue : public RequestQueue {
   Completion WaitOne() override {
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [this] { return !outcomes_.empty(); });
-    const Outcome outcome = outcomes_.front();
+    const Completion done = outcomes_.front();
     outcomes_.pop_front();
     --inFlight_;
-    lock.unlock();
-    if (outcome.Errno != 0) return {outcome.Slot, os::StatusOfFailedCall(outcome.Errno), 0};
-    return {outcome.Slot, {}, outcome.Bytes};
+    return done;
   }
 
   // Requests not yet taken by a worker are dropped; those under way are awaited.
@@ -106,6 +96,7 @@ class ThreadQueue : public RequestQueue {
     }
     wanted_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+    workers_.clear();  // a failed start stops them before the destructor does
   }
 
   void Work() {
@@ -116,9 +107,9 @@ class ThreadQueue : public RequestQueue {
       const Request request = requests_.front();
       requests_.pop_front();
       lock.unlock();
-      const Outcome outcome = Perform(request);
+      const Completion done = Perform(request);
       lock.lock();
-      outcomes_.push_back(outcome);
+      outcomes_.push_back(done);
       finished_.notify_one();
     }
   }
@@ -128,7 +119,7 @@ class ThreadQueue : public RequestQueue {
   std::condition_variable wanted_;    // a request is waiting, or the workers are to stop
   std::condition_variable finished_;  // an outcome is waiting
   std::deque<Request> requests_;
-  std::deque<Outcome> outcomes_;
+  std::deque<Completion> outcomes_;
   int inFlight_ = 0;  // submitted and not yet returned by WaitOne
   bool stopping_ = false;
   std::vector<std::thread> workers_;
@@ -136,8 +127,11 @@ class ThreadQueue : public RequestQueue {
 
 }  // namespace
 
-std::unique_ptr<RequestQueue> MakeThreadQueue(std::span<const os::FileHandle> files, int depth) {
-  return std::make_unique<ThreadQueue>(files, depth);
+QueueChoice MakeThreadQueue(std::span<const os::FileHandle> files, int depth) {
+  auto queue = std::make_unique<ThreadQueue>(files);
+  const os::IoStatus failure = queue->Start(depth);
+  if (failure.Code != 0) return {nullptr, failure, ""};
+  return {std::move(queue), {}, ""};
 }
 
 }  // namespace durchsatz

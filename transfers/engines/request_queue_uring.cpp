@@ -2,6 +2,8 @@
 #include <string.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "os/os_linux.h"
@@ -22,12 +24,12 @@ class UringQueue : public RequestQueue {
     Drain();
     io_uring_queue_exit(&ring_);
   }
-  // 0 or the errno why the kernel refused the ring.
-  int Init(int depth) {
+  // Why the kernel refused the ring, if it did.
+  os::IoStatus Init(int depth) {
     // One entry more for the cancel.
     const int result = io_uring_queue_init(static_cast<unsigned>(depth) + 1, &ring_, 0);
     ready_ = result == 0;
-    return -result;
+    return ready_ ? os::IoStatus{} : os::StatusOfFailedCall(-result);
   }
   UringQueue(const UringQueue&) = delete;
   UringQueue& operator=(const UringQueue&) = delete;
@@ -128,23 +130,21 @@ class UringQueue : public RequestQueue {
   std::vector<io_uring_sqe*> unsubmitted_;  // prepared since the last hand-over
 };
 
-std::string RefusalText(int error) {
+}  // namespace
+
+QueueChoice MakeUringQueue(std::span<const os::FileHandle> files, int depth) {
+  auto queue = std::make_unique<UringQueue>(files);
+  const os::IoStatus refusal = queue->Init(depth);
+  if (refusal.Code != 0) return {nullptr, refusal, ""};
+  return {std::move(queue), {}, ""};
+}
+
+std::string UringRefusalText(const os::IoStatus& refusal) {
+  const int error = refusal.SystemError;
   const std::string name = strerrorname_np(error) != nullptr ? strerrorname_np(error) : "?";
   if (error == EPERM) return "io_uring ist hier gesperrt (io_uring_setup: " + name + ")";
   if (error == ENOSYS) return "io_uring fehlt diesem Kern (io_uring_setup: " + name + ")";
   return "io_uring ließ sich nicht einrichten (io_uring_setup: " + name + ")";
-}
-
-}  // namespace
-
-std::unique_ptr<RequestQueue> MakeUringQueue(std::span<const os::FileHandle> files, int depth,
-                                             std::string& refusal) {
-  auto queue = std::make_unique<UringQueue>(files);
-  if (const int error = queue->Init(depth)) {
-    refusal = RefusalText(error);
-    return nullptr;
-  }
-  return queue;
 }
 
 }  // namespace durchsatz

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/failures.h"
 #include "os/os_win32.h"
 #include "os/owned_file.h"
 #include "transfers/engines/request_queue.h"
@@ -20,23 +19,28 @@ constexpr ULONG kEntriesPerWait = 64;
 // the open and its flags. All of them complete through the one port.
 class CompletionPortQueue : public RequestQueue {
  public:
-  CompletionPortQueue(std::span<const os::FileHandle> files, const QueueSetup& setup)
-      : slots_(static_cast<std::size_t>(setup.Depth)),
-        slotFiles_(static_cast<std::size_t>(setup.Depth)) {
+  explicit CompletionPortQueue(int depth)
+      : slots_(static_cast<std::size_t>(depth)), slotFiles_(static_cast<std::size_t>(depth)) {}
+  // Why the files could not be made ready, if they could not; what was opened until then
+  // is closed by its owners with the engine.
+  os::IoStatus Open(std::span<const os::FileHandle> files, const QueueSetup& setup) {
     DWORD flags = FILE_FLAG_OVERLAPPED;
     if (setup.Direct) flags |= FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH;
     for (const os::FileHandle file : files) {
       os::OwnedFile overlapped(ReOpenFile(file, GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, flags));
-      if (!overlapped.IsOpen()) Refuse();
+      if (!overlapped.IsOpen()) return LastError();
       files_.push_back(std::move(overlapped));
       // The port is made with the first file; each later file joins it, and the call gives
       // back the same port, which must not be owned twice.
       const HANDLE port = CreateIoCompletionPort(files_.back().Get(), port_.Get(), 0, 1);
-      if (port == nullptr) Refuse();
+      if (port == nullptr) return LastError();
       if (!port_.IsOpen()) port_ = os::OwnedFile(port);
     }
-    if (setup.Direction == Transfer::Write && setup.FileBytes > 0) SetLength(setup.FileBytes);
+    if (setup.Direction == Transfer::Write && setup.FileBytes > 0) {
+      return SetLength(setup.FileBytes);
+    }
+    return {};
   }
   // The requests in flight end before their slots and handles go; the owners close the
   // port, then the files.
@@ -87,23 +91,20 @@ class CompletionPortQueue : public RequestQueue {
   const char* Engine() const override { return "iocp"; }
 
  private:
-  // The handles opened so far are closed by their owners as the constructor is left.
-  [[noreturn]] void Refuse() {
-    const os::IoStatus failure = os::StatusOfFailedCall(GetLastError());
-    throw EInOutError(failure.Code, os::ReasonText(failure.SystemError));
-  }
+  static os::IoStatus LastError() { return os::StatusOfFailedCall(GetLastError()); }
 
   // A write that makes the file longer runs synchronously on Windows, however it was asked
   // for; so the file gets its whole length before the clock starts. Where the file system
   // will not make it that long (a limit of its file size that the run finds only by writing,
   // or too little room), the writes lengthen it as they come and meet the refusal there.
-  void SetLength(std::int64_t bytes) {
+  os::IoStatus SetLength(std::int64_t bytes) {
     const HANDLE file = files_.front().Get();
     LARGE_INTEGER length;
     length.QuadPart = bytes;
-    if (SetFilePointerEx(file, length, nullptr, FILE_BEGIN) && SetEndOfFile(file)) return;
+    if (SetFilePointerEx(file, length, nullptr, FILE_BEGIN) && SetEndOfFile(file)) return {};
     length.QuadPart = 0;
-    if (!SetFilePointerEx(file, length, nullptr, FILE_BEGIN)) Refuse();
+    if (!SetFilePointerEx(file, length, nullptr, FILE_BEGIN)) return LastError();
+    return {};
   }
 
   // Takes what the port has, at least one completion.
@@ -144,8 +145,11 @@ class CompletionPortQueue : public RequestQueue {
 }  // namespace
 
 QueueChoice MakeRequestQueue(std::span<const os::FileHandle> files, const QueueSetup& setup) {
-  if (setup.Depth <= 1) return {MakeSyncQueue(files.front(), setup.Depth), ""};
-  return {std::make_unique<CompletionPortQueue>(files, setup), ""};
+  if (setup.Depth <= 1) return MakeSyncQueue(files.front());
+  auto queue = std::make_unique<CompletionPortQueue>(setup.Depth);
+  const os::IoStatus failure = queue->Open(files, setup);
+  if (failure.Code != 0) return {nullptr, failure, ""};
+  return {std::move(queue), {}, ""};
 }
 
 }  // namespace durchsatz
