@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/session.h"
-#include "session/options.h"
+#include "session/test_plan.h"
 
 namespace durchsatz {
 

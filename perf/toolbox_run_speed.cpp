@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chart/chart_model.h"
+#include "session/options.h"
 #include "toolbox/toolbox_run.h"
 
 namespace {

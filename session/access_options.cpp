@@ -2,13 +2,10 @@
 
 #include <string>
 
+#include "bench/block_size.h"
+
 namespace durchsatz {
 namespace {
-
-// Every worker holds a block per request in flight; beyond this the call is refused rather
-// than the system's memory run out in the middle of a phase.
-constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 30;
-constexpr std::int32_t kProfileBlocks = 1024;
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
 
@@ -16,9 +13,9 @@ std::string Quoted(std::string_view text) { return "„" + std::string(text) + "
 std::string ClashWithProfile(const TestPlan& plan) {
   if (plan.RandomAccess) return "--access";
   if (plan.BlockGiven) return "--block";
-  if (plan.Threads != 1) return "--threads";
+  if (plan.Threads != kThreadsLimit.Default) return "--threads";
   if (plan.MixReadPercent >= 0) return "--mix";
-  if (plan.QueueDepth != 1) return "--queue";
+  if (plan.QueueDepth != kQueueLimit.Default) return "--queue";
   return "";
 }
 
@@ -45,9 +42,10 @@ std::string CheckAccessOptions(TestPlan& plan) {
             "1 MByte, nicht mit „--access random“, „--block“, „--threads“, "
             "„--seconds“, „--mix“ oder „--profile“.";
   } else if (std::int64_t{plan.Threads} * plan.QueueDepth * plan.BlockBytes > kMaxBufferBytes) {
-    error = "--threads × --queue × --block ergibt mehr als 1024 MByte Puffer.";
+    error = "--threads × --queue × --block ergibt mehr als " +
+            std::to_string(kMaxBufferBytes / kBlockBytes) + " MByte Puffer.";
   } else if (!plan.SizeIsFreeSpace && plan.SizeGiven &&
-             std::int64_t{plan.Size} * 1048576 < plan.BlockBytes) {
+             std::int64_t{plan.Size} * kBlockBytes < plan.BlockBytes) {
     error =
         "Die Testdatei (GRÖSSE " + plan.SizeText + " MByte) ist kleiner als ein Block (--block).";
   }

@@ -7,11 +7,6 @@
 
 namespace durchsatz {
 
-// The bounds of --block and --threads.
-inline constexpr std::int64_t kMinBlockBytes = 512;
-inline constexpr std::int64_t kMaxBlockBytes = std::int64_t{64} << 20;
-inline constexpr int kMaxThreads = 64;
-
 // What only the options together can tell: a file smaller than a block, buffers beyond
 // memory, options that the time-based phases do not take: the usage error, empty when there
 // is none. Sets the profile's size.

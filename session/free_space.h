@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/failure_report.h"
-#include "session/options.h"
+#include "session/test_plan.h"
 #include "session/os/os.h"
 
 namespace durchsatz {

@@ -13,22 +13,6 @@ constexpr std::size_t kHelpIndent = 17;  // where the options' help begins
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
 
-// 0,05 and 3600 as a German writes them, with no digit more than the number has.
-std::string GermanNumber(double number) {
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  std::string text(digits, end);
-  std::replace(text.begin(), text.end(), '.', ',');
-  return text;
-}
-
-// 512 as "512 Bytes", whole mebibytes as "64M".
-std::string BytesText(double bytes) {
-  const auto whole = static_cast<long long>(bytes);
-  if (whole % (1024 * 1024) == 0) return std::to_string(whole / (1024 * 1024)) + "M";
-  return std::to_string(whole) + " Bytes";
-}
-
 // "4096", "4K", "1M": whole sectors within the row's range.
 std::optional<double> BytesIn(const OptionRow& row, std::string_view text) {
   long long unit = 1;
@@ -78,6 +62,9 @@ std::string WrongValue(const OptionRow& row, std::string_view text) {
     return "Die Option " + Quoted(row.Name) + " erwartet " + BytesText(row.Least) + " bis " +
            BytesText(row.Most) + " in Vielfachen von 512, etwa „4K“ oder „1M“, nicht " +
            Quoted(text) + ".";
+  }
+  if (row.Kind == ValueKind::Count && row.Expected.empty()) {
+    return "Die Option " + WrongCountText(row.Name, row.Least, row.Most, text);
   }
   std::string range;
   if (row.Kind == ValueKind::Count || row.Kind == ValueKind::Seconds) {
@@ -146,6 +133,26 @@ const OptionRow* Find(std::span<const OptionRow> table, std::string_view word,
 }
 
 }  // namespace
+
+std::string GermanNumber(double number) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  std::string text(digits, end);
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
+
+std::string BytesText(double bytes) {
+  const auto whole = static_cast<long long>(bytes);
+  if (whole % (1024 * 1024) == 0) return std::to_string(whole / (1024 * 1024)) + "M";
+  return std::to_string(whole) + " Bytes";
+}
+
+std::string WrongCountText(std::string_view name, double least, double most,
+                           std::string_view text) {
+  return Quoted(name) + " erwartet eine Anzahl von " + GermanNumber(least) + " bis " +
+         GermanNumber(most) + ", nicht " + Quoted(text) + ".";
+}
 
 bool TakeOption(std::span<const OptionRow> table, CommandLine& call, std::span<char* const> words,
                 std::size_t& at) {

@@ -39,6 +39,20 @@ struct OptionRow {
 bool TakeOption(std::span<const OptionRow> table, CommandLine& call, std::span<char* const> words,
                 std::size_t& at);
 
+// 0,05 and 3600 as a German writes them, with no digit more than the number has.
+std::string GermanNumber(double number);
+// 512 as "512 Bytes", whole mebibytes as "64M".
+std::string BytesText(double bytes);
+// "1 bis 256": a limit's bounds as the help and the usage errors say them.
+template <typename Number>
+std::string RangeText(const Limit<Number>& limit) {
+  return GermanNumber(static_cast<double>(limit.Least)) + " bis " +
+         GermanNumber(static_cast<double>(limit.Most));
+}
+// What a usage error says of a count outside its limit: "„--queue“ erwartet eine Anzahl von 1
+// bis 256, nicht „0“." The name comes quoted, an option's or a window's field.
+std::string WrongCountText(std::string_view name, double least, double most, std::string_view text);
+
 // The row's lines in --help: its names and value, then its help at the options' column.
 std::string OptionHelp(const OptionRow& row);
 

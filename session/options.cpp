@@ -7,14 +7,14 @@
 
 #include "bench/run.h"
 #include "session/access_options.h"
+#include "session/free_space.h"
 #include "session/option_table.h"
 #include "session/text_wrap.h"
-#include "transfers/transfer_run.h"
 
 namespace durchsatz {
 namespace {
 
-constexpr int kMaxRuns = 10000;
+static_assert(kSizeLimit.Default == kDefaultTestSize, "the command line's default is the window's");
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
 
@@ -54,23 +54,24 @@ std::vector<OptionRow> Options() {
       {.Name = "--runs",
        .Kind = ValueKind::Count,
        .ValueName = "N",
-       .Least = 1,
-       .Most = kMaxRuns,
+       .Least = kRunsLimit.Least,
+       .Most = kRunsLimit.Most,
        .Take =
            [](CommandLine& c, V v) {
              c.Plan.Runs = static_cast<int>(v.Number);
              c.Plan.RunsGiven = true;
            },
-       .Help = "N vollständige Tests ausführen (1 bis 10000) und danach Minimum, Median und "
-               "Maximum der Raten ausgeben"},
+       .Help = "N vollständige Tests ausführen (" + RangeText(kRunsLimit) +
+               ") und danach Minimum, Median und Maximum der Raten ausgeben"},
       {.Name = "--queue",
        .Kind = ValueKind::Count,
        .ValueName = "N",
-       .Least = 1,
-       .Most = kMaxQueueDepth,
+       .Least = kQueueLimit.Least,
+       .Most = kQueueLimit.Most,
        .Take = [](CommandLine& c, V v) { c.Plan.QueueDepth = static_cast<int>(v.Number); },
-       .Help = "N Anfragen zu je 1 MByte gleichzeitig laufen lassen (1 bis 256, Vorgabe 1). "
-               "Das zählt bei Datenträgern, die mehrere Anfragen zugleich bedienen (SSD, NVMe, "
+       .Help = "N Anfragen zu je 1 MByte gleichzeitig laufen lassen (" + RangeText(kQueueLimit) +
+               ", Vorgabe " + std::to_string(kQueueLimit.Default) +
+               "). Das zählt bei Datenträgern, die mehrere Anfragen zugleich bedienen (SSD, NVMe, "
                "virtuelle Platten), vor allem mit --direct; über den Seitencache ändert es "
                "wenig."},
       {.Name = "--data",
@@ -109,14 +110,15 @@ std::vector<OptionRow> Options() {
       {.Name = "--interval",
        .Kind = ValueKind::Seconds,
        .ValueName = "SEKUNDEN",
-       .Least = 0.05,
-       .Most = 3600,
+       .Least = kIntervalLimit.Least,
+       .Most = kIntervalLimit.Most,
        .Take =
            [](CommandLine& c, V v) {
              c.Plan.IntervalSeconds = v.Number;
              c.Plan.IntervalGiven = true;
            },
-       .Help = "die Länge eines Abschnitts, 0,05 bis 3600; die Vorgabe ist 0,5"},
+       .Help = "die Länge eines Abschnitts, " + RangeText(kIntervalLimit) + "; die Vorgabe ist " +
+               GermanNumber(kIntervalLimit.Default)},
       {.Name = "--plot",
        .Kind = ValueKind::FileName,
        .ValueName = "DATEI.svg",
@@ -136,48 +138,54 @@ std::vector<OptionRow> Options() {
       {.Name = "--block",
        .Kind = ValueKind::Bytes,
        .ValueName = "GRÖSSE",
-       .Least = kMinBlockBytes,
-       .Most = kMaxBlockBytes,
+       .Least = static_cast<double>(kBlockLimit.Least),
+       .Most = static_cast<double>(kBlockLimit.Most),
        .Take =
            [](CommandLine& c, V v) {
              c.Plan.BlockBytes = static_cast<std::int64_t>(v.Number);
              c.Plan.BlockGiven = true;
            },
-       .Help = "die Größe einer Anfrage, 512 Bytes bis 64M in Vielfachen von 512, mit K und M "
-               "(4K, 1M); die Vorgabe ist 1M"},
+       .Help = "die Größe einer Anfrage, " + BytesText(static_cast<double>(kBlockLimit.Least)) +
+               " bis " + BytesText(static_cast<double>(kBlockLimit.Most)) +
+               " in Vielfachen von 512, mit K und M (4K, 1M); die Vorgabe ist " +
+               BytesText(static_cast<double>(kBlockLimit.Default))},
       {.Name = "--threads",
        .Kind = ValueKind::Count,
        .ValueName = "N",
-       .Least = 1,
-       .Most = kMaxThreads,
+       .Least = kThreadsLimit.Least,
+       .Most = kThreadsLimit.Most,
        .Take = [](CommandLine& c, V v) { c.Plan.Threads = static_cast<int>(v.Number); },
-       .Help = "N Threads (1 bis 64), jeder mit --queue Anfragen zugleich"},
+       .Help = "N Threads (" + RangeText(kThreadsLimit) + "), jeder mit --queue Anfragen zugleich"},
       {.Name = "--seconds",
        .Kind = ValueKind::Seconds,
        .ValueName = "S",
-       .Least = 0.1,
-       .Most = 3600,
+       .Least = kSecondsLimit.Least,
+       .Most = kSecondsLimit.Most,
        .Take =
            [](CommandLine& c, V v) {
              c.Plan.Seconds = v.Number;
              c.Plan.SecondsGiven = true;
            },
-       .Help = "jede Phase S Sekunden lang (0,1 bis 3600) statt einmal über die Datei; "
-               "zufällige Zugriffe laufen ohne sie 5 Sekunden"},
+       .Help = "jede Phase S Sekunden lang (" + RangeText(kSecondsLimit) +
+               ") statt einmal über die Datei; zufällige Zugriffe laufen ohne sie " +
+               GermanNumber(kSecondsLimit.Default) + " Sekunden"},
       {.Name = "--mix",
        .Kind = ValueKind::Count,
        .ValueName = "P",
-       .Least = 0,
-       .Most = 100,
+       .Least = kMixLimit.Least,
+       .Most = kMixLimit.Most,
        .Expected = "den Anteil der Lesezugriffe in Prozent",
        .Take = [](CommandLine& c, V v) { c.Plan.MixReadPercent = static_cast<int>(v.Number); },
-       .Help = "dazu eine gemischte Phase mit P % Lese- und sonst Schreibzugriffen (0 bis 100)"},
+       .Help = "dazu eine gemischte Phase mit P % Lese- und sonst Schreibzugriffen (" +
+               RangeText(kMixLimit) + ")"},
       {.Name = "--profile",
        .Take = [](CommandLine& c, V) { c.Plan.Profile = true; },
        .Help = "die vier Zeilen, die Testberichte vergleichen: SEQ1M Q8T1, SEQ1M Q1T1, RND4K "
                "Q32T1 und RND4K Q1T1, je Lesen und Schreiben für --seconds Sekunden, auf einer "
-               "Testdatei von 1024 MByte, wenn GRÖSSE nichts anderes sagt. Ausgegeben werden "
-               "MByte/s, IOPS und die Latenz der Anfragen in µs (Mittel, p50, p90, p99, p99,9, "
+               "Testdatei von " +
+               std::to_string(kProfileBlocks) +
+               " MByte, wenn GRÖSSE nichts anderes sagt. Ausgegeben werden MByte/s, IOPS und die "
+               "Latenz der Anfragen in µs (Mittel, p50, p90, p99, p99,9, "
                "Maximum)"},
       {.Name = "--help",
        .Alias = "-h",
@@ -212,19 +220,21 @@ std::string TraceOptionsError(const TestPlan& plan) {
 std::string HelpText() {
   std::string help = "Aufruf: durchsatz-cli [OPTIONEN] [--] DATEI [GRÖSSE]\n\n";
   help += Wrapped("", 0,
-                  std::string("Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die "
-                              "Testdatei DATEI, liest sie zurück, löscht sie und gibt für beide "
-                              "Phasen Dauer und Rate aus. GRÖSSE ist eine ganze Zahl von 1 bis "
-                              "2147483647, dezimal oder hexadezimal mit „$“, „x“ oder „0x“ "
-                              "davor; die Vorgabe ist 200. Die Dauer folgt dem Zeitformat ") +
+                  "Schreibt GRÖSSE Blöcke zu 1 MByte (1.048.576 Bytes) in die Testdatei DATEI, "
+                  "liest sie zurück, löscht sie und gibt für beide Phasen Dauer und Rate aus. "
+                  "GRÖSSE ist eine ganze Zahl von " +
+                      RangeText(kSizeLimit) +
+                      ", dezimal oder hexadezimal mit „$“, „x“ oder „0x“ davor; die Vorgabe ist " +
+                      std::to_string(kSizeLimit.Default) + ". Die Dauer folgt dem Zeitformat " +
                       kSystem.TimeFormat + ".");
   help += "\n";
   help += Wrapped("", 0,
                   "Eine DATEI, die schon Daten enthält, bleibt unberührt, außer mit --overwrite; "
                   "einem symbolischen Link folgt der Test nie. "
                   "GRÖSSE „frei“ nimmt den freien Platz des Dateisystems beim Start, abzüglich "
-                  "einer Reserve von 1 % seiner Größe (höchstens 1024 MByte), in ganzen "
-                  "Blöcken.");
+                  "einer Reserve von 1 % seiner Größe (höchstens " +
+                      std::to_string(kFreeSpaceReserveCapBytes / kBlockBytes) +
+                      " MByte), in ganzen Blöcken.");
   help += "\nOptionen:\n";
   for (const OptionRow& row : Options()) help += OptionHelp(row);
   help += Wrapped("  --", 17, "die Optionen beenden, etwa vor einer DATEI mit „-“ am Anfang");
@@ -255,8 +265,8 @@ std::string TakeSize(TestPlan& plan, const std::string& text) {
     plan.SizeIsFreeSpace = true;
     plan.Size = 0;  // known only at the start
   } else {
-    return "Ungültige Größe " + Quoted(text) +
-           ": Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“.";
+    return "Ungültige Größe " + Quoted(text) + ": Erlaubt sind ganze Zahlen von " +
+           RangeText(kSizeLimit) + " und „frei“.";
   }
   return "";
 }

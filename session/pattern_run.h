@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "session/options.h"
+#include "session/test_plan.h"
 #include "session/verify_report.h"
 #include "transfers/sector_pattern.h"
 #include "transfers/transfer_run.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bench/run.h"
-#include "session/options.h"
+#include "session/test_plan.h"
 #include "session/report.h"
 #include "trace/rate_trace.h"
 #include "transfers/transfer_run.h"

@@ -1,30 +1,57 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "os/os.h"
 
 namespace durchsatz {
 
+// A setting's bounds, both included, and what a plan holds when nothing is said.
+template <typename Number>
+struct Limit {
+  Number Least;
+  Number Most;
+  Number Default;
+};
+
+// Every limit of a plan, in one place: the option rows and their help, the windows' fields
+// and the checks all read them.
+inline constexpr Limit<std::int32_t> kSizeLimit{1, std::numeric_limits<std::int32_t>::max(),
+                                                200};  // blocks, the window's default
+inline constexpr Limit<int> kRunsLimit{1, 10000, 1};
+inline constexpr Limit<int> kQueueLimit{1, 256, 1};
+inline constexpr Limit<double> kIntervalLimit{0.05, 3600, 0.5};                          // seconds
+inline constexpr Limit<std::int64_t> kBlockLimit{512, std::int64_t{64} << 20, 1048576};  // bytes
+inline constexpr Limit<int> kThreadsLimit{1, 64, 1};
+inline constexpr Limit<double> kSecondsLimit{0.1, 3600, 5};  // each time-based phase
+// The mixed phase runs only when asked for, so its default is never taken.
+inline constexpr Limit<int> kMixLimit{0, 100, 0};  // the reads' share in percent
+// The profile's test file in blocks where GRÖSSE says nothing.
+inline constexpr std::int32_t kProfileBlocks = 1024;
+// Every worker holds a block per request in flight; beyond this the call is refused rather
+// than the system's memory run out in the middle of a phase.
+inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 30;
+
 // What a run does: the test file, its size, the phases and their settings, the outputs.
 // The command line parses it from its call, the extended window fills it from its fields.
 struct TestPlan {
   std::string Path;
-  std::string SizeText = "200";  // as typed; the size rule reads it to at least 1
-  std::int32_t Size = 200;       // blocks
+  std::string SizeText = std::to_string(kSizeLimit.Default);  // as typed; read to at least 1
+  std::int32_t Size = kSizeLimit.Default;                     // blocks
   bool Sync = false;
   bool Direct = false;
   bool Json = false;
   bool RunsGiven = false;
-  int Runs = 1;
+  int Runs = kRunsLimit.Default;
   bool Overwrite = false;  // DATEI may be a file that holds data
   // --queue: requests in flight in both phases; 1 is the window's run, one block at a time.
-  int QueueDepth = 1;
+  int QueueDepth = kQueueLimit.Default;
   // The rate over the run: a trace file, a picture, and the trace's interval in seconds.
   std::string TracePath;
   std::string PlotPath;
-  double IntervalSeconds = 0.5;
+  double IntervalSeconds = kIntervalLimit.Default;
   bool IntervalGiven = false;
 
   // --data, --verify and the size "frei": whether the medium keeps what it is given.
@@ -36,10 +63,10 @@ struct TestPlan {
 
   // Time-based phases: --access, --block, --threads, --seconds, --mix and --profile.
   bool RandomAccess = false;
-  std::int64_t BlockBytes = 1048576;
+  std::int64_t BlockBytes = kBlockLimit.Default;
   bool BlockGiven = false;
-  int Threads = 1;
-  double Seconds = 5;  // each phase
+  int Threads = kThreadsLimit.Default;
+  double Seconds = kSecondsLimit.Default;  // each phase
   bool SecondsGiven = false;
   int MixReadPercent = -1;  // -1: no mixed phase
   bool Profile = false;

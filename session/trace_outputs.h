@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "os/os.h"
-#include "session/options.h"
+#include "session/test_plan.h"
 #include "session/output_file.h"
 #include "session/report.h"
 #include "trace/rate_trace.h"

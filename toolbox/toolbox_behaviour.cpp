@@ -8,6 +8,8 @@
 #include "bench/test_path.h"
 #include "os/os.h"
 #include "session/json_report.h"
+#include "session/option_table.h"
+#include "session/options.h"
 #include "session/os/os.h"
 #include "session/output_file.h"
 #include "session/trace_outputs.h"
@@ -22,17 +24,17 @@ std::string OverwriteQuestion(const std::string& path, std::uint64_t bytes) {
          " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
 }
 
-// The command line's own rules read the fields, as if they had been typed after its name.
-CommandLine ParsedFields(const std::string& path, const std::string& size, int requests,
-                         bool direct, bool verify) {
-  std::vector<std::string> words{"durchsatz-cli", "--queue", std::to_string(requests)};
-  if (direct) words.push_back("--direct");
-  if (verify) words.push_back("--verify");
-  words.insert(words.end(), {"--", path});
-  if (!size.empty()) words.push_back(size);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  return ParseOptions(static_cast<int>(argv.size()), argv.data());
+// The fields as a plan, read by the command line's rules: the usage error, empty when the
+// fields make a run.
+std::string FillPlan(TestPlan& plan, const std::string& path, const std::string& size, int requests,
+                     bool direct, bool verify) {
+  plan.Path = path;
+  plan.QueueDepth = requests;
+  plan.Direct = direct;
+  plan.Verify = verify;
+  plan.RandomData = verify;
+  if (!size.empty()) return TakeSize(plan, size);
+  return "";
 }
 
 std::string PhaseText(Phase phase) { return phase == Phase::Write ? "Schreiben" : "Lesen"; }
@@ -130,21 +132,23 @@ std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
   const std::string requestsText = view_.Text(Control::Queue);
   const std::optional<int> requests = RequestsFromText(requestsText);
   if (!requests) {
-    view_.ShowResults(
-        {"„Anfragen“ erwartet eine Anzahl von 1 bis 256, nicht „" + requestsText + "“."});
+    view_.ShowResults({WrongCountText(SpecOf(Control::Queue).Label, kQueueLimit.Least,
+                                      kQueueLimit.Most, requestsText)});
     return std::nullopt;
   }
   if (const std::string refusal = TestPathRefusal(view_.Text(Control::File)); !refusal.empty()) {
     view_.ShowResults({refusal});
     return std::nullopt;
   }
-  CommandLine call = ParsedFields(view_.Text(Control::File), view_.Text(Control::Size), *requests,
-                                  view_.Checked(Control::Direct), view_.Checked(Control::Verify));
-  if (!call.Error.empty()) {
-    view_.ShowResults({call.Error});
+  TestPlan plan;
+  if (const std::string error =
+          FillPlan(plan, view_.Text(Control::File), view_.Text(Control::Size), *requests,
+                   view_.Checked(Control::Direct), view_.Checked(Control::Verify));
+      !error.empty()) {
+    view_.ShowResults({error});
     return std::nullopt;
   }
-  return call.Plan;
+  return plan;
 }
 
 // A test truncates its file and deletes it: someone's document would be lost unasked. An

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "session/test_plan.h"
+
 namespace durchsatz::toolbox {
 namespace {
 
@@ -41,7 +43,7 @@ std::optional<int> RequestsFromText(std::string_view text) {
   int count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (count < kFewestRequests || count > kMostRequests) return std::nullopt;
+  if (count < kQueueLimit.Least || count > kQueueLimit.Most) return std::nullopt;
   return count;
 }
 

@@ -38,9 +38,8 @@ struct ControlEntry {
 std::span<const ControlEntry> Controls();
 const ControlEntry& SpecOf(Control control);
 
-inline constexpr int kFewestRequests = 1;
-inline constexpr int kMostRequests = 256;
-// The number of requests in "Anfragen"; std::nullopt for anything but a whole number in range.
+// The number of requests in "Anfragen"; std::nullopt for anything but a whole number within
+// the queue's limit.
 std::optional<int> RequestsFromText(std::string_view text);
 inline constexpr const char* kWindowTitle = "Durchsatz (erweitert)";
 

@@ -9,7 +9,7 @@
 
 #include "bench/failure_report.h"
 #include "os/os.h"
-#include "session/options.h"
+#include "session/test_plan.h"
 #include "session/report.h"
 #include "trace/rate_trace.h"
 

@@ -5,10 +5,11 @@
 #include <iterator>
 
 #include "bench/run.h"
-#include "session/output_file.h"
 #include "os/folder_of.h"
 #include "os/os.h"
 #include "os/settings_folder.h"
+#include "session/output_file.h"
+#include "session/test_plan.h"
 #include "toolbox/toolbox_controls.h"
 
 namespace durchsatz::toolbox {
@@ -86,7 +87,7 @@ std::string SettingsText(const ToolboxSettings& settings) {
     text += "laufwerk=" + settings.Drive + "\n" + "datei=" + settings.File + "\n";
   }
   if (ValidSize(settings.Size)) text += "groesse=" + settings.Size + "\n";
-  if (settings.Requests >= kFewestRequests && settings.Requests <= kMostRequests) {
+  if (settings.Requests >= kQueueLimit.Least && settings.Requests <= kQueueLimit.Most) {
     text += "anfragen=" + std::to_string(settings.Requests) + "\n";
   }
   text += std::string("direkt=") + (settings.Direct ? "ja" : "nein") + "\n";

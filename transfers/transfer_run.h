@@ -39,7 +39,7 @@ struct EngineChoice {
 struct TransferPlan {
   std::string Path;
   std::int64_t Blocks = 0;
-  int QueueDepth = 1;   // requests in flight, 1 to kMaxQueueDepth
+  int QueueDepth = 1;   // requests in flight, at least 1
   bool Sync = false;    // flush inside the write phase's timed span, as RunOptions
   bool Direct = false;  // bypass the page cache in both phases
   // Between the phases, outside the timed spans: flush the file and drop its cached pages,
@@ -74,8 +74,6 @@ struct TransferPlan {
   std::function<void(const PhaseResult& result)> Measured;  // as RunOptions
   std::function<void(const EngineChoice& engine)> EngineChosen;
 };
-
-inline constexpr int kMaxQueueDepth = 256;
 
 // The command line's run beside the window's: the same two phases over whole blocks at
 // offsets block × kBlockBytes, the same texts and failures, with QueueDepth requests in

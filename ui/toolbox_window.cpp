@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "os/stop_signals.h"
+#include "session/test_plan.h"
 #include "ui/chart_widget.h"
 #include "ui/toolbox_worker.h"
 
@@ -41,7 +42,7 @@ QWidget* CreateControl(const ControlEntry& entry, QWidget* parent) {
       return new QPushButton(label, parent);
     case ControlKind::Number: {
       auto* spin = new QSpinBox(parent);
-      spin->setRange(durchsatz::toolbox::kFewestRequests, durchsatz::toolbox::kMostRequests);
+      spin->setRange(durchsatz::kQueueLimit.Least, durchsatz::kQueueLimit.Most);
       return spin;
     }
     case ControlKind::Check:

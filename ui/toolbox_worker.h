@@ -3,7 +3,7 @@
 #include <QObject>
 #include <atomic>
 
-#include "session/options.h"
+#include "session/test_plan.h"
 #include "toolbox/toolbox_run.h"
 
 Q_DECLARE_METATYPE(durchsatz::toolbox::RunProgress)

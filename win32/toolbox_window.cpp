@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "session/test_plan.h"
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
 #include "win32/wide_text.h"
@@ -188,8 +189,8 @@ void ToolboxWindow::CreateControls() {
                                           WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT |
                                               UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
                                           0, 0, 0, 0, window_, nullptr, instance_, nullptr);
-      SendMessageW(arrows, UDM_SETRANGE32, durchsatz::toolbox::kFewestRequests,
-                   durchsatz::toolbox::kMostRequests);
+      SendMessageW(arrows, UDM_SETRANGE32, durchsatz::kQueueLimit.Least,
+                   durchsatz::kQueueLimit.Most);
       queueArrows_ = arrows;
     }
     if (entry.Kind == ControlKind::Lines) SetWindowSubclass(control, ReadOnlyLines, kSubclassId, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "session/option_table.h"
 #include "session/text_wrap.h"
 
 namespace durchsatz {
@@ -107,6 +108,56 @@ TEST(Options, UsageErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + " " + c.words[1]);
     EXPECT_EQ(Parse(c.words).Error, c.error);
+  }
+}
+
+// The help as one line: its paragraphs break wherever the console ends.
+std::string Unwrapped(const std::string& text) {
+  std::istringstream words(text);
+  std::string joined;
+  for (std::string word; words >> word;) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}
+
+std::string Count(int number) { return std::to_string(number); }
+
+// A limit of the table is what the call takes and what its help says, so that a limit changed
+// in one place changes both.
+TEST(Options, EachLimitIsTakenAndToldAsTheTableSays) {
+  struct Case {
+    const char* option;
+    std::string most, aboveMost, belowLeast;
+    std::string helpSays;
+  };
+  const auto block = [](std::int64_t bytes) { return BytesText(static_cast<double>(bytes)); };
+  const Case cases[] = {
+      {"--runs", Count(kRunsLimit.Most), Count(kRunsLimit.Most + 1), Count(kRunsLimit.Least - 1),
+       "(" + RangeText(kRunsLimit) + ")"},
+      {"--queue", Count(kQueueLimit.Most), Count(kQueueLimit.Most + 1),
+       Count(kQueueLimit.Least - 1),
+       "(" + RangeText(kQueueLimit) + ", Vorgabe " + Count(kQueueLimit.Default) + ")"},
+      {"--threads", Count(kThreadsLimit.Most), Count(kThreadsLimit.Most + 1),
+       Count(kThreadsLimit.Least - 1), "(" + RangeText(kThreadsLimit) + ")"},
+      {"--mix", Count(kMixLimit.Most), Count(kMixLimit.Most + 1), Count(kMixLimit.Least - 1),
+       "(" + RangeText(kMixLimit) + ")"},
+      {"--seconds", GermanNumber(kSecondsLimit.Most), GermanNumber(kSecondsLimit.Most * 2),
+       GermanNumber(kSecondsLimit.Least / 2), "(" + RangeText(kSecondsLimit) + ")"},
+      {"--interval", GermanNumber(kIntervalLimit.Most), GermanNumber(kIntervalLimit.Most * 2),
+       GermanNumber(kIntervalLimit.Least / 2),
+       RangeText(kIntervalLimit) + "; die Vorgabe ist " + GermanNumber(kIntervalLimit.Default)},
+      {"--block", block(kBlockLimit.Most), std::to_string(kBlockLimit.Most + 512),
+       std::to_string(kBlockLimit.Least / 2),
+       block(kBlockLimit.Least) + " bis " + block(kBlockLimit.Most)},
+  };
+  const std::string help = Unwrapped(HelpText());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    EXPECT_EQ(Parse({c.option, c.most, "t.dat"}).Error, "");
+    EXPECT_NE(Parse({c.option, c.aboveMost, "t.dat"}).Error, "");
+    EXPECT_NE(Parse({c.option, c.belowLeast, "t.dat"}).Error, "");
+    const std::size_t named = help.find(std::string(c.option) + " ");
+    ASSERT_NE(named, std::string::npos);
+    EXPECT_NE(help.find(c.helpSays, named), std::string::npos) << help.substr(named, 200);
   }
 }
 

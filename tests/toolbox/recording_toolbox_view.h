@@ -46,6 +46,11 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   }
   void StartRun(const TestPlan& options) override {
     ++runs;
+    started.push_back(options);
+    if (onlyRecordPlans) {
+      behaviour->Finished({});
+      return;
+    }
     toolbox::RunOutcome outcome = toolbox::RunToolboxTest(
         options,
         [this](toolbox::RunProgress progress) {
@@ -75,6 +80,8 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   bool answerYes = false;
   std::vector<std::string> questions;
   int runs = 0;
+  std::vector<TestPlan> started;  // each run's plan, as the window handed it on
+  bool onlyRecordPlans = false;   // a run ends at once, as if nothing had been asked
   int progressReports = 0;
   std::function<void(const toolbox::RunProgress&)> onProgress;
   std::atomic<bool> stop = false;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "session/options.h"
 #include "tests/support/slow_medium.h"
 #include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"
@@ -88,8 +89,11 @@ TEST_F(ToolboxWindow, FieldsAreReadByTheCommandLinesRules) {
     std::string file, size, requests, error;
   };
   const Case cases[] = {
-      {folder / "a.dat", "zwei", "1", "Ungültige Größe „zwei“"},
+      {folder / "a.dat", "zwei", "1",
+       "Ungültige Größe „zwei“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“."},
       {folder / "a.dat", "-5", "1", "Ungültige Größe „-5“"},
+      {folder / "a.dat", "0", "1", "Ungültige Größe „0“"},
+      {folder / "a.dat", "2147483648", "1", "Ungültige Größe „2147483648“"},
       {folder / "a.dat", "20", "0", "„Anfragen“ erwartet eine Anzahl von 1 bis 256, nicht „0“."},
       {folder / "a.dat", "20", "257", "„Anfragen“ erwartet eine Anzahl von 1 bis 256"},
       {folder / "a.dat", "20", "", "„Anfragen“ erwartet eine Anzahl"},
@@ -104,6 +108,51 @@ TEST_F(ToolboxWindow, FieldsAreReadByTheCommandLinesRules) {
     EXPECT_EQ(view_.results[0].rfind(c.error, 0), 0u) << view_.results[0];
     EXPECT_EQ(view_.runs, 0);
     EXPECT_TRUE(fs::is_empty(folder.Path()));
+  }
+}
+
+// The plan a window's run gets is the command line's for the same fields, typed after its name.
+TEST_F(ToolboxWindow, FieldsFillThePlanTheCommandLineWouldParse) {
+  testing::TempFolder folder;
+  const std::string path = folder / "a.dat";
+  struct Case {
+    std::string size, requests;
+    bool direct, verify;
+    std::vector<std::string> call;
+  };
+  const Case cases[] = {
+      {"3", "4", false, true, {"--queue", "4", "--verify", "--", path, "3"}},
+      {"$10", "256", true, false, {"--queue", "256", "--direct", "--", path, "$10"}},
+      {"", "1", false, false, {"--queue", "1", "--", path}},
+      {"frei", "2", true, true, {"--queue", "2", "--direct", "--verify", "--", path, "frei"}},
+  };
+  view_.onlyRecordPlans = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size + " / " + c.requests);
+    Fill(path, c.size, c.verify);
+    view_.SetText(Control::Queue, c.requests);
+    if (c.direct) view_.checked.insert(Control::Direct);
+    behaviour_.StartClicked();
+    view_.checked.clear();
+    ASSERT_EQ(view_.started.size(), 1u) << Joined(view_.results);
+    const TestPlan& filled = view_.started[0];
+    std::vector<std::string> words{"durchsatz-cli"};
+    words.insert(words.end(), c.call.begin(), c.call.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    const CommandLine typed = ParseOptions(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(typed.Error, "");
+    const TestPlan& parsed = typed.Plan;
+    EXPECT_EQ(filled.Path, parsed.Path);
+    EXPECT_EQ(filled.Size, parsed.Size);
+    EXPECT_EQ(filled.SizeText, parsed.SizeText);
+    EXPECT_EQ(filled.SizeGiven, parsed.SizeGiven);
+    EXPECT_EQ(filled.SizeIsFreeSpace, parsed.SizeIsFreeSpace);
+    EXPECT_EQ(filled.QueueDepth, parsed.QueueDepth);
+    EXPECT_EQ(filled.Direct, parsed.Direct);
+    EXPECT_EQ(filled.Verify, parsed.Verify);
+    EXPECT_EQ(filled.RandomData, parsed.RandomData);
+    view_.started.clear();
   }
 }
 
