@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/block_size.h"
+#include "transfers/sector_check.h"
 #include "transfers/sector_pattern.h"
 
 namespace {

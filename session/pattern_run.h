@@ -4,6 +4,7 @@
 
 #include "session/test_plan.h"
 #include "session/verify_report.h"
+#include "transfers/sector_check.h"
 #include "transfers/sector_pattern.h"
 #include "transfers/transfer_run.h"
 

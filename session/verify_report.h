@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "transfers/sector_pattern.h"
+#include "transfers/sector_check.h"
 
 namespace durchsatz {
 

@@ -7,36 +7,16 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
-namespace durchsatz {
+#include "transfers/pattern_kernels.h"
 
-inline constexpr std::uint32_t kSectorBytes = 512;  // the unit that is stamped and checked
+namespace durchsatz {
 
 // The blocks of random material a run's data is made of: block b's sectors carry the material
 // of block b % kMaterialBlocks. A compressor finds a repeat only over 32 MiB, twice the 16 MiB
 // window of the largest record of common file systems (ZFS) and of `zstd --long=24`.
 inline constexpr std::int64_t kMaterialBlocks = 32;
-
-// What became of one sector between writing and reading it back.
-enum class SectorState {
-  Intact,
-  Changed,      // its own place's data with a few bits turned
-  Overwritten,  // another place's data of this run: two places share one cell of the medium
-  Lost,         // anything else: zeros, an older run's data, garbage
-};
-inline constexpr std::size_t kSectorStates = 4;
-
-// The code that makes and checks the data: every path makes the same bytes, the faster ones
-// need a processor that has their instructions.
-enum class PatternPath { Portable, Avx2, Avx512 };
-inline constexpr std::array<PatternPath, 3> kPatternPaths = {
-    PatternPath::Portable, PatternPath::Avx2, PatternPath::Avx512};
-const char* PathName(PatternPath path);  // "portable", "AVX2", "AVX-512"
-// Why this build or processor cannot take `path`; empty when it can.
-std::string PathMissing(PatternPath path);
-PatternPath BestPath();  // the fastest path that runs here
 
 // The data of one run. Each 512-byte sector starts with two 64-bit words: its byte offset in
 // the file, hidden under a mask, and a check word made from the run's seed and that offset;
@@ -78,12 +58,8 @@ class SectorPattern {
   std::optional<std::uint64_t> PlaceOf(std::span<const std::byte> sector) const;
 
   // The two words that the sector at `offset` starts with.
-  struct Header {
-    std::uint64_t HiddenOffset, CheckWord;
-  };
+  using Header = SectorHeader;
   Header HeaderAt(std::uint64_t offset) const;
-
-  struct Kernels;  // one path's code
 
  private:
   struct Release {
@@ -96,7 +72,7 @@ class SectorPattern {
 
   std::uint64_t seed_;
   std::int64_t blocks_;
-  const Kernels& kernels_;
+  const PatternKernels& kernels_;
   std::int64_t readyBlocks_;
   std::unique_ptr<std::byte[], Release> memory_;  // readyBlocks_ blocks, page-aligned
   mutable std::array<std::once_flag, kMaterialBlocks> made_;
@@ -108,40 +84,5 @@ class SectorPattern {
 
 // A seed that differs from run to run and from process to process.
 std::uint64_t NewRunSeed();
-
-// How many sectors of a run ended in each state, and where the first damaged ones lie.
-struct SectorTally {
-  std::array<std::int64_t, kSectorStates> Sectors{};
-  std::array<std::optional<std::int64_t>, kSectorStates> FirstOffset;  // bytes; by state
-  std::optional<std::int64_t> FirstDamaged() const;  // the smallest offset of any non-intact
-  std::int64_t Bytes(SectorState state) const;
-  bool Sound() const;  // every sector intact
-  void Note(SectorState state, std::int64_t offset);
-  void Add(const SectorTally& other);  // as if other's sectors had been noted here
-};
-
-// Checks the blocks of a run as they are read, in any order and from any thread, and sorts
-// every sector. Damaged blocks are compared bit by bit with their own and with the place
-// their sectors claim to come from; that is slow, but only a bad medium pays for it.
-class SectorCheck {
- public:
-  explicit SectorCheck(const SectorPattern& pattern);
-
-  void Check(std::int64_t block, std::span<const std::byte> data);
-  SectorTally Tally() const;
-
- private:
-  void SortDamaged(std::int64_t block, std::span<const std::byte> data, std::span<const bool> bad,
-                   SectorTally& tally);
-  SectorState Sort(std::uint64_t offset, const std::byte* sector, const std::byte* expected);
-  const std::byte* ExpectedSector(std::uint64_t offset);
-
-  const SectorPattern& pattern_;
-  mutable std::mutex mutex_;  // guards everything below
-  SectorTally tally_;
-  std::vector<std::byte> own_;    // the expected block being sorted
-  std::vector<std::byte> other_;  // the block a claimed offset lies in, kept for its neighbours
-  std::int64_t otherBlock_ = -1;
-};
 
 }  // namespace durchsatz

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/block_size.h"
+#include "transfers/pattern_kernels.h"
 #include "transfers/sector_pattern.h"
 
 namespace durchsatz {
@@ -109,6 +110,20 @@ TEST_P(PatternPaths, CheckMarksExactlyTheDamagedSectors) {
     data[c.at] ^= std::byte{0x10};
     EXPECT_TRUE(pattern.FindDamage(c.block + kMaterialBlocks, data, bad) ||
                 c.block + kMaterialBlocks >= kBlocks);
+  }
+}
+
+// The same bytes from every path prove nothing where two paths are one code: each path that
+// runs here has loops of its own.
+TEST_P(PatternPaths, EachRunsItsOwnCode) {
+  const PatternKernels& mine = KernelsOf(GetParam());
+  for (const PatternPath other : kPatternPaths) {
+    if (other == GetParam() || !PathMissing(other).empty()) continue;
+    SCOPED_TRACE(PathName(other));
+    const PatternKernels& theirs = KernelsOf(other);
+    EXPECT_NE(mine.MakeMaterial, theirs.MakeMaterial);
+    EXPECT_NE(mine.StampHeaders, theirs.StampHeaders);
+    EXPECT_NE(mine.FindDamage, theirs.FindDamage);
   }
 }
 

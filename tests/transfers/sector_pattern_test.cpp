@@ -15,6 +15,7 @@
 
 #include "bench/block_size.h"
 #include "tests/support/temp_folder.h"
+#include "transfers/sector_check.h"
 
 namespace durchsatz {
 namespace {
