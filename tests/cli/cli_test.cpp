@@ -321,13 +321,12 @@ TEST_F(Cli, ASignalStopsALongRunAtTheNextBlock) {
     return fs::file_size(path_, error) > 0 && !error;
   }));
   kill(pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_EQ(Contents(out_), "");
-  EXPECT_EQ(Contents(err_), "durchsatz-cli: Abgebrochen.\ndurchsatz-cli: " + path_ +
-                                ": Die angelegte Testdatei wurde wieder gelöscht.\n");
+  const Outcome outcome = launcher_.Wait(pid, testing::kStopTimeLimit);
+  EXPECT_FALSE(outcome.timedOut) << outcome.err;
+  EXPECT_EQ(outcome.exitCode, 130);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "durchsatz-cli: Abgebrochen.\ndurchsatz-cli: " + path_ +
+                             ": Die angelegte Testdatei wurde wieder gelöscht.\n");
   EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -345,12 +344,11 @@ TEST_F(Cli, StoppedByASignalRemovesItsFile) {
       return fs::file_size(path_, error) > 0 && !error;
     }));
     kill(pid, c.signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    const Outcome outcome = launcher_.Wait(pid, testing::kStopTimeLimit);
+    EXPECT_FALSE(outcome.timedOut) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_FALSE(fs::exists(path_));
-    EXPECT_NE(Contents(err_).find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
+    EXPECT_NE(outcome.err.find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
   }
 }
 

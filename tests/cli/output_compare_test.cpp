@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,7 @@ namespace durchsatz {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Where a case's files lie: a tmpfs of the given size, which fills up, or a ramfs, which
 // refuses O_DIRECT.
@@ -323,7 +325,8 @@ TEST_P(OutputCompare, SameAsBefore) {
   }
   const testing::TempFolder streams;
   const testing::Launcher launcher(DURCHSATZ_CLI, streams.Path());
-  const testing::Outcome outcome = launcher.Run(arguments);
+  const testing::Outcome outcome = launcher.Run({.arguments = arguments, .timeLimit = 60s});
+  ASSERT_FALSE(outcome.timedOut) << outcome.err;
 
   const auto shown = [&](const std::string& what, const std::string& text) {
     std::string general = Replaced(text, folder.string(), "@");

@@ -5,7 +5,6 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -226,12 +225,11 @@ TEST_F(Queue, StoppedByASignalWithRequestsInFlightRemovesItsFile) {
     }
     ASSERT_TRUE(fs::exists(path_));
     kill(pid, c.signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    const Outcome outcome = launcher_.Wait(pid, testing::kStopTimeLimit);
+    EXPECT_FALSE(outcome.timedOut) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_FALSE(fs::exists(path_));
-    EXPECT_NE(Contents(err_).find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
+    EXPECT_NE(outcome.err.find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
   }
 }
 

@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/launcher.h"
 #include "tests/support/shell_words.h"
 #include "tests/support/slow_medium.h"
 #include "tests/support/temp_folder.h"
@@ -26,37 +26,15 @@ using nlohmann::json;
 using testing::Contents;
 using testing::Outcome;
 
-// Starts the program as a user would, in the C locale, output to files.
+// The program as a user starts it (tests/support/launcher.h).
 class TimedPhases : public ::testing::Test {
  protected:
-  pid_t Start(const std::vector<std::string>& arguments) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    std::vector<char*> argv{const_cast<char*>(DURCHSATZ_CLI)};
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    if (!freopen("/dev/null", "r", stdin) || !freopen(out_.c_str(), "w", stdout) ||
-        !freopen(err_.c_str(), "w", stderr)) {
-      _exit(127);
-    }
-    setenv("LC_ALL", "C", 1);
-    execv(DURCHSATZ_CLI, argv.data());
-    _exit(127);
-  }
-
-  Outcome Run(const std::vector<std::string>& arguments) {
-    const pid_t pid = Start(arguments);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
-  }
+  pid_t Start(const std::vector<std::string>& arguments) { return launcher_.Start({arguments}); }
+  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
 
   testing::TempFolder folder_;
   const std::string path_ = folder_ / "test.dat";
-  const std::string out_ = folder_ / "stdout";
-  const std::string err_ = folder_ / "stderr";
+  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
 };
 
 TEST_F(TimedPhases, BadValuesAreUsageErrors) {
@@ -294,12 +272,11 @@ TEST_F(TimedPhases, StoppedByASignalRemovesItsFile) {
     ASSERT_TRUE(fs::exists(path_));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the first phase
     kill(pid, c.signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    const Outcome outcome = launcher_.Wait(pid, testing::kStopTimeLimit);
+    EXPECT_FALSE(outcome.timedOut) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_FALSE(fs::exists(path_));
-    EXPECT_NE(Contents(err_).find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
+    EXPECT_NE(outcome.err.find("durchsatz-cli: Abgebrochen.\n"), std::string::npos);
   }
 }
 

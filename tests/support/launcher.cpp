@@ -1,8 +1,10 @@
 #include "tests/support/launcher.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace durchsatz::testing {
@@ -26,9 +28,10 @@ pid_t Launcher::Start(const Launch& launch) const {
   argv.push_back(nullptr);
   const pid_t process = fork();
   if (process != 0) return process;
+  const std::string& in = launch.in.empty() ? "/dev/null" : launch.in;
   const std::string& out = launch.out.empty() ? out_ : launch.out;
   const std::string& err = launch.err.empty() ? err_ : launch.err;
-  if (!freopen("/dev/null", "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
+  if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
       !freopen(err.c_str(), "w", stderr)) {
     _exit(127);
   }
@@ -39,10 +42,23 @@ pid_t Launcher::Start(const Launch& launch) const {
   _exit(127);
 }
 
-Outcome Launcher::Wait(pid_t process) const {
+Outcome Launcher::Wait(pid_t process, std::chrono::milliseconds timeLimit) const {
+  if (process < 0) return {-1, "", ""};
+  const auto deadline = std::chrono::steady_clock::now() + timeLimit;
   int status = 0;
-  if (process < 0 || waitpid(process, &status, 0) != process) return {-1, "", ""};
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_)};
+  bool timedOut = false;
+  pid_t ended = 0;
+  const int options = timeLimit.count() > 0 ? WNOHANG : 0;
+  while ((ended = waitpid(process, &status, options)) == 0) {
+    if (!timedOut && std::chrono::steady_clock::now() > deadline) {
+      kill(process, SIGKILL);
+      timedOut = true;
+    }
+    const struct timespec pause { 0, 5000000 };
+    nanosleep(&pause, nullptr);
+  }
+  if (ended != process) return {-1, "", ""};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out_), Contents(err_), timedOut};
 }
 
 }  // namespace durchsatz::testing

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,10 +27,20 @@ struct Launch {
   // Started through script(1), which gives it a terminal as a console would; the output
   // file then holds what the terminal showed.
   bool onTerminal = false;
-  // Where output and errors go instead of the launcher's files ("/dev/full").
+  // Where input comes from instead of /dev/null, output and errors go instead of the
+  // launcher's files ("/dev/full").
+  std::string in = {};
   std::string out = {};
   std::string err = {};
+  // When not zero, Run ends the program with SIGKILL after this long and says so
+  // (Outcome::timedOut): a hang fails its test with the program's output so far, where the
+  // test's own time limit would kill the test with nothing to read.
+  std::chrono::milliseconds timeLimit = {};
 };
+
+// How long a run stopped by a signal may take to end before a test calls it a hang: far
+// more than a stop takes on a loaded machine, far less than the tests' own limits.
+constexpr std::chrono::seconds kStopTimeLimit{30};
 
 // Starts a program as a user would: a process of its own, no terminal (input from
 // /dev/null), in the C locale so that the system's reasons read the same everywhere, its
@@ -38,11 +49,12 @@ class Launcher {
  public:
   Launcher(std::string program, const std::filesystem::path& folder);
 
-  Outcome Run(const Launch& launch) const { return Wait(Start(launch)); }
+  Outcome Run(const Launch& launch) const { return Wait(Start(launch), launch.timeLimit); }
   Outcome Run(const std::vector<std::string>& arguments) const { return Run(Launch{arguments}); }
-  // The same, left running, for the tests that stop it; Wait collects it.
+  // The same, left running, for the tests that stop it; Wait collects it, within the limit.
   pid_t Start(const Launch& launch) const;
-  Outcome Wait(pid_t process) const;  // exit code -1 when a signal ended it
+  // The exit code is -1 when a signal ended it.
+  Outcome Wait(pid_t process, std::chrono::milliseconds timeLimit = {}) const;
 
   const std::string& OutPath() const { return out_; }
   const std::string& ErrPath() const { return err_; }

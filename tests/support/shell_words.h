@@ -11,6 +11,7 @@ struct Outcome {
   int exitCode;
   std::string out;
   std::string err;
+  bool timedOut = false;  // ended by its time limit
 };
 
 // One word for sh -c, whatever its characters.
