@@ -38,14 +38,6 @@ constexpr int kMediumDamaged = 3;  // --verify found sectors that did not come b
 
 void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str()); }
 
-std::string FailureLine(const TestPlan& options, const FailureReport& failure) {
-  if (options.Direct && failure.IoCode == io::kNotSupported) {
-    return ShownPath(options.Path) +
-           ": Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
-  }
-  return ShownPath(options.Path) + ": " + WithReason(failure.BoxText(), failure.Reason);
-}
-
 // The names of the files a test takes: the path, and the further ones where one file cannot
 // hold it, as far as their number is known now.
 std::vector<std::string> TestFileNames(const TestPlan& options) {
@@ -81,29 +73,16 @@ std::string UsageRefusal(const TestPlan& options, const os::Takeover& seen) {
 }
 
 void ReportEnd(const TestPlan& options, const SessionOutcome& outcome) {
-  const std::string path = ShownPath(options.Path);
-  if (outcome.Failure) Say(FailureLine(options, *outcome.Failure));
+  if (outcome.Failure) {
+    Say(FailureLine(options, *outcome.Failure,
+                    "Dieses Dateisystem kann den Seitencache nicht umgehen (--direct)."));
+  }
   if (outcome.InterruptExitCode == session_os::kReaderGoneExitCode) {
     Say("Abgebrochen: Die Ausgabe wird nicht mehr gelesen.");
   } else if (outcome.InterruptExitCode != 0) {
     Say("Abgebrochen.");
   }
-  if (outcome.FilesRemoved == 1) {
-    Say(path + ": Die angelegte Testdatei wurde wieder gelöscht.");
-  } else if (outcome.FilesRemoved > 1) {
-    Say(path + ": Die " + std::to_string(outcome.FilesRemoved) +
-        " angelegten Testdateien wurden wieder gelöscht.");
-  }
-  if (outcome.RemoveFailed && outcome.FolderDetached) {
-    Say(path + ": Die Testdatei liegt noch auf dem ausgehängten Datenträger (" +
-        *outcome.RemoveFailed + ").");
-  } else if (outcome.RemoveFailed) {
-    Say(path + ": Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
-  }
-  const bool saidLeftAlone = outcome.Failure && outcome.Failure->IoCode == io::kNotOurFile;
-  if (outcome.LeftAlone > 0 && !saidLeftAlone) {
-    Say(path + ": " + ErrorBoxText(IoErrorText(io::kNotOurFile)));
-  }
+  for (const std::string& line : LeftoverLines(outcome, ShownPath(options.Path) + ": ")) Say(line);
 }
 
 void ReportText(const TestPlan& options, const SessionOutcome& outcome) {
@@ -119,26 +98,11 @@ void ReportText(const TestPlan& options, const SessionOutcome& outcome) {
   if (!options.Direct && !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
 }
 
-std::optional<std::string> Known(std::string text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 void ReportJson(const TestPlan& options, const os::LocalDateTime& started,
                 const SessionOutcome& outcome) {
-  const Placement place{Known(session_os::FileSystemType(options.Path)),
-                        Known(session_os::DeviceName(options.Path))};
-  const JsonInput input{options,
-                        started,
-                        place,
-                        outcome.Runs,
-                        outcome.Failure ? &*outcome.Failure : nullptr,
-                        outcome.FileRemoved,
-                        outcome.Files,
-                        outcome.Engine,
-                        &outcome.Traces,
-                        WantsTimedPhases(options) ? &outcome.Timed : nullptr};
-  std::printf("%s\n", JsonReport(input).c_str());
+  const std::string report = JsonReportOf(options, started, outcome.Runs, outcome,
+                                          WantsTimedPhases(options) ? &outcome.Timed : nullptr);
+  std::printf("%s\n", report.c_str());
 }
 
 bool AnyDamaged(const std::vector<RunRecord>& runs) {

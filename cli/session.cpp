@@ -105,20 +105,8 @@ SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
   outcome.InterruptExitCode = session_os::InterruptExitCode();
   const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
   if (ended && display.Live()) display.Finish();
-  if (ended) RemoveLeftovers(made, outcome);
+  if (ended) outcome.Left = RemoveLeftovers(made);
   return outcome;
-}
-
-void RemoveLeftovers(MadeFiles& made, SessionOutcome& outcome) {
-  const Removal removal = made.RemoveAll();
-  outcome.FilesRemoved = removal.Removed;
-  outcome.FileRemoved = outcome.FilesRemoved > 0;
-  outcome.LeftAlone = removal.LeftAlone;
-  outcome.FolderDetached = removal.FolderDetached;
-  if (removal.Failure.Code != 0) {
-    const std::string reason = os::ReasonText(removal.Failure.SystemError);
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Failure.Code) : reason;
-  }
 }
 
 }  // namespace durchsatz

@@ -167,7 +167,7 @@ class TimedSession {
     });
     outcome_.InterruptExitCode = session_os::InterruptExitCode();
     const bool ended = outcome_.Failure || outcome_.InterruptExitCode != 0;
-    if (ended) RemoveLeftovers(made_, outcome_);
+    if (ended) outcome_.Left = RemoveLeftovers(made_);
     return std::move(outcome_);
   }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/run.h"
+#include "session/os/os.h"
 #include "trace/interval_rates.h"
 #include "trace/slowdown.h"
 
@@ -103,7 +104,21 @@ void AddRateTrace(Json& runs, const std::vector<PhaseTrace>& traces, double inte
   }
 }
 
+std::optional<std::string> Known(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 }  // namespace
+
+std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
+                         const std::vector<RunRecord>& runs, const RunEnd& end,
+                         const std::vector<TimedPhaseRecord>* timed) {
+  const Placement place{Known(session_os::FileSystemType(plan.Path)),
+                        Known(session_os::DeviceName(plan.Path))};
+  return JsonReport({plan, started, place, runs, end.Failure ? &*end.Failure : nullptr,
+                     end.Left.Removed > 0, end.Files, end.Engine, &end.Traces, timed});
+}
 
 std::string Iso8601(const os::LocalDateTime& time) {
   const int offset = std::abs(time.OffsetMinutes);

@@ -6,8 +6,9 @@
 
 #include "bench/failure_report.h"
 #include "os/os.h"
-#include "session/test_plan.h"
 #include "session/report.h"
+#include "session/run_end.h"
+#include "session/test_plan.h"
 #include "session/timed_report.h"
 #include "trace/rate_trace.h"
 
@@ -34,6 +35,12 @@ struct JsonInput {
 };
 
 std::string JsonReport(const JsonInput& input);
+
+// The object of a run that ended so, its test file's place asked of the system now. `timed`
+// is set when time-based phases ran.
+std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
+                         const std::vector<RunRecord>& runs, const RunEnd& end,
+                         const std::vector<TimedPhaseRecord>* timed = nullptr);
 
 // "2026-12-15T10:20:30+01:00"
 std::string Iso8601(const os::LocalDateTime& time);

@@ -39,18 +39,6 @@ std::string FillPlan(TestPlan& plan, const std::string& path, const std::string&
 
 std::string PhaseText(Phase phase) { return phase == Phase::Write ? "Schreiben" : "Lesen"; }
 
-std::string FailureLine(const TestPlan& options, const FailureReport& failure) {
-  if (options.Direct && failure.IoCode == io::kNotSupported) {
-    return ShownPath(options.Path) + ": Dieses Dateisystem kann den Cache nicht umgehen (Direkt).";
-  }
-  return ShownPath(options.Path) + ": " + WithReason(failure.BoxText(), failure.Reason);
-}
-
-std::optional<std::string> Known(std::string text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
 ToolboxBehaviour::ToolboxBehaviour(ToolboxView& view, std::string homeFolder,
@@ -236,19 +224,12 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
     }
   }
   for (std::string& line : SlowdownLines(outcome.Traces, false)) lines.push_back(std::move(line));
-  if (outcome.Failure) lines.push_back(FailureLine(outcome.Options, *outcome.Failure));
+  if (outcome.Failure) {
+    lines.push_back(FailureLine(outcome.Options, *outcome.Failure,
+                                "Dieses Dateisystem kann den Cache nicht umgehen (Direkt)."));
+  }
   if (outcome.Stopped) lines.push_back("Abgebrochen.");
-  if (outcome.FileRemoved) lines.push_back("Die angelegte Testdatei wurde wieder gelöscht.");
-  if (outcome.RemoveFailed && outcome.FolderDetached) {
-    lines.push_back("Die Testdatei liegt noch auf dem ausgehängten Datenträger (" +
-                    *outcome.RemoveFailed + ").");
-  } else if (outcome.RemoveFailed) {
-    lines.push_back("Die Testdatei ließ sich nicht löschen: " + *outcome.RemoveFailed);
-  }
-  const bool saidLeftAlone = outcome.Failure && outcome.Failure->IoCode == io::kNotOurFile;
-  if (outcome.LeftAlone && !saidLeftAlone) {
-    lines.push_back(ErrorBoxText(IoErrorText(io::kNotOurFile)));
-  }
+  for (std::string& line : LeftoverLines(outcome, "")) lines.push_back(std::move(line));
   return lines;
 }
 
@@ -265,17 +246,7 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   std::vector<RunRecord> runs;
   if (outcome.Record) runs.push_back(*outcome.Record);
   std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started);
-  const JsonInput input{options,
-                        outcome.Started,
-                        Placement{Known(session_os::FileSystemType(options.Path)),
-                                  Known(session_os::DeviceName(options.Path))},
-                        runs,
-                        outcome.Failure ? &*outcome.Failure : nullptr,
-                        outcome.FileRemoved,
-                        outcome.Files,
-                        outcome.Engine,
-                        &outcome.Traces};
-  if (!json.Commit(JsonReport(input) + "\n")) {
+  if (!json.Commit(JsonReportOf(options, outcome.Started, runs, outcome) + "\n")) {
     failures.push_back("Die Datei „" + ShownPath(base) +
                        ".json“ ließ sich nicht schreiben: " + json.Error() + ".");
   }

@@ -69,18 +69,6 @@ class ProgressDisplay final : public Display {
   ProgressLine line_;
 };
 
-// Files already gone, as after a failure behind the run's own delete, are no failure.
-void RemoveLeftovers(MadeFiles& made, RunOutcome& outcome) {
-  const Removal removal = made.RemoveAll();
-  outcome.FileRemoved = removal.Removed > 0;
-  outcome.LeftAlone = removal.LeftAlone > 0;
-  outcome.FolderDetached = removal.FolderDetached;
-  if (removal.Failure.Code != 0) {
-    const std::string reason = os::ReasonText(removal.Failure.SystemError);
-    outcome.RemoveFailed = reason.empty() ? IoErrorText(removal.Failure.Code) : reason;
-  }
-}
-
 }  // namespace
 
 RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress)>& progress,
@@ -110,7 +98,7 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
     outcome.Stopped = true;
   }
   outcome.Traces = trace.Phases();
-  RemoveLeftovers(made, outcome);
+  outcome.Left = RemoveLeftovers(made);
   return outcome;
 }
 

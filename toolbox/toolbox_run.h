@@ -9,8 +9,9 @@
 
 #include "bench/failure_report.h"
 #include "os/os.h"
-#include "session/test_plan.h"
 #include "session/report.h"
+#include "session/run_end.h"
+#include "session/test_plan.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz::toolbox {
@@ -26,19 +27,11 @@ struct RunProgress {
 };
 
 // How a run of the extended window ended.
-struct RunOutcome {
+struct RunOutcome : RunEnd {
   TestPlan Options;  // as run: "frei" resolved to the blocks it wrote
   os::LocalDateTime Started{};
   std::optional<RunRecord> Record;  // set when the run completed
-  std::optional<FailureReport> Failure;
   bool Stopped = false;
-  bool FileRemoved = false;                 // the run's leftover file was removed
-  std::optional<std::string> RemoveFailed;  // why that removal failed
-  bool FolderDetached = false;  // the file that failed to go lies on an unmounted medium
-  bool LeftAlone = false;       // another file had taken the test file's name and stays untouched
-  int Files = 0;                // several where one file could not hold the test
-  std::string Engine;
-  std::vector<PhaseTrace> Traces;
 };
 
 // The progress goes out at most this often; the window draws its curve from it.
