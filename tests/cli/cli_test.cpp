@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_line_test.h"
 #include "tests/support/launcher.h"
 #include "tests/support/shell_words.h"
 #include "tests/support/temp_folder.h"
@@ -59,25 +60,15 @@ bool WaitFor(const std::function<bool()>& condition) {
   return true;
 }
 
-// The program as a user starts it (tests/support/launcher.h).
-class Cli : public ::testing::Test {
+// The program as a user starts it (tests/support/command_line_test.h).
+class Cli : public testing::CommandLineTest {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
-  Outcome Run(const testing::Launch& launch) { return launcher_.Run(launch); }
-  pid_t Start(const std::vector<std::string>& arguments) { return launcher_.Start({arguments}); }
-
   // What the program shows on a terminal.
   std::string Screen(const std::vector<std::string>& arguments) {
     const Outcome outcome = Run({.arguments = arguments, .onTerminal = true});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     return outcome.out;
   }
-
-  testing::TempFolder folder_;
-  const std::string path_ = folder_ / "test.dat";
-  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
-  const std::string out_ = launcher_.OutPath();
-  const std::string err_ = launcher_.ErrPath();
 };
 
 const std::regex kResultLines(

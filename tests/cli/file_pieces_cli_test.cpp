@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_line_test.h"
 #include "tests/support/launcher.h"
 #include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"
@@ -42,11 +43,9 @@ std::set<std::string> NamesIn(const fs::path& folder) {
   return names;
 }
 
-// The program as a user starts it (tests/support/launcher.h).
-class FilePieces : public ::testing::Test {
+// The program as a user starts it (tests/support/command_line_test.h).
+class FilePieces : public testing::CommandLineTest {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
-
   json RunJson(std::vector<std::string> arguments, int exitCode) {
     arguments.insert(arguments.begin(), "--json");
     const Outcome outcome = Run(arguments);
@@ -61,10 +60,6 @@ class FilePieces : public ::testing::Test {
     kill(pid, signal);
     return launcher_.Wait(pid).exitCode;
   }
-
-  testing::TempFolder folder_;
-  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
-  const std::string err_ = launcher_.ErrPath();
 };
 
 TEST_F(FilePieces, VerifyOverSeveralFilesFindsEverySectorIntact) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_line_test.h"
 #include "tests/support/launcher.h"
 #include "tests/support/shell_words.h"
 #include "tests/support/stick_medium.h"
@@ -62,7 +63,7 @@ std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-class OwnFile : public ::testing::Test {
+class OwnFile : public testing::CommandLineTest {
  protected:
   void SetUp() override { ASSERT_EQ(testing::WhyNotRoot(), ""); }
 
@@ -103,9 +104,7 @@ class OwnFile : public ::testing::Test {
     });
   }
 
-  testing::TempFolder folder_;
   const std::string log_ = folder_ / "strace.log";
-  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
 };
 
 // Another user may put a link into a folder everyone may write to (/tmp): followed by a

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/command_line_test.h"
 #include "tests/support/launcher.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
@@ -54,8 +55,8 @@ void RefuseUring() {
   }
 }
 
-// The program as a user starts it (tests/support/launcher.h), io_uring refused if asked.
-class Queue : public ::testing::Test {
+// The program as a user starts it (tests/support/command_line_test.h), io_uring refused if asked.
+class Queue : public testing::CommandLineTest {
  protected:
   pid_t Start(const std::vector<std::string>& arguments, bool refuseUring = false) {
     return launcher_.Start({.arguments = arguments,
@@ -65,11 +66,6 @@ class Queue : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& arguments, bool refuseUring = false) {
     return launcher_.Wait(Start(arguments, refuseUring));
   }
-
-  testing::TempFolder folder_;
-  const std::string path_ = folder_ / "test.dat";
-  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
-  const std::string err_ = launcher_.ErrPath();
 };
 
 TEST_F(Queue, DepthOutOfRangeIsAUsageError) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/command_line_test.h"
 #include "tests/support/launcher.h"
 #include "tests/support/shell_words.h"
 #include "tests/support/slow_medium.h"
@@ -26,16 +27,8 @@ using nlohmann::json;
 using testing::Contents;
 using testing::Outcome;
 
-// The program as a user starts it (tests/support/launcher.h).
-class TimedPhases : public ::testing::Test {
- protected:
-  pid_t Start(const std::vector<std::string>& arguments) { return launcher_.Start({arguments}); }
-  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
-
-  testing::TempFolder folder_;
-  const std::string path_ = folder_ / "test.dat";
-  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
-};
+// The program as a user starts it (tests/support/command_line_test.h).
+class TimedPhases : public testing::CommandLineTest {};
 
 TEST_F(TimedPhases, BadValuesAreUsageErrors) {
   struct Case {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/command_line_test.h"
 #include "tests/support/launcher.h"
 #include "tests/support/slow_medium.h"
 #include "tests/support/temp_folder.h"
@@ -82,11 +83,9 @@ void CheckIntervals(const std::vector<Row>& rows, const std::string& phase, long
   EXPECT_EQ(of.back().done, blocks);
 }
 
-// The program as a user starts it (tests/support/launcher.h).
-class Trace : public ::testing::Test {
+// The program as a user starts it (tests/support/command_line_test.h).
+class Trace : public testing::CommandLineTest {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) { return launcher_.Run(arguments); }
-
   // Starts the program, sends Ctrl-C after `pause` and returns its exit code.
   int InterruptedAfter(const timespec& pause, const std::vector<std::string>& arguments) {
     const pid_t pid = launcher_.Start({arguments});
@@ -95,9 +94,6 @@ class Trace : public ::testing::Test {
     return launcher_.Wait(pid).exitCode;
   }
 
-  testing::TempFolder folder_;
-  const testing::Launcher launcher_{DURCHSATZ_CLI, folder_.Path()};
-  const std::string err_ = launcher_.ErrPath();
   const std::string trace_ = folder_ / "verlauf.csv";
   const std::string plot_ = folder_ / "bild.svg";
 };
