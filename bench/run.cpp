@@ -33,7 +33,8 @@ PhaseResult Measure(Phase phase, std::int32_t size, double start, double end,
   return result;
 }
 
-void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunOptions& options,
+// False when a stop ended it.
+bool WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunOptions& options,
                 const std::function<double()>& timeStamp) {
   TestFileCreate(file, 1);
   CheckIoError();
@@ -42,6 +43,7 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
   const std::string ofSize = " MByte von " + IntegerText(size) + " MByte";
   for (std::int32_t block = 0; block < size; ++block) {
     display.SetStatusText(Phase::Write, "Schreibe " + IntegerText(block) + ofSize);
+    if (StopRequested(options.Stop)) return false;
     RepaintBoth(display);
     TestFileWrite(file, BlockBuffer, kBlockBytes);
     CheckIoError();
@@ -56,9 +58,11 @@ void WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
   const PhaseResult result = Measure(Phase::Write, size, start, end, options);
   display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
   display.RepaintStatus(Phase::Write);
+  return true;
 }
 
-void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::int32_t size,
+// False when a stop ended it.
+bool ReadPhase(Display& display, TTestFile& file, const std::string& path, std::int32_t size,
                const RunOptions& options, const std::function<double()>& timeStamp) {
   TestFileSetPath(file, path);
   TestFileOpen(file, 1);
@@ -67,6 +71,7 @@ void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   const double start = timeStamp();
   for (std::int32_t block = 0; block < size; ++block) {
     display.SetStatusText(Phase::Read, "Lese " + IntegerText(block) + "MByte");
+    if (StopRequested(options.Stop)) return false;
     RepaintBoth(display);
     TestFileRead(file, BlockBuffer, kBlockBytes);
     CheckIoError();
@@ -79,6 +84,7 @@ void ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   const PhaseResult result = Measure(Phase::Read, size, start, end, options);
   // Shown at the window's next ordinary paint, after the run has returned.
   display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
+  return true;
 }
 
 }  // namespace
@@ -105,7 +111,7 @@ void RunTest(Display& display, const std::function<double()>& timeStamp) {
   RunTest(display, RunOptions{}, timeStamp);
 }
 
-void RunTest(Display& display, const RunOptions& options,
+bool RunTest(Display& display, const RunOptions& options,
              const std::function<double()>& timeStamp) {
   const std::string path = display.PathText();
   const std::int32_t size = TestSize(display);
@@ -114,8 +120,9 @@ void RunTest(Display& display, const RunOptions& options,
   file.Existing = options.Existing;
   const OpenFileGuard guard(file);
   TestFileSetPath(file, path);
-  WritePhase(display, file, size, options, timeStamp);
-  ReadPhase(display, file, path, size, options, timeStamp);
+  if (!WritePhase(display, file, size, options, timeStamp)) return false;
+  if (StopRequested(options.Stop)) return false;
+  return ReadPhase(display, file, path, size, options, timeStamp);
 }
 
 }  // namespace durchsatz

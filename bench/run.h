@@ -8,6 +8,7 @@
 
 #include "bench/block_size.h"
 #include "bench/clock.h"
+#include "bench/stop_token.h"
 #include "bench/test_file.h"
 #include "os/os.h"
 
@@ -60,9 +61,13 @@ struct RunOptions {
   // After the file is opened for reading, before the read phase's clock starts.
   std::function<void(const std::string& path)> BeforeRead;
   std::function<void(const PhaseResult& result)> Measured;
+  // Read after each block's progress text is set: a stop requested ends the run there, with
+  // the file left where it stopped, closed. The window's run is given none.
+  const StopToken* Stop = nullptr;
 };
 
-void RunTest(Display& display, const RunOptions& options,
+// False when options.Stop ended the run early.
+bool RunTest(Display& display, const RunOptions& options,
              const std::function<double()>& timeStamp = LocalTimeStamp);
 
 }  // namespace durchsatz

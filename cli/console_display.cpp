@@ -3,8 +3,6 @@
 #include <chrono>
 #include <utility>
 
-#include "session/os/interrupt.h"
-
 namespace durchsatz {
 namespace {
 
@@ -56,7 +54,6 @@ void ConsoleDisplay::CountProgress(Phase line, double now) {
 // Drawn only when the last drawing is a tenth of a second old; the end of the run draws the
 // last texts in any case.
 void ConsoleDisplay::RepaintStatus(Phase) {
-  session_os::StopIfInterrupted();
   if (!live_) return;
   const double now = seconds_();
   if (now - lastDrawn_ < kRedrawSeconds) return;

@@ -11,8 +11,8 @@
 namespace durchsatz {
 
 // The two status lines on a terminal: redrawn in place when live, at most about ten times a
-// second, otherwise kept until the run has ended and printed then. Every repaint is also where
-// a run stops when the user interrupts it.
+// second, otherwise kept until the run has ended and printed then. It only shows: a stop
+// reaches the run through its token.
 class ConsoleDisplay : public Display {
  public:
   // `seconds` is the clock that paces the redraws and the time left.

@@ -18,8 +18,8 @@ namespace {
 double SteadyDays() { return os::MonotonicDays(); }
 
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
-// and a fallback is said once per call.
-void RunQueued(ConsoleDisplay& display, const TestPlan& options, const RunOptions& run,
+// and a fallback is said once per call. False when a stop ended it.
+bool RunQueued(ConsoleDisplay& display, const TestPlan& options, const RunOptions& run,
                SessionOutcome& outcome, RateTrace& trace, PatternRun* pattern, MadeFiles& made) {
   TransferPlan plan = PlanOf(options);
   plan.FileCreated = [&](const MadeFile& file) {
@@ -37,20 +37,23 @@ void RunQueued(ConsoleDisplay& display, const TestPlan& options, const RunOption
   plan.Created = run.Created;
   plan.BeforeRead = run.BeforeRead;
   plan.Measured = run.Measured;
+  plan.Stop = run.Stop;
   plan.EngineChosen = [&](const EngineChoice& engine) {
     if (!engine.FallbackReason.empty() && outcome.Engine != engine.Name) {
       SayEngineFallback(engine, options.QueueDepth);
     }
     outcome.Engine = engine.Name;
   };
-  RunTransfers(display, plan, SteadyDays);
+  return RunTransfers(display, plan, SteadyDays);
 }
 
 // Runs one test on the steady clock; the lines are those the window's status lines show.
-RunRecord RunOnce(ConsoleDisplay& display, const TestPlan& options, MadeFiles& made,
-                  SessionOutcome& outcome, RateTrace& trace) {
+// Ctrl-C and its kin end it early, its files left in `made`, and it returns std::nullopt.
+std::optional<RunRecord> RunOnce(ConsoleDisplay& display, const TestPlan& options, MadeFiles& made,
+                                 SessionOutcome& outcome, RateTrace& trace) {
   RunRecord record;
   RunOptions run;
+  run.Stop = &session_os::InterruptStop();
   run.Sync = options.Sync;
   run.Direct = options.Direct;
   run.Existing = options.Existing;
@@ -62,10 +65,12 @@ RunRecord RunOnce(ConsoleDisplay& display, const TestPlan& options, MadeFiles& m
     phase.Seconds = result.ElapsedDays * kSecondsPerDay;
     phase.Rate = result.Rate;
   };
+  bool completed = false;
   if (WantsTransfers(options) || MayNeedSeveralFiles(options)) {
     std::optional<PatternRun> pattern;
     if (options.RandomData) pattern.emplace(options);
-    RunQueued(display, options, run, outcome, trace, pattern ? &*pattern : nullptr, made);
+    completed =
+        RunQueued(display, options, run, outcome, trace, pattern ? &*pattern : nullptr, made);
     if (pattern) record.Verified = pattern->Verified();
     if (record.Verified) record.Verified->CachedAfterDrop = record.CachedBeforeRead;
   } else {
@@ -74,8 +79,9 @@ RunRecord RunOnce(ConsoleDisplay& display, const TestPlan& options, MadeFiles& m
       outcome.Files = std::max(outcome.Files, 1);
       outcome.Engine = "sync";
     };
-    RunTest(display, run, SteadyDays);
+    completed = RunTest(display, run, SteadyDays);
   }
+  if (!completed) return std::nullopt;
   made = MadeFiles();  // the run deleted them
   return record;
 }
@@ -87,11 +93,13 @@ SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
   MadeFiles made;
   RateTrace trace;
   try {
-    for (int i = 1; i <= options.Runs; ++i) {
-      session_os::StopIfInterrupted();
+    const StopToken& stop = session_os::InterruptStop();
+    for (int i = 1; i <= options.Runs && !stop.Requested(); ++i) {
       display.StartRun(i, options.Runs);
       trace.StartRun(i, WantsTransfers(options) ? options.Size : 0);
-      outcome.Runs.push_back(RunOnce(display, options, made, outcome, trace));
+      std::optional<RunRecord> record = RunOnce(display, options, made, outcome, trace);
+      if (!record) break;
+      outcome.Runs.push_back(std::move(*record));
       if (!options.Json) {
         display.Finish();
         if (outcome.Runs.back().Verified) PrintVerifyLines(*outcome.Runs.back().Verified);
@@ -99,7 +107,6 @@ SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
     }
   } catch (const Exception& failure) {
     outcome.Failure = DescribeFailure(failure);
-  } catch (const session_os::Interrupted&) {
   }
   outcome.Traces = trace.Phases();
   outcome.InterruptExitCode = session_os::InterruptExitCode();

@@ -148,15 +148,15 @@ class TimedSession {
       Tick(phase, bytes, seconds);
     };
     plan_.Measured = [this](int phase, const TimedPhaseResult& result) { Measured(phase, result); };
+    plan_.Stop = &session_os::InterruptStop();
   }
 
   SessionOutcome Run() {
     try {
-      options_.Profile ? RunProfile(plan_, rows_) : RunTimedPhases(plan_);
-      made_ = MadeFiles();  // the run deleted them
+      const bool completed = options_.Profile ? RunProfile(plan_, rows_) : RunTimedPhases(plan_);
+      if (completed) made_ = MadeFiles();  // the run deleted them
     } catch (const Exception& failure) {
       outcome_.Failure = DescribeFailure(failure);
-    } catch (const session_os::Interrupted&) {
     }
     progress_.Clear();
     if (options_.Profile && !options_.Json) {
@@ -173,7 +173,6 @@ class TimedSession {
 
  private:
   void Tick(int phase, std::int64_t bytes, double seconds) {
-    session_os::StopIfInterrupted();
     progress_.Show(ProgressText(plan_, shapes_, phase, bytes, seconds));
     if (phase >= 0) trace_.At(phase, bytes, seconds);
   }

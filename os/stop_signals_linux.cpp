@@ -23,15 +23,19 @@ void Catch(int signal) {
 
 }  // namespace
 
+void CatchSignals(void (*handler)(int), std::span<const int> numbers) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : numbers) sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : numbers) sigaction(signal, &action, nullptr);
+}
+
 int StopSignalsDescriptor() {
   if (pipeEnds[0] >= 0) return pipeEnds[0];
   if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-  struct sigaction action {};
-  action.sa_handler = Catch;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kStops) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : kStops) sigaction(signal, &action, nullptr);
+  CatchSignals(Catch, kStops);
   return pipeEnds[0];
 }
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::deque<RunProgress> queue;
   bool ended = false;
   RunOutcome outcome;
-  const std::atomic<bool> stop = false;
+  const durchsatz::StopToken stop;
   std::thread run([&] {
     RunOutcome result = durchsatz::toolbox::RunToolboxTest(
         options,

@@ -1,19 +1,19 @@
 #include "session/queued_test.h"
 
-#include <optional>
-
 #include "session/os/os.h"
 #include "session/pattern_run.h"
 #include "session/transfers.h"
 
 namespace durchsatz {
 
-RunRecord RunQueuedTest(Display& display, const TestPlan& options, RateTrace& trace,
-                        const QueuedTestHooks& hooks, const std::function<double()>& timeStamp) {
+std::optional<RunRecord> RunQueuedTest(Display& display, const TestPlan& options, RateTrace& trace,
+                                       const QueuedTestHooks& hooks,
+                                       const std::function<double()>& timeStamp) {
   RunRecord record;
   TransferPlan plan = PlanOf(options);
-  plan.Hooks.Completed = [&trace](Phase phase, std::int64_t blocksDone, double seconds) {
+  plan.Hooks.Completed = [&](Phase phase, std::int64_t blocksDone, double seconds) {
     trace.Completed(phase, blocksDone, seconds);
+    if (hooks.Completed) hooks.Completed(phase, blocksDone, seconds);
   };
   std::optional<PatternRun> pattern;
   if (options.RandomData) {
@@ -31,7 +31,8 @@ RunRecord RunQueuedTest(Display& display, const TestPlan& options, RateTrace& tr
     phase.Rate = result.Rate;
   };
   plan.EngineChosen = hooks.EngineChosen;
-  RunTransfers(display, plan, timeStamp);
+  plan.Stop = hooks.Stop;
+  if (!RunTransfers(display, plan, timeStamp)) return std::nullopt;
   if (pattern) record.Verified = pattern->Verified();
   if (record.Verified) record.Verified->CachedAfterDrop = record.CachedBeforeRead;
   return record;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "bench/run.h"
@@ -19,13 +21,18 @@ struct QueuedTestHooks {
   // larger than one file may grow on its file system; whoever ends the run removes them.
   std::function<void(const MadeFile& file)> FileCreated;
   std::function<void(const EngineChoice& engine)> EngineChosen;
+  // After each completed block, as BlockHooks::Completed: the run's own count of the phase.
+  std::function<void(Phase phase, std::int64_t blocksDone, double seconds)> Completed;
+  // As TransferPlan::Stop.
+  const StopToken* Stop = nullptr;
 };
 
 // One test of the queued run as the options ask for it: the sector pattern and its check
 // with --data and --verify, each block's time into `trace`, the phases' figures and the
 // cache's share into the record. A failure leaves as the run's exception, the file where
-// the run stopped; the caller removes it.
-RunRecord RunQueuedTest(Display& display, const TestPlan& options, RateTrace& trace,
-                        const QueuedTestHooks& hooks, const std::function<double()>& timeStamp);
+// the run stopped; the caller removes it, as after a stop, which returns std::nullopt.
+std::optional<RunRecord> RunQueuedTest(Display& display, const TestPlan& options, RateTrace& trace,
+                                       const QueuedTestHooks& hooks,
+                                       const std::function<double()>& timeStamp);
 
 }  // namespace durchsatz

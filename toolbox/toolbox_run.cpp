@@ -11,60 +11,59 @@
 namespace durchsatz::toolbox {
 namespace {
 
-struct Stopped {};
-
-// The run's display: it keeps no lines, but counts the blocks, hands out the progress, and
-// is where a stop takes effect, as every completed block repaints the status.
-class ProgressDisplay final : public Display {
+// The run's display: the window shows no status lines, only the progress.
+class FieldsDisplay final : public Display {
  public:
-  ProgressDisplay(const TestPlan& options, const RateTrace& trace,
-                  const std::function<void(RunProgress)>& progress, const std::atomic<bool>& stop,
-                  const std::function<double()>& seconds)
-      : options_(options), trace_(trace), progress_(progress), stop_(stop), seconds_(seconds) {}
-
+  explicit FieldsDisplay(const TestPlan& options) : options_(options) {}
   std::string PathText() override { return options_.Path; }
   std::string SizeText() override { return options_.SizeText; }
   void SetSizeText(const std::string&) override {}
-  void SetStatusText(Phase line, const std::string&) override {
-    if (line != running_) {
-      running_ = line;
-      done_ = 0;
-      line_.Start(options_.Size, seconds_());
-    }
-    ++done_;
-  }
-  void RepaintStatus(Phase line) override {
-    if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
-    if (line != running_) return;  // the run repaints both lines after each block
-    const double now = seconds_();
-    if (now - sent_ < kProgressSeconds) return;
-    sent_ = now;
-    Send(now);
-  }
+  void SetStatusText(Phase, const std::string&) override {}
+  void RepaintStatus(Phase) override {}
 
  private:
-  // The run sets a line's text before each of its blocks and once more for the result.
-  void Send(double now) {
+  const TestPlan& options_;
+};
+
+// Hands the run's own count of completed blocks to the window, at most every
+// kProgressSeconds, with the share, the time left and the curve's times so far.
+class ProgressReport {
+ public:
+  ProgressReport(const TestPlan& options, const RateTrace& trace,
+                 const std::function<void(RunProgress)>& progress,
+                 const std::function<double()>& seconds)
+      : options_(options), trace_(trace), progress_(progress), seconds_(seconds) {}
+
+  // `sincePhaseStart` is on the run's clock, which is `seconds`.
+  void Completed(Phase phase, std::int64_t blocksDone, double sincePhaseStart) {
+    const double now = seconds_();
+    if (phase != running_ || !started_) {
+      running_ = phase;
+      started_ = true;
+      line_.Start(options_.Size, now - sincePhaseStart);
+    }
+    if (now - sent_ < kProgressSeconds) return;
+    sent_ = now;
     RunProgress progress;
     progress.Running = running_;
     progress.Planned = options_.Size;
-    progress.Done = std::min<std::int64_t>(done_ - 1, options_.Size);
+    progress.Done = std::min<std::int64_t>(blocksDone, options_.Size);
     line_.Update(progress.Done, now);
     progress.Suffix = line_.Suffix();
-    for (PhaseTrace& phase : trace_.Phases()) {
-      (phase.Traced == Phase::Write ? progress.WriteSeconds : progress.ReadSeconds) =
-          std::move(phase.Seconds);
+    for (PhaseTrace& traced : trace_.Phases()) {
+      (traced.Traced == Phase::Write ? progress.WriteSeconds : progress.ReadSeconds) =
+          std::move(traced.Seconds);
     }
     progress_(std::move(progress));
   }
 
+ private:
   const TestPlan& options_;
   const RateTrace& trace_;
   const std::function<void(RunProgress)>& progress_;
-  const std::atomic<bool>& stop_;
   const std::function<double()>& seconds_;
-  Phase running_ = Phase::Read;  // the first text set starts the write phase
-  std::int64_t done_ = 0;
+  Phase running_ = Phase::Write;
+  bool started_ = false;
   double sent_ = -1e300;
   ProgressLine line_;
 };
@@ -72,7 +71,7 @@ class ProgressDisplay final : public Display {
 }  // namespace
 
 RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress)>& progress,
-                          const std::atomic<bool>& stop, const std::function<double()>& seconds) {
+                          const StopToken& stop, const std::function<double()>& seconds) {
   RunOutcome outcome;
   outcome.Started = os::ReadLocalDateTime();
   if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
@@ -87,15 +86,19 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
     outcome.Files = std::max(outcome.Files, made.Count());
   };
   hooks.EngineChosen = [&](const EngineChoice& engine) { outcome.Engine = engine.Name; };
-  ProgressDisplay display(options, trace, progress, stop, seconds);
+  ProgressReport report(options, trace, progress, seconds);
+  hooks.Completed = [&report](Phase phase, std::int64_t blocksDone, double sincePhaseStart) {
+    report.Completed(phase, blocksDone, sincePhaseStart);
+  };
+  hooks.Stop = &stop;
+  FieldsDisplay display(options);
   const auto days = [&seconds] { return seconds() / kSecondsPerDay; };
   try {
     outcome.Record = RunQueuedTest(display, options, trace, hooks, days);
-    made = MadeFiles();  // the run deleted them
+    outcome.Stopped = !outcome.Record;
+    if (outcome.Record) made = MadeFiles();  // the run deleted them
   } catch (const Exception& failure) {
     outcome.Failure = DescribeFailure(failure);
-  } catch (const Stopped&) {
-    outcome.Stopped = true;
   }
   outcome.Traces = trace.Phases();
   outcome.Left = RemoveLeftovers(made);

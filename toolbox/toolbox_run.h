@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "bench/failure_report.h"
+#include "bench/stop_token.h"
 #include "os/os.h"
 #include "session/report.h"
 #include "session/run_end.h"
@@ -39,9 +39,10 @@ inline constexpr double kProgressSeconds = 0.25;
 
 // One test as the command line runs it with the same options: the queued transfers, the
 // pattern and its check, each block's time. Runs on the caller's thread and reports through
-// `progress` from there. `stop` is read at each completed block; a stopped or failed run
-// removes the file it created. `seconds` is the steady clock of the progress.
+// `progress` from there, counting the blocks the run has completed. `stop` is read at each
+// completed block; a stopped or failed run removes the files it created. `seconds` is the
+// steady clock of the progress and of the run.
 RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress)>& progress,
-                          const std::atomic<bool>& stop, const std::function<double()>& seconds);
+                          const StopToken& stop, const std::function<double()>& seconds);
 
 }  // namespace durchsatz::toolbox

@@ -20,7 +20,7 @@ std::vector<ProfileRow> ProfileRows() {
   return rows;
 }
 
-void RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows) {
+bool RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows) {
   plan.Phases.clear();
   for (const int readPercent : {100, 0}) {
     for (const ProfileRow& row : rows) {
@@ -35,7 +35,7 @@ void RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows) {
     (static_cast<std::size_t>(phase) < rows.size() ? row.Read : row.Write) = result;
     if (measured) measured(phase, result);
   };
-  RunTimedPhases(plan);
+  return RunTimedPhases(plan);
 }
 
 }  // namespace durchsatz

@@ -24,7 +24,8 @@ inline constexpr double kProfilePauseSeconds = 1;
 
 // Runs every row's read and then every row's write on one test file, all reads first so that
 // they find the file as it was laid out. `plan` gives the file, the time per phase and the
-// callbacks; its phases are the profile's. The rows measured until a failure stay in `rows`.
-void RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows);
+// callbacks; its phases are the profile's. The rows measured until a failure or a stop stay in
+// `rows`; false when a stop ended it, as RunTimedPhases.
+bool RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows);
 
 }  // namespace durchsatz

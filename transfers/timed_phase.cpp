@@ -4,10 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -16,13 +14,13 @@
 #include "bench/clock.h"
 #include "bench/failures.h"
 #include "os/io_codes.h"
+#include "transfers/aligned_blocks.h"
 #include "transfers/engines/request_queue.h"
+#include "transfers/slot_loop.h"
 
 namespace durchsatz {
 namespace {
 
-// Transfers past the cache need buffers aligned to the device's sector; a page covers all.
-constexpr std::align_val_t kBufferAlignment{4096};
 constexpr auto kTickInterval = std::chrono::milliseconds(100);
 
 std::uint64_t NowNanoseconds() {
@@ -124,37 +122,6 @@ struct PhaseShared {
   std::optional<os::IoStatus> failure;
 };
 
-// The buffers of one worker's slots, filled with fixed noise, so that a write does not hand
-// the device zeros it could compress.
-class SlotBuffers {
- public:
-  SlotBuffers(int slots, std::int64_t blockBytes)
-      : blockBytes_(static_cast<std::size_t>(blockBytes)),
-        memory_(Allocate(blockBytes_ * static_cast<std::size_t>(slots))) {}
-  std::span<std::byte> operator[](int slot) const {
-    return {memory_.get() + blockBytes_ * static_cast<std::size_t>(slot), blockBytes_};
-  }
-
- private:
-  struct Release {
-    void operator()(std::byte* memory) const { ::operator delete[](memory, kBufferAlignment); }
-  };
-  static std::byte* Allocate(std::size_t bytes) {
-    auto* memory = static_cast<std::byte*>(::operator new[](bytes, kBufferAlignment, std::nothrow));
-    if (memory == nullptr) throw EInOutError(io::kNotEnoughMemory);
-    std::uint64_t noise = 0x2545F4914F6CDD1D;
-    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
-      noise ^= noise << 13;
-      noise ^= noise >> 7;
-      noise ^= noise << 17;
-      std::memcpy(memory + i, &noise, 8);
-    }
-    return memory;
-  }
-  std::size_t blockBytes_;
-  std::unique_ptr<std::byte[], Release> memory_;
-};
-
 // The files are laid out already: the engine leaves their lengths as they are.
 std::unique_ptr<RequestQueue> MakeQueue(const TimedPhasePlan& plan,
                                         const std::vector<os::FileHandle>& files,
@@ -171,37 +138,32 @@ std::unique_ptr<RequestQueue> MakeQueue(const TimedPhasePlan& plan,
   return std::move(choice.Queue);
 }
 
+// The buffers of one worker's slots, filled with fixed noise, so that a write does not hand
+// the device zeros it could compress.
+AlignedBlocks NoiseBuffers(const TimedPhasePlan& plan) {
+  AlignedBlocks buffers(plan.QueueDepth, static_cast<std::size_t>(plan.BlockBytes));
+  buffers.FillWithNoise();
+  return buffers;
+}
+
 // One thread's share of the phase: its own engine, its slots refilled as they complete until
 // the deadline, then its last requests awaited.
-class Worker {
+class Worker final : public SlotWork {
  public:
   Worker(const TimedPhasePlan& plan, PhaseShared& shared, TimedPhaseResult& result)
       : plan_(plan),
         shared_(shared),
-        buffers_(plan.QueueDepth, plan.BlockBytes),
+        buffers_(NoiseBuffers(plan)),
         queue_(MakeQueue(plan, shared.handles, result.FallbackReason, result.Engine)),
-        submittedAt_(static_cast<std::size_t>(plan.QueueDepth)) {
-    for (int slot = plan.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
-  }
+        submittedAt_(static_cast<std::size_t>(plan.QueueDepth)) {}
 
   // At the deadline the phase is over: what is still in flight is called back where the
   // system can, awaited where it cannot, and counted in neither case, so that a medium with
-  // a long queue does not stretch the phase by the time that queue takes.
+  // a long queue does not stretch the phase by the time that queue takes. A stop does the
+  // same before the deadline.
   void Run() {
     shared_.ReadyThenWait();
-    for (;;) {
-      const std::uint64_t now = NowNanoseconds();
-      if (now >= shared_.deadline) {
-        shared_.deadlineReached.store(true, std::memory_order_relaxed);
-        queue_->CancelAll();
-        break;
-      }
-      if (shared_.stop.load(std::memory_order_relaxed)) break;
-      SubmitWhileFree(now);
-      if (inFlight_ == 0) break;
-      const Completion completion = queue_->WaitOne();
-      Finish(completion, NowNanoseconds());
-    }
+    RunSlots(*queue_, plan_.QueueDepth, *this, plan_.Stop);
     queue_.reset();  // no request of this worker outlives the phase
     shared_.Finished();
   }
@@ -215,6 +177,52 @@ class Worker {
   }
   std::uint64_t LastCompletion() const { return lastCompletion_; }
 
+  // Reads the clock for the round of submissions that follows.
+  bool Over() override {
+    now_ = NowNanoseconds();
+    if (now_ >= shared_.deadline) {
+      shared_.deadlineReached.store(true, std::memory_order_relaxed);
+      return true;
+    }
+    return shared_.stop.load(std::memory_order_relaxed);
+  }
+
+  bool SubmitInto(RequestQueue& queue, int slot) override {
+    if (now_ >= shared_.deadline || shared_.stop.load(std::memory_order_relaxed)) return false;
+    const std::uint64_t position = shared_.nextPosition.fetch_add(1, std::memory_order_relaxed);
+    if (plan_.Requests != 0 && position >= static_cast<std::uint64_t>(plan_.Requests)) {
+      return false;
+    }
+    const std::int64_t block = shared_.order.BlockAt(position);
+    const Transfer transfer = NextTransfer();
+    if (transfer == Transfer::Write && plan_.Fill) plan_.Fill(block, buffers_[slot]);
+    const os::IoStatus status =
+        queue.Submit(slot, transfer, shared_.places.PlaceOf(block), buffers_[slot]);
+    if (status.Code != 0) {
+      shared_.Fail(status);
+      return false;
+    }
+    submittedAt_[static_cast<std::size_t>(slot)] = {now_, transfer};
+    return true;
+  }
+
+  // A completion that moved less than its block is no block done: it fails the phase.
+  bool Completed(RequestQueue&, const Completion& completion) override {
+    const std::uint64_t now = NowNanoseconds();
+    const auto [submitted, transfer] = submittedAt_[static_cast<std::size_t>(completion.Slot)];
+    if (completion.Status.Code != 0) {
+      shared_.Fail(completion.Status);
+    } else if (completion.Bytes != static_cast<std::size_t>(plan_.BlockBytes)) {
+      shared_.Fail({transfer == Transfer::Write ? io::kShortWrite : io::kEndOfFile, 0});
+    } else if (now <= shared_.deadline) {  // else after the phase's end
+      latency_.Record(now - submitted);
+      ++(transfer == Transfer::Read ? reads_ : writes_);
+      lastCompletion_ = now;
+      bytesDone_.store(BytesDone() + plan_.BlockBytes, std::memory_order_relaxed);
+    }
+    return true;
+  }
+
  private:
   // Reads and writes interleave evenly at the plan's share: exact to one request per worker,
   // however short the phase.
@@ -225,42 +233,6 @@ class Worker {
     return Transfer::Read;
   }
 
-  // At most kRequestsPerSubmission at a time, so that the deadline and a stop are seen.
-  void SubmitWhileFree(std::uint64_t now) {
-    int submitted = 0;
-    while (submitted < kRequestsPerSubmission && !freeSlots_.empty() && now < shared_.deadline &&
-           !shared_.stop.load(std::memory_order_relaxed)) {
-      const int slot = freeSlots_.back();
-      const std::uint64_t position = shared_.nextPosition.fetch_add(1, std::memory_order_relaxed);
-      if (plan_.Requests != 0 && position >= static_cast<std::uint64_t>(plan_.Requests)) return;
-      const std::int64_t block = shared_.order.BlockAt(position);
-      const Transfer transfer = NextTransfer();
-      if (transfer == Transfer::Write && plan_.Fill) plan_.Fill(block, buffers_[slot]);
-      const os::IoStatus status =
-          queue_->Submit(slot, transfer, shared_.places.PlaceOf(block), buffers_[slot]);
-      if (status.Code != 0) return shared_.Fail(status);
-      freeSlots_.pop_back();
-      submittedAt_[static_cast<std::size_t>(slot)] = {now, transfer};
-      ++inFlight_;
-      ++submitted;
-    }
-  }
-
-  void Finish(const Completion& completion, std::uint64_t now) {
-    --inFlight_;
-    freeSlots_.push_back(completion.Slot);
-    const auto [submitted, transfer] = submittedAt_[static_cast<std::size_t>(completion.Slot)];
-    if (completion.Status.Code != 0) return shared_.Fail(completion.Status);
-    if (completion.Bytes != static_cast<std::size_t>(plan_.BlockBytes)) {
-      return shared_.Fail({transfer == Transfer::Write ? io::kShortWrite : io::kEndOfFile, 0});
-    }
-    if (now > shared_.deadline) return;  // after the phase's end
-    latency_.Record(now - submitted);
-    ++(transfer == Transfer::Read ? reads_ : writes_);
-    lastCompletion_ = now;
-    bytesDone_.store(BytesDone() + plan_.BlockBytes, std::memory_order_relaxed);
-  }
-
   struct Submitted {
     std::uint64_t At;  // nanoseconds on the steady clock
     Transfer Direction;
@@ -268,11 +240,10 @@ class Worker {
 
   const TimedPhasePlan& plan_;
   PhaseShared& shared_;
-  const SlotBuffers buffers_;
+  const AlignedBlocks buffers_;
   std::unique_ptr<RequestQueue> queue_;
-  std::vector<int> freeSlots_;
   std::vector<Submitted> submittedAt_;
-  int inFlight_ = 0;
+  std::uint64_t now_ = 0;  // the steady clock at the start of this round of submissions
   int readCredit_ = 0;
   std::int64_t reads_ = 0;
   std::int64_t writes_ = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stop_token.h"
 #include "os/os.h"
 #include "transfers/block_order.h"
 #include "transfers/latency_histogram.h"
@@ -41,10 +42,14 @@ struct TimedPhasePlan {
   std::int64_t Requests = 0;
   std::uint64_t Seed = 1;
   // About ten times a second on the calling thread: the bytes done so far and the seconds
-  // since the start. It may throw to stop the phase; the workers' requests end first.
+  // since the start. What it throws ends the phase, the workers' requests ended first.
   std::function<void(std::int64_t bytesDone, double seconds)> Tick;
   // Before block `block` is written from `data`; empty: the buffers' fixed noise is written.
   std::function<void(std::int64_t block, std::span<std::byte> data)> Fill;
+  // Read by every worker at each completed request: a stop requested cancels what is in
+  // flight and ends the phase early; its figures then count for nothing. None: the phase
+  // runs its time.
+  const StopToken* Stop = nullptr;
 };
 
 struct TimedPhaseResult {

@@ -2,22 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <deque>
-#include <memory>
-#include <new>
 #include <thread>
 
 #include "bench/failures.h"
 #include "bench/run.h"
 #include "bench/test_file.h"
 #include "os/os.h"
+#include "transfers/aligned_blocks.h"
 #include "transfers/transfer_run.h"
 
 namespace durchsatz {
 namespace {
 
-constexpr std::align_val_t kBufferAlignment{4096};
 constexpr int kBetweenPhases = -1;
 constexpr double kNoTimeLimit = 1e9;  // seconds, some 30 years: within the clock's 64 bits
 
@@ -38,29 +35,19 @@ std::int64_t LargestRequestBytes(const TimedRunPlan& plan) {
   return largest;
 }
 
-// The one block of 0x5A bytes that every block of the lay-out is written from, aligned for a
-// file opened past the cache.
-class FilledBlock {
- public:
-  FilledBlock()
-      : memory_(static_cast<std::byte*>(::operator new[](kBlockBytes, kBufferAlignment))) {
-    std::memset(memory_.get(), 0x5A, kBlockBytes);
-  }
-  std::span<std::byte> Bytes() const { return {memory_.get(), kBlockBytes}; }
-
- private:
-  struct Release {
-    void operator()(std::byte* memory) const { ::operator delete[](memory, kBufferAlignment); }
-  };
-  std::unique_ptr<std::byte[], Release> memory_;
-};
+// The one block of 0x5A bytes that every block of the lay-out is written from.
+AlignedBlocks FilledBlock() {
+  AlignedBlocks block(1, kBlockBytes);
+  block.FillWith(std::byte{0x5A});
+  return block;
+}
 
 // Sequential whole blocks, one request at a time, as the run once over the file writes them:
 // each file gets its length and every block an allocated place on the medium, then goes down
 // to it, so that the first phase does not measure the write-back of the lay-out. Where a file
 // stops growing, the next one takes the rest, as there.
 std::vector<WrittenPiece> LayOut(const TimedRunPlan& plan, TTestFile& last) {
-  const FilledBlock filled;
+  const AlignedBlocks filled = FilledBlock();
   TransferPlan layOut;
   layOut.Path = plan.Path;
   layOut.Blocks = (plan.FileBytes + kBlockBytes - 1) / kBlockBytes;
@@ -69,13 +56,14 @@ std::vector<WrittenPiece> LayOut(const TimedRunPlan& plan, TTestFile& last) {
   layOut.LargestFileBytes = plan.LargestFileBytes;
   layOut.OverwriteAllowed = plan.OverwriteAllowed;
   layOut.LargestRequestBytes = LargestRequestBytes(plan);
-  layOut.Hooks.Fill = [&filled](std::int64_t, std::span<std::byte>) { return filled.Bytes(); };
+  layOut.Hooks.Fill = [&filled](std::int64_t, std::span<std::byte>) { return filled[0]; };
   layOut.Hooks.OwnBlocks = 1;
   layOut.Hooks.Completed = [&plan](Phase, std::int64_t blocksDone, double seconds) {
     Tick(plan, kBetweenPhases, blocksDone * kBlockBytes, seconds);
   };
   layOut.FileCreated = plan.FileCreated;
   layOut.Existing = plan.Existing;
+  layOut.Stop = plan.Stop;
   return LayOutFiles(layOut, last, os::MonotonicDays);
 }
 
@@ -83,10 +71,12 @@ std::vector<WrittenPiece> LayOut(const TimedRunPlan& plan, TTestFile& last) {
 // goes is closed, also after a failure, and the files stay for the caller to remove.
 class OpenPieces {
  public:
-  // The last file stays open from the lay-out; the others are opened again.
+  // The last file stays open from the lay-out; the others are opened again. A stop during
+  // the lay-out leaves no file open and none in Files().
   explicit OpenPieces(const TimedRunPlan& plan) {
     TTestFile& last = Add();
     const std::vector<WrittenPiece> pieces = LayOut(plan, last);
+    if (pieces.empty()) return;
     for (std::size_t piece = 1; piece < pieces.size(); ++piece) {
       TTestFile& file = Add();
       file.Direct = plan.Direct;
@@ -123,7 +113,7 @@ class OpenPieces {
 void Pause(const TimedRunPlan& plan) {
   const auto end =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(plan.PauseSeconds);
-  while (std::chrono::steady_clock::now() < end) {
+  while (std::chrono::steady_clock::now() < end && !StopRequested(plan.Stop)) {
     Tick(plan, kBetweenPhases, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -147,6 +137,7 @@ TimedPhaseResult RunPhase(const TimedRunPlan& plan, const std::vector<PhaseFile>
   }
   phase.Seed = plan.Seed + static_cast<std::uint64_t>(index);
   phase.Fill = plan.Fill;
+  phase.Stop = plan.Stop;
   if (plan.Tick) {
     phase.Tick = [&plan, index](std::int64_t bytes, double seconds) {
       plan.Tick(index, bytes, seconds);
@@ -162,19 +153,23 @@ std::string PhaseName(const TimedPhaseShape& shape) {
          std::to_string(shape.QueueDepth) + "T" + std::to_string(shape.Threads);
 }
 
-void RunTimedPhases(const TimedRunPlan& plan) {
+bool RunTimedPhases(const TimedRunPlan& plan) {
   std::vector<MadeFile> made;
   {
     OpenPieces pieces(plan);
     made = pieces.Made();
     for (int index = 0; index < static_cast<int>(plan.Phases.size()); ++index) {
+      if (StopRequested(plan.Stop)) return false;
       if (index > 0) Pause(plan);
       const TimedPhaseResult result = RunPhase(plan, pieces.Files(), index);
+      // A phase that a stop cut short has no figures worth telling.
+      if (StopRequested(plan.Stop)) return false;
       if (plan.Measured) plan.Measured(index, result);
     }
     pieces.Close();
   }
   DeletePieces(made);
+  return true;
 }
 
 }  // namespace durchsatz

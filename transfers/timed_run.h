@@ -42,11 +42,14 @@ struct TimedRunPlan {
   std::function<void(const MadeFile& file)> FileCreated;
   os::Takeover Existing;  // what the first file's create may take over, as RunOptions
   // As TimedPhasePlan::Tick, with the phase's index; also called while the file is laid out
-  // and between phases (index -1), so that a stop is seen there too.
+  // and between phases (index -1), so that the progress goes on there too.
   std::function<void(int phase, std::int64_t bytesDone, double seconds)> Tick;
   std::function<void(int phase, const TimedPhaseResult& result)> Measured;
   // Before a block is written in any phase; empty: fixed noise.
   std::function<void(std::int64_t block, std::span<std::byte> data)> Fill;
+  // Read during the lay-out, in each phase and in the pauses: a stop requested ends the run
+  // there, the files closed and left for the caller to remove, the stopped phase not measured.
+  const StopToken* Stop = nullptr;
 };
 
 // Creates the test file, lays it out at its whole length (not timed: random writes into a
@@ -56,6 +59,7 @@ struct TimedRunPlan {
 // numbered across them; a limit below a phase's block ends the run with EInOutError 223 that
 // names it, before any file is made where the limit is known. A failure ends the run with
 // EInOutError; the files are closed and stay where the run stopped, for the caller to remove.
-void RunTimedPhases(const TimedRunPlan& plan);
+// A stop (plan.Stop) ends it early in the same way, and it returns false.
+bool RunTimedPhases(const TimedRunPlan& plan);
 
 }  // namespace durchsatz

@@ -1,9 +1,6 @@
 #include "transfers/transfer_run.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "bench/failures.h"
@@ -12,36 +9,14 @@
 #include "bench/test_file.h"
 #include "bench/texts.h"
 #include "os/os.h"
+#include "transfers/aligned_blocks.h"
 #include "transfers/engines/request_queue.h"
 #include "transfers/file_pieces.h"
 #include "transfers/page_cache.h"
+#include "transfers/slot_loop.h"
 
 namespace durchsatz {
 namespace {
-
-// Transfers past the cache need buffers aligned to the device's sector; a page covers all.
-constexpr std::align_val_t kBufferAlignment{4096};
-
-// One zeroed block buffer per slot, so that each request in flight owns its memory.
-class SlotBuffers {
- public:
-  explicit SlotBuffers(int slots) : memory_(Allocate(slots)) {}
-  std::span<std::byte> operator[](int slot) const {
-    return {memory_.get() + std::size_t{kBlockBytes} * static_cast<std::size_t>(slot), kBlockBytes};
-  }
-
- private:
-  struct Release {
-    void operator()(std::byte* memory) const { ::operator delete[](memory, kBufferAlignment); }
-  };
-  static std::byte* Allocate(int slots) {
-    const std::size_t bytes = std::size_t{kBlockBytes} * static_cast<std::size_t>(slots);
-    auto* memory = static_cast<std::byte*>(::operator new[](bytes, kBufferAlignment));
-    std::memset(memory, 0, bytes);
-    return memory;
-  }
-  std::unique_ptr<std::byte[], Release> memory_;
-};
 
 void Check(const os::IoStatus& status) {
   if (status.Code != 0) throw EInOutError(status.Code, os::ReasonText(status.SystemError));
@@ -62,33 +37,31 @@ struct FileSpan {
 // Keeps the plan's number of requests in flight until every block of a file has been
 // transferred, refilling a slot as soon as its request completes. One object serves a whole
 // phase, so that the count of blocks runs on across its files.
-class PhaseTransfer {
+class PhaseTransfer final : public SlotWork {
  public:
-  PhaseTransfer(Display& display, const TransferPlan& plan, Phase phase, const SlotBuffers& buffers)
+  PhaseTransfer(Display& display, const TransferPlan& plan, Phase phase,
+                const AlignedBlocks& buffers, const std::function<double()>& timeStamp,
+                double start)
       : display_(display),
         plan_(plan),
         phase_(phase),
         buffers_(buffers),
+        timeStamp_(timeStamp),
+        start_(start),
         slots_(static_cast<std::size_t>(plan.QueueDepth)),
         ofSize_(" MByte von " + IntegerText(static_cast<std::int32_t>(plan.Blocks)) + " MByte") {}
 
   // Returns where the file ended: span.End, or when writing, the first block that the file
-  // would not take because it cannot grow any further.
-  std::int64_t Run(RequestQueue& queue, const std::string& fileName, FileSpan span,
-                   const std::function<double()>& timeStamp, double start) {
+  // would not take because it cannot grow any further; std::nullopt when a stop ended it.
+  std::optional<std::int64_t> Run(RequestQueue& queue, const std::string& fileName, FileSpan span) {
     fileName_ = fileName;
     span_ = span;
     next_ = span.First;
     stopAt_ = span.End;
     highestDone_ = span.First - 1;
     failure_.reset();
-    freeSlots_.clear();
-    for (int slot = plan_.QueueDepth - 1; slot >= 0; --slot) freeSlots_.push_back(slot);
-    while (SubmitWhileFree(queue) > 0) {
-      ShowProgress();
-      if (Finish(queue, queue.WaitOne()) && plan_.Hooks.Completed) {
-        plan_.Hooks.Completed(phase_, done_, (timeStamp() - start) * kSecondsPerDay);
-      }
+    if (RunSlots(queue, plan_.QueueDepth, *this, plan_.Stop) == SlotLoopEnd::Stopped) {
+      return std::nullopt;
     }
     if (failure_ && failure_->Block < stopAt_) Check(failure_->Status);
     // A block beyond the end that was written all the same: the file did not stop at a limit
@@ -99,6 +72,43 @@ class PhaseTransfer {
 
   // The bytes the last file held when it stopped growing.
   std::int64_t FoundLimitBytes() const { return foundLimitBytes_; }
+
+  bool SubmitInto(RequestQueue& queue, int slot) override {
+    const Transfer transfer = phase_ == Phase::Write ? Transfer::Write : Transfer::Read;
+    const bool filled = transfer == Transfer::Write && plan_.Hooks.Fill;
+    if (next_ >= stopAt_ || failure_ || (filled && MemoryInUse(next_ - plan_.Hooks.OwnBlocks))) {
+      return false;
+    }
+    std::span<std::byte> data = buffers_[slot];
+    if (filled) data = plan_.Hooks.Fill(next_, data);
+    Check(queue.Submit(slot, transfer, {0, OffsetOf(next_)}, data));
+    slots_[static_cast<std::size_t>(slot)] = {next_++, 0, data, true};
+    return true;
+  }
+
+  void BeforeWait() override {
+    display_.SetStatusText(phase_, ProgressText(phase_, done_, ofSize_));
+    display_.RepaintStatus(Phase::Write);
+    display_.RepaintStatus(Phase::Read);
+  }
+
+  bool Completed(RequestQueue& queue, const Completion& completion) override {
+    Slot& slot = slots_[static_cast<std::size_t>(completion.Slot)];
+    if (phase_ == Phase::Write && !Written(queue, completion, slot)) return !slot.InFlight;
+    if (phase_ == Phase::Read) {
+      Check(completion.Status);
+      if (completion.Bytes != kBlockBytes) Check({io::kEndOfFile, 0});
+      if (plan_.Hooks.Check) plan_.Hooks.Check(slot.Block, buffers_[completion.Slot]);
+    }
+    slot.InFlight = false;
+    highestDone_ = std::max(highestDone_, slot.Block);
+    if (slot.Block >= stopAt_) return true;
+    ++done_;
+    if (plan_.Hooks.Completed) {
+      plan_.Hooks.Completed(phase_, done_, (timeStamp_() - start_) * kSecondsPerDay);
+    }
+    return true;
+  }
 
  private:
   struct FailedBlock {
@@ -113,24 +123,6 @@ class PhaseTransfer {
     bool InFlight = false;
   };
 
-  // Returns the requests in flight; at most kRequestsPerSubmission more than before.
-  int SubmitWhileFree(RequestQueue& queue) {
-    const Transfer transfer = phase_ == Phase::Write ? Transfer::Write : Transfer::Read;
-    const bool filled = transfer == Transfer::Write && plan_.Hooks.Fill;
-    int submitted = 0;
-    while (submitted < kRequestsPerSubmission && !freeSlots_.empty() && next_ < stopAt_ &&
-           !failure_ && !(filled && MemoryInUse(next_ - plan_.Hooks.OwnBlocks))) {
-      const int slot = freeSlots_.back();
-      std::span<std::byte> data = buffers_[slot];
-      if (filled) data = plan_.Hooks.Fill(next_, data);
-      Check(queue.Submit(slot, transfer, {0, OffsetOf(next_)}, data));
-      freeSlots_.pop_back();
-      slots_[static_cast<std::size_t>(slot)] = {next_++, 0, data, true};
-      ++submitted;
-    }
-    return plan_.QueueDepth - static_cast<int>(freeSlots_.size());
-  }
-
   // Whether the fill's own memory for the next block still serves `earlier`'s write.
   bool MemoryInUse(std::int64_t earlier) const {
     if (plan_.Hooks.OwnBlocks == 0 || earlier < 0) return false;
@@ -139,54 +131,28 @@ class PhaseTransfer {
     });
   }
 
-  void FreeSlot(int slot) {
-    slots_[static_cast<std::size_t>(slot)].InFlight = false;
-    freeSlots_.push_back(slot);
-  }
-
   std::int64_t OffsetOf(std::int64_t block) const { return (block - span_.First) * kBlockBytes; }
 
-  void ShowProgress() {
-    display_.SetStatusText(phase_, ProgressText(phase_, done_, ofSize_));
-    display_.RepaintStatus(Phase::Write);
-    display_.RepaintStatus(Phase::Read);
-  }
-
-  // True when the completion finished a block.
-  bool Finish(RequestQueue& queue, const Completion& completion) {
-    Slot& slot = slots_[static_cast<std::size_t>(completion.Slot)];
-    if (phase_ == Phase::Write && !Written(queue, completion, slot)) return false;
-    if (phase_ == Phase::Read) {
-      Check(completion.Status);
-      if (completion.Bytes != kBlockBytes) Check({io::kEndOfFile, 0});
-      if (plan_.Hooks.Check) plan_.Hooks.Check(slot.Block, buffers_[completion.Slot]);
-    }
-    FreeSlot(completion.Slot);
-    highestDone_ = std::max(highestDone_, slot.Block);
-    if (slot.Block >= stopAt_) return false;
-    ++done_;
-    return true;
-  }
-
-  // True when the slot's block is all written. A short write is followed by a write of the
+  // True when the slot's block is all written; else the slot is either given up (no longer
+  // in flight) or holds the write of the rest. A short write is followed by a write of the
   // rest: the system says "file too large" there where the file has reached its limit, and
   // that is no full medium but the end of this file.
   bool Written(RequestQueue& queue, const Completion& completion, Slot& slot) {
     if (os::FileStoppedGrowing(completion.Status, fileName_, slot.Written > 0, kBlockBytes)) {
       StoppedGrowing(slot);
-      FreeSlot(completion.Slot);
+      slot.InFlight = false;
       return false;
     }
     if (completion.Status.Code != 0) {
       Failed(slot.Block, slot.Written > 0 ? os::IoStatus{io::kShortWrite, 0} : completion.Status);
-      FreeSlot(completion.Slot);
+      slot.InFlight = false;
       return false;
     }
     slot.Written += completion.Bytes;
     if (slot.Written == kBlockBytes) return true;
     if (completion.Bytes == 0 || slot.Block >= stopAt_) {
       Failed(slot.Block, {io::kShortWrite, 0});
-      FreeSlot(completion.Slot);
+      slot.InFlight = false;
       return false;
     }
     const std::span<std::byte> rest = slot.Data.subspan(slot.Written);
@@ -217,8 +183,9 @@ class PhaseTransfer {
   Display& display_;
   const TransferPlan& plan_;
   const Phase phase_;
-  const SlotBuffers& buffers_;
-  std::vector<int> freeSlots_;
+  const AlignedBlocks& buffers_;
+  const std::function<double()>& timeStamp_;
+  const double start_;  // the phase's start stamp
   std::vector<Slot> slots_;
   const std::string ofSize_;
   std::string fileName_;
@@ -313,27 +280,32 @@ struct WrittenFiles {
   std::vector<FileSpan> Spans;  // the blocks each file took
   double Start = 0;             // the clock's stamps around the writes
   double End = 0;
+  bool Stopped = false;  // a stop ended the writes; the last file stays as they left it
 };
 
 // Writes the files in turn; the last one stays open.
 WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& file,
-                        const SlotBuffers& buffers, const std::function<double()>& timeStamp) {
+                        const AlignedBlocks& buffers, const std::function<double()>& timeStamp) {
   if (plan.LargestFileBytes && plan.Blocks > 0 &&
       !FileHoldsRequest(*plan.LargestFileBytes, plan.LargestRequestBytes)) {
     throw EInOutError(io::kFileTooLarge,
                       BelowOneRequestText(*plan.LargestFileBytes, plan.LargestRequestBytes));
   }
   CreatePiece(plan, file, 1, 0);
-  std::vector<FileSpan> spans{NextSpan(plan, 0)};
+  WrittenFiles written{{NextSpan(plan, 0)}};
+  std::vector<FileSpan>& spans = written.Spans;
   spans.back().File = TestFileMade(file);
   QueueChoice choice = MakeQueue(plan, Phase::Write, file, spans.back());
   if (plan.EngineChosen) plan.EngineChosen({choice.Queue->Engine(), choice.FallbackReason});
-  PhaseTransfer transfer(display, plan, Phase::Write, buffers);
-  const double start = timeStamp();
+  written.Start = timeStamp();
+  PhaseTransfer transfer(display, plan, Phase::Write, buffers, timeStamp, written.Start);
   for (;;) {
     const std::int64_t planned = spans.back().End;
-    spans.back().End = transfer.Run(*choice.Queue, file.Name, spans.back(), timeStamp, start);
+    const std::optional<std::int64_t> end = transfer.Run(*choice.Queue, file.Name, spans.back());
     choice.Queue.reset();  // no request outlives it into the sync or the close
+    written.Stopped = !end;
+    if (written.Stopped) return written;
+    spans.back().End = *end;
     // The block that went only partly in would hold space that the next files need.
     if (spans.back().End < planned) {
       Check(os::TruncateFile(file.Handle, (spans.back().End - spans.back().First) * kBlockBytes));
@@ -343,6 +315,8 @@ WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& f
       CheckIoError();
     }
     if (spans.back().End >= plan.Blocks) break;
+    written.Stopped = StopRequested(plan.Stop);
+    if (written.Stopped) return written;  // before the next file is made
     const std::int64_t limit = plan.LargestFileBytes.value_or(transfer.FoundLimitBytes());
     TestFileClose(file);
     CheckIoError();
@@ -351,14 +325,16 @@ WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& f
     spans.back().File = TestFileMade(file);
     choice = MakeQueue(plan, Phase::Write, file, spans.back());
   }
-  return {std::move(spans), start, timeStamp()};
+  written.End = timeStamp();
+  return written;
 }
 
-// Returns the blocks each file took.
-std::vector<FileSpan> WritePhase(Display& display, const TransferPlan& plan, TTestFile& file,
-                                 const SlotBuffers& buffers,
-                                 const std::function<double()>& timeStamp) {
+// Returns the blocks each file took; std::nullopt when a stop ended the phase.
+std::optional<std::vector<FileSpan>> WritePhase(Display& display, const TransferPlan& plan,
+                                                TTestFile& file, const AlignedBlocks& buffers,
+                                                const std::function<double()>& timeStamp) {
   WrittenFiles written = WriteFiles(display, plan, file, buffers, timeStamp);
+  if (written.Stopped) return std::nullopt;
   if (plan.ReadFromMedium) ForgetFiles(plan, file, written.Spans);
   TestFileClose(file);
   CheckIoError();
@@ -378,23 +354,26 @@ class UnseenDisplay : public Display {
   void RepaintStatus(Phase) override {}
 };
 
-void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
-               const SlotBuffers& buffers, const std::function<double()>& timeStamp,
+// False when a stop ended it.
+bool ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
+               const AlignedBlocks& buffers, const std::function<double()>& timeStamp,
                const std::vector<FileSpan>& spans) {
   OpenPiece(spans.front().File, file);
   if (plan.BeforeRead) plan.BeforeRead(plan.Path);
   QueueChoice choice = MakeQueue(plan, Phase::Read, file, spans.front());
-  PhaseTransfer transfer(display, plan, Phase::Read, buffers);
   const double start = timeStamp();
+  PhaseTransfer transfer(display, plan, Phase::Read, buffers, timeStamp, start);
   for (std::size_t piece = 1; piece <= spans.size(); ++piece) {
     if (piece > 1) {
       TestFileClose(file);
       CheckIoError();
+      if (StopRequested(plan.Stop)) return false;
       OpenPiece(spans[piece - 1].File, file);
       choice = MakeQueue(plan, Phase::Read, file, spans[piece - 1]);
     }
-    transfer.Run(*choice.Queue, file.Name, spans[piece - 1], timeStamp, start);
+    const bool stopped = !transfer.Run(*choice.Queue, file.Name, spans[piece - 1]);
     choice.Queue.reset();
+    if (stopped) return false;
   }
   const double end = timeStamp();
   TestFileClose(file);
@@ -404,27 +383,31 @@ void ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
   DeletePieces(made);
   const PhaseResult result = Measure(plan, Phase::Read, start, end);
   display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
+  return true;
 }
 
 }  // namespace
 
-void RunTransfers(Display& display, const TransferPlan& plan,
+bool RunTransfers(Display& display, const TransferPlan& plan,
                   const std::function<double()>& timeStamp) {
-  const SlotBuffers buffers(plan.QueueDepth);
+  const AlignedBlocks buffers(plan.QueueDepth, kBlockBytes);
   TTestFile file;
   file.Direct = plan.Direct;
   const OpenFileGuard guard(file);
-  const std::vector<FileSpan> spans = WritePhase(display, plan, file, buffers, timeStamp);
-  ReadPhase(display, plan, file, buffers, timeStamp, spans);
+  const std::optional<std::vector<FileSpan>> spans =
+      WritePhase(display, plan, file, buffers, timeStamp);
+  if (!spans || StopRequested(plan.Stop)) return false;
+  return ReadPhase(display, plan, file, buffers, timeStamp, *spans);
 }
 
 std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
                                       const std::function<double()>& timeStamp) {
-  const SlotBuffers buffers(plan.QueueDepth);
+  const AlignedBlocks buffers(plan.QueueDepth, kBlockBytes);
   last.Direct = plan.Direct;
   UnseenDisplay display;
   const WrittenFiles written = WriteFiles(display, plan, last, buffers, timeStamp);
   std::vector<WrittenPiece> pieces;
+  if (written.Stopped) return pieces;
   for (const FileSpan& span : written.Spans) pieces.push_back({span.File, span.End - span.First});
   return pieces;
 }

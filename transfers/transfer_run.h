@@ -10,6 +10,7 @@
 
 #include "bench/clock.h"
 #include "bench/run.h"
+#include "bench/stop_token.h"
 #include "bench/test_file.h"
 #include "os/os.h"
 
@@ -73,6 +74,10 @@ struct TransferPlan {
   std::function<void(const std::string& path)> BeforeRead;  // as RunOptions
   std::function<void(const PhaseResult& result)> Measured;  // as RunOptions
   std::function<void(const EngineChoice& engine)> EngineChosen;
+  // Read at each completed request and between the files: a stop requested ends the run
+  // there, what is in flight cancelled through the engine, the files left where the run
+  // stopped, closed, for the caller to remove. None: the run goes to its end.
+  const StopToken* Stop = nullptr;
 };
 
 // The command line's run beside the window's: the same two phases over whole blocks at
@@ -83,8 +88,8 @@ struct TransferPlan {
 // cannot hold the test, its files are written in turn and read in turn, with one clock, one
 // rate and one count of blocks a phase; the blocks are numbered across the files, so hooks
 // see one test. A limit that no number of files can serve ends the run with EInOutError 223
-// and a reason that names the limit.
-void RunTransfers(Display& display, const TransferPlan& plan,
+// and a reason that names the limit. Returns false when a stop (plan.Stop) ended it early.
+bool RunTransfers(Display& display, const TransferPlan& plan,
                   const std::function<double()>& timeStamp = LocalTimeStamp);
 
 // One file of a test (transfers/file_pieces.h) as the write phase left it.
@@ -97,8 +102,9 @@ struct WrittenPiece {
 // many as the test takes, with the plan's hooks (Completed ticks the lay-out's progress), each
 // flushed where plan.Sync asks. For phases that measure something else on the files, which
 // would otherwise measure how a file system allocates a file that grows. Returns the files,
-// first to last. Every file but the last is closed; the last stays open in `last`, also after
-// a failure, for the caller to close (OpenFileGuard).
+// first to last, or none when a stop ended the lay-out. Every file but the last is closed; the
+// last stays open in `last`, also after a failure or a stop, for the caller to close
+// (OpenFileGuard).
 std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
                                       const std::function<double()>& timeStamp);
 

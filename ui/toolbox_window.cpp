@@ -160,7 +160,7 @@ bool ToolboxWindow::Running() const { return thread_ != nullptr && thread_->isRu
 // The run removes its file before its thread ends, so waiting is all a close needs.
 void ToolboxWindow::WaitForRun() {
   if (thread_ == nullptr) return;
-  stop_ = true;
+  stop_.Request();
   thread_->wait();
   delete thread_;
   thread_ = nullptr;
@@ -250,7 +250,7 @@ bool ToolboxWindow::AskYesNo(const std::string& question) {
 
 void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   WaitForRun();
-  stop_ = false;
+  stop_.Reset();
   auto* worker = new ToolboxWorker(options, stop_, this);
   connect(
       worker, &ToolboxWorker::Progressed, this,
@@ -268,7 +268,7 @@ void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   thread_->start();
 }
 
-void ToolboxWindow::RequestStop() { stop_ = true; }
+void ToolboxWindow::RequestStop() { stop_.Request(); }
 
 void ToolboxWindow::ShowProgress(int percent, const std::string& text) {
   auto* bar = static_cast<QProgressBar*>(Widget(Control::Progress));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <map>
 #include <memory>
 
@@ -60,6 +59,6 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   std::map<durchsatz::toolbox::Control, QWidget*> widgets_;
   std::map<durchsatz::toolbox::Control, QLabel*> labels_;
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
-  std::atomic<bool> stop_ = false;
+  durchsatz::StopToken stop_;
   QThread* thread_ = nullptr;
 };

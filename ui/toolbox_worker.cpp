@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-ToolboxWorker::ToolboxWorker(durchsatz::TestPlan options, const std::atomic<bool>& stop,
+ToolboxWorker::ToolboxWorker(durchsatz::TestPlan options, const durchsatz::StopToken& stop,
                              QObject* parent)
     : QObject(parent), options_(std::move(options)), stop_(stop) {
   qRegisterMetaType<durchsatz::toolbox::RunProgress>();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <atomic>
 
+#include "bench/stop_token.h"
 #include "session/test_plan.h"
 #include "toolbox/toolbox_run.h"
 
@@ -15,7 +15,7 @@ class ToolboxWorker : public QObject {
   Q_OBJECT
 
  public:
-  ToolboxWorker(durchsatz::TestPlan options, const std::atomic<bool>& stop,
+  ToolboxWorker(durchsatz::TestPlan options, const durchsatz::StopToken& stop,
                 QObject* parent = nullptr);
 
   // The whole run; called on the run's thread.
@@ -27,5 +27,5 @@ class ToolboxWorker : public QObject {
 
  private:
   durchsatz::TestPlan options_;
-  const std::atomic<bool>& stop_;
+  const durchsatz::StopToken& stop_;
 };

@@ -133,7 +133,7 @@ ToolboxWindow::ToolboxWindow(HINSTANCE instance, std::string settingsFile)
 }
 
 ToolboxWindow::~ToolboxWindow() {
-  stop_ = true;
+  stop_.Request();
   if (run_.joinable()) run_.join();
   if (window_ != nullptr) DestroyWindow(window_);
 }
@@ -343,7 +343,7 @@ void ToolboxWindow::DpiChanged(UINT dpi, const RECT& suggested) {
 void ToolboxWindow::Close() {
   if (run_.joinable()) {
     closing_ = true;
-    stop_ = true;
+    stop_.Request();
     EnableWindow(window_, FALSE);
     return;
   }
@@ -356,7 +356,7 @@ void ToolboxWindow::Close() {
 void ToolboxWindow::EndSession(bool ending) {
   if (!ending) return;
   if (run_.joinable()) {
-    stop_ = true;
+    stop_.Request();
     run_.join();
   }
   behaviour_.Closed();
@@ -473,7 +473,7 @@ bool ToolboxWindow::AskYesNo(const std::string& question) {
 
 void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   if (run_.joinable()) run_.join();
-  stop_ = false;
+  stop_.Reset();
   run_ = std::thread([this, options] {
     const auto seconds = [] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -488,7 +488,7 @@ void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   });
 }
 
-void ToolboxWindow::RequestStop() { stop_ = true; }
+void ToolboxWindow::RequestStop() { stop_.Request(); }
 
 void ToolboxWindow::ShowProgress(int percent, const std::string& text) {
   SendMessageW(ControlWindow(Control::Progress), PBM_SETPOS, static_cast<WPARAM>(percent), 0);

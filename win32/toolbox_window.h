@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <exception>
 #include <map>
 #include <memory>
@@ -73,7 +72,7 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   GdiObject<HFONT> font_;
   UINT dpi_ = 96;
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
-  std::atomic<bool> stop_ = false;
+  durchsatz::StopToken stop_;
   RunMailbox mailbox_;
   std::thread run_;
   bool closing_ = false;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "bench/stop_token.h"
+
 namespace durchsatz::session_os {
 
 // Every way a user or the system ends a run stops it at its next block instead of ending the
@@ -21,9 +23,8 @@ int InterruptExitCode();
 
 inline constexpr int kReaderGoneExitCode = 141;  // 128 + SIGPIPE, also on Windows
 
-// Leaves the run as an exception once a stop was asked for.
-struct Interrupted {};
-void StopIfInterrupted();
+// The token that each of those sets, for the runs to read.
+const StopToken& InterruptStop();
 
 // A file of ours that the immediate end (the second stop) removes too: an output's temporary
 // name, which nothing else would ever clean up. At most a few at a time.

@@ -4,12 +4,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "session/os/immediate_end.h"
 #include "session/os/interrupt.h"
 
 namespace durchsatz::session_os {
 namespace {
 
-// Set from the thread on which Windows calls the handler; read by the run between blocks.
+// Set from the thread on which Windows calls the handler, before the token.
 std::atomic<int> exitCode{0};
 
 constexpr int kInterruptedByUser = 130;  // as after SIGINT elsewhere
@@ -20,23 +21,19 @@ constexpr DWORD kCloseGraceMilliseconds = 4500;
 char immediateEndNotice[MAX_PATH * 4 + 128];
 DWORD immediateEndNoticeBytes = 0;
 
-struct Temporary {
-  std::atomic<bool> InUse{false};
-  char Path[MAX_PATH * 4] = {};
-};
-Temporary temporaries[4];
+StopToken interruptStop;
 
 // Windows ends the process once the handler returns from these, whatever it answers.
 bool EndsTheProcess(DWORD event) {
   return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
 }
 
+void Remove(const char* path) { DeleteFileA(path); }
+
 // The run holds the main thread, perhaps in a slow flush: the process ends here, the
 // outputs' temporaries removed, the test file named.
 void EndAtOnce(int code) {
-  for (Temporary& temporary : temporaries) {
-    if (temporary.InUse.load()) DeleteFileA(temporary.Path);
-  }
+  RemoveKeptTemporaries(Remove);
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), immediateEndNotice, immediateEndNoticeBytes, &written,
             nullptr);
@@ -50,6 +47,7 @@ BOOL WINAPI Catch(DWORD event) {
   const int code = event == CTRL_C_EVENT ? kInterruptedByUser : kTerminated;
   int none = 0;
   if (!exitCode.compare_exchange_strong(none, code)) EndAtOnce(code);
+  interruptStop.Request();
   if (EndsTheProcess(event)) Sleep(kCloseGraceMilliseconds);
   return TRUE;
 }
@@ -71,24 +69,6 @@ void CatchInterrupts(const std::string& testFile) {
 
 int InterruptExitCode() { return exitCode.load(); }
 
-void StopIfInterrupted() {
-  if (exitCode.load() != 0) throw Interrupted{};
-}
-
-void RemoveOnImmediateEnd(const std::string& path) {
-  if (path.size() >= sizeof Temporary::Path) return;
-  for (Temporary& temporary : temporaries) {
-    if (temporary.InUse.load()) continue;
-    std::memcpy(temporary.Path, path.c_str(), path.size() + 1);
-    temporary.InUse.store(true);
-    return;
-  }
-}
-
-void ForgetOnImmediateEnd(const std::string& path) {
-  for (Temporary& temporary : temporaries) {
-    if (temporary.InUse.load() && path == temporary.Path) temporary.InUse.store(false);
-  }
-}
+const StopToken& InterruptStop() { return interruptStop; }
 
 }  // namespace durchsatz::session_os

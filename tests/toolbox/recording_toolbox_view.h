@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stop_token.h"
 #include "toolbox/toolbox_behaviour.h"
 
 namespace durchsatz::testing {
@@ -63,9 +63,10 @@ class RecordingToolboxView : public toolbox::ToolboxView {
           return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
               .count();
         });
+    traces = outcome.Traces;
     behaviour->Finished(std::move(outcome));
   }
-  void RequestStop() override { stop = true; }
+  void RequestStop() override { stop.Request(); }
   void ShowProgress(int percent, const std::string&) override { this->percent = percent; }
   void ShowChart(const ChartModel& shown) override { chart = shown; }
   void ShowResults(const std::vector<std::string>& lines) override { results = lines; }
@@ -84,10 +85,11 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   bool onlyRecordPlans = false;   // a run ends at once, as if nothing had been asked
   int progressReports = 0;
   std::function<void(const toolbox::RunProgress&)> onProgress;
-  std::atomic<bool> stop = false;
+  StopToken stop;
   int percent = -1;
   ChartModel chart;
   std::vector<std::string> results;
+  std::vector<PhaseTrace> traces;  // of the last run, as its outcome gave them
 };
 
 }  // namespace durchsatz::testing

@@ -275,6 +275,29 @@ TEST_F(ToolboxWindow, StopEndsTheRunAtTheNextBlockAndRemovesTheFile) {
   EXPECT_TRUE(view_.enabled[Control::Start]);
 }
 
+// Stopp with requests in flight ends the run at the block the progress showed: the run
+// counts no block after it, the file goes and nothing of the read phase happens.
+TEST_F(ToolboxWindow, StopWithAQueueCountsNoBlockAfterTheOneShown) {
+  testing::TempFolder folder;
+  Fill(folder / "test.dat", "400");
+  view_.SetText(Control::Queue, "16");
+  std::vector<std::int64_t> shown;
+  view_.onProgress = [&](const RunProgress& progress) {
+    shown.push_back(progress.Done);
+    behaviour_.StopClicked();
+  };
+  behaviour_.StartClicked();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_GE(shown[0], 1);
+  ASSERT_EQ(view_.traces.size(), 1u);
+  EXPECT_EQ(view_.traces[0].Traced, Phase::Write);
+  EXPECT_EQ(static_cast<std::int64_t>(view_.traces[0].Seconds.size()), shown[0]);
+  const std::string results = Joined(view_.results);
+  EXPECT_NE(results.find("Abgebrochen."), std::string::npos) << results;
+  EXPECT_EQ(results.find("Dauer"), std::string::npos) << results;
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
 // Our FUSE medium answers each request after 40 ms and one at a time: a queue of 256 handed
 // over at once would hold the run for ten seconds before it saw "Stopp". Stopped as soon as
 // the window first shows progress, the run ends within a second and a request's time of it;

@@ -17,6 +17,7 @@
 #include "tests/support/open_descriptors.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
+#include "transfers/engines/request_queue.h"
 
 namespace durchsatz {
 namespace {
@@ -284,6 +285,44 @@ TEST(TimedPhase, TickThatThrowsStopsThePhase) {
   EXPECT_THROW(RunTimedPhase(plan), Stop);
   EXPECT_EQ(ticks, 2);
   EXPECT_EQ(Threads(), threadsBefore);
+}
+
+// A stop asked for by the token (the window's Stopp, Ctrl-C) ends the phase at each worker's
+// next completion: after it no worker hands over more than the round it is in, whatever the
+// phase's own end, and the phase returns without a failure, its workers joined.
+TEST(TimedPhase, AStopEndsEveryWorkerAtItsNextCompletion) {
+  struct Case {
+    int queueDepth;
+    int threads;
+  };
+  const Case cases[] = {{1, 1}, {4, 3}, {32, 2}};
+  testing::TempFolder folder;
+  const LaidOutFile file(folder / "stopped", 4 << 20);
+  const std::size_t threadsBefore = Threads();
+  const std::size_t descriptorsBefore = testing::OpenDescriptors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.queueDepth) + "×" + std::to_string(c.threads));
+    constexpr int kStopAtFill = 50;
+    StopToken stop;
+    std::atomic<int> fills = 0;
+    TimedPhasePlan plan;
+    plan.Files = {{file.Descriptor(), 4 << 20}};
+    plan.QueueDepth = c.queueDepth;
+    plan.Threads = c.threads;
+    plan.ReadPercent = 0;
+    plan.Seconds = 600;
+    plan.Requests = 100000;  // far more than a stop lets through, and soon done without one
+    plan.Stop = &stop;
+    plan.Fill = [&](std::int64_t, std::span<std::byte>) {
+      if (++fills == kStopAtFill) stop.Request();
+    };
+    const TimedPhaseResult result = RunTimedPhase(plan);
+    const int roundsInFlight = c.threads * std::min(c.queueDepth, kRequestsPerSubmission);
+    EXPECT_LE(fills.load(), kStopAtFill + roundsInFlight);
+    EXPECT_LE(result.Writes, fills.load());
+    EXPECT_EQ(Threads(), threadsBefore);
+    EXPECT_EQ(testing::OpenDescriptors(), descriptorsBefore);
+  }
 }
 
 }  // namespace

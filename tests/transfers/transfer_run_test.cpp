@@ -29,6 +29,7 @@
 #include "tests/support/uring_allowed.h"
 #include "transfers/engines/request_queue.h"
 #include "transfers/engines/request_queue_linux.h"
+#include "transfers/slot_loop.h"
 
 namespace durchsatz {
 namespace {
@@ -379,6 +380,112 @@ TEST_F(TransferRun, FailedRequestEndsTheRunWithNothingLeftRunning) {
         fs::remove(c.path);
       }
     }
+  }
+}
+
+// Stopped at its first completed block with a queue of 32, the run hands over no request
+// after the stop and counts none of those still in flight: it returns at once with at most
+// one round of submissions written, the file left closed for the caller, no read phase.
+TEST_F(TransferRun, AStopWithRequestsInFlightEndsTheRunAtThatBlock) {
+  for (const bool filling : {false, true}) {
+    SCOPED_TRACE(filling ? "filled" : "zeros");
+    const std::size_t descriptors = testing::OpenDescriptors();
+    const std::size_t threads = Threads();
+    StopToken stop;
+    std::vector<std::int64_t> completed;
+    RecordingDisplay display(path_, "");
+    TransferPlan plan;
+    plan.Path = path_;
+    plan.Blocks = 400;
+    plan.QueueDepth = 32;
+    plan.Stop = &stop;
+    if (filling) plan.Hooks.Fill = Stamp;
+    plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
+      EXPECT_EQ(phase, Phase::Write);
+      completed.push_back(done);
+      stop.Request();
+    };
+    EXPECT_FALSE(RunTransfers(display, plan, testing::Clock({0, 8, 10, 12})));
+    EXPECT_EQ(completed, std::vector<std::int64_t>{1});
+    ASSERT_TRUE(fs::exists(path_));
+    EXPECT_LE(fs::file_size(path_), std::uintmax_t{kRequestsPerSubmission} * kBlockBytes);
+    EXPECT_EQ(Texts(display, "Label1").back(), "Schreibe 0 MByte von 400 MByte");
+    EXPECT_TRUE(Texts(display, "Label2").empty());
+    EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+    EXPECT_TRUE(ThreadsComeDownTo(threads)) << Threads() << " threads, not " << threads;
+    fs::remove(path_);
+  }
+}
+
+// Writes of one block each at the next offset, 64 in all; the first completion asks to stop.
+class StoppedAtFirstCompletion final : public SlotWork {
+ public:
+  explicit StoppedAtFirstCompletion(StopToken& stop) : stop_(stop), buffer_(kBlockBytes) {}
+  bool SubmitInto(RequestQueue& queue, int slot) override {
+    if (submitted == 64) return false;
+    EXPECT_EQ(queue.Submit(slot, Transfer::Write, {0, submitted * kBlockBytes}, buffer_).Code, 0);
+    ++submitted;
+    return true;
+  }
+  bool Completed(RequestQueue&, const Completion& completion) override {
+    ++completions;
+    freed = completion.Slot;
+    stop_.Request();
+    return true;
+  }
+  std::int64_t submitted = 0;
+  int completions = 0;
+  int freed = -1;
+
+ private:
+  StopToken& stop_;
+  std::vector<std::byte> buffer_;
+};
+
+// A stop seen with more requests in flight than completed: the loop hands over no more and
+// calls the rest back through the engine, so the next request's completion is the first that
+// comes back. The thread engine with fewer workers than slots holds requests no worker has
+// taken yet, which its cancel must drop.
+TEST(SlotLoop, AStopCancelsEveryRequestStillInFlight) {
+  testing::TempFolder folder;
+  struct Case {
+    const char* engine;
+    int slots;
+    std::function<std::unique_ptr<RequestQueue>(os::FileHandle)> make;
+  };
+  const Case cases[] = {
+      {"io_uring", 32,
+       [](os::FileHandle file) { return MakeUringQueue(std::span(&file, 1), 32).Queue; }},
+      {"threads", 32,
+       [](os::FileHandle file) { return MakeThreadQueue(std::span(&file, 1), 32).Queue; }},
+      {"threads, 2 workers", 8,
+       [](os::FileHandle file) { return MakeThreadQueue(std::span(&file, 1), 2).Queue; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    if (c.engine == std::string("io_uring") && !testing::UringAllowed()) continue;
+    const std::size_t threads = Threads();
+    TTestFile file;
+    TestFileSetPath(file, folder / "test.dat");
+    TestFileCreate(file, 1);
+    CheckIoError();
+    {
+      const std::unique_ptr<RequestQueue> queue = c.make(file.Handle);
+      ASSERT_NE(queue, nullptr);
+      StopToken stop;
+      StoppedAtFirstCompletion work(stop);
+      EXPECT_EQ(RunSlots(*queue, c.slots, work, &stop), SlotLoopEnd::Stopped);
+      EXPECT_EQ(work.submitted, kRequestsPerSubmission);
+      EXPECT_EQ(work.completions, 1);
+      std::vector<std::byte> again(kBlockBytes);
+      ASSERT_EQ(queue->Submit(work.freed, Transfer::Write, {0, 0}, again).Code, 0);
+      const Completion next = queue->WaitOne();
+      EXPECT_EQ(next.Slot, work.freed);
+      EXPECT_EQ(next.Bytes, kBlockBytes);
+    }
+    TestFileClose(file);
+    CheckIoError();
+    EXPECT_TRUE(ThreadsComeDownTo(threads)) << Threads() << " threads, not " << threads;
   }
 }
 
