@@ -28,6 +28,7 @@
 
 #include "tests/support/launcher.h"
 #include "tests/support/shell_words.h"
+#include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 
@@ -37,9 +38,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Where a case's files lie: a tmpfs of the given size, which fills up, or a ramfs, which
-// refuses O_DIRECT.
+// Where a case's files lie: a tmpfs of the given size, which fills up; a ramfs, which
+// refuses O_DIRECT; a stick of 32 MiB whose files stop short of 4 MiB (tests/support/
+// stick_fs.cpp), sound or a counterfeit that keeps 12 MiB.
 constexpr const char* kRamfs = "ramfs";
+constexpr const char* kStick = "stick";
+constexpr const char* kCounterfeit = "counterfeit";
 // What stands at the test file's place before the run.
 enum class Before { Nothing, FileWithData, LinkToData };
 
@@ -123,6 +127,11 @@ const Case kCases[] = {
     {"profile_json", {"--json", "--profile", "--seconds", "0.1", "@/t.dat", "2"}},
     {"runs_3", {"--runs", "3", "@/t.dat", "2"}},
     {"runs_3_json", {"--json", "--runs", "3", "@/t.dat", "2"}},
+    {"several_files", {"@/t.dat", "8"}, kStick},
+    {"several_files_json", {"--json", "@/t.dat", "8"}, kStick},
+    {"free_space_on_a_stick_json", {"--json", "--verify", "@/t.dat", "frei"}, kStick},
+    {"counterfeit", {"--verify", "@/t.dat", "16"}, kCounterfeit},
+    {"counterfeit_json", {"--json", "--verify", "@/t.dat", "16"}, kCounterfeit},
     {"trace_and_plot",
      {"--trace", "@/v.csv", "--interval", "3600", "--plot", "@/v.svg", "@/t.dat", "4"},
      "16m",
@@ -305,11 +314,17 @@ TEST_P(OutputCompare, SameAsBefore) {
   ASSERT_EQ(testing::WhyNotRoot(), "");
   std::optional<testing::Tmpfs> tmpfs;
   std::optional<Ramfs> ramfs;
+  std::optional<testing::StickMedium> stick;
   fs::path folder;
-  if (c.medium == std::string(kRamfs)) {
+  const std::string medium = c.medium;
+  if (medium == kRamfs) {
     ramfs.emplace();
     ASSERT_TRUE(ramfs->Mounted());
     folder = ramfs->Path();
+  } else if (medium == kStick || medium == kCounterfeit) {
+    stick.emplace(testing::StickShape{32, 4 * 1024 * 1024 - 1, medium == kStick ? 0u : 12u, 0});
+    ASSERT_EQ(stick->Error(), "");
+    folder = stick->Path();
   } else {
     tmpfs.emplace(c.medium);
     ASSERT_TRUE(tmpfs->Mounted()) << tmpfs->Error();
