@@ -6,9 +6,9 @@
 #include "bench/failures.h"
 #include "bench/run.h"
 #include "os/os.h"
+#include "session/one_test.h"
 #include "session/os/interrupt.h"
 #include "session/os/os.h"
-#include "session/pattern_run.h"
 #include "session/transfers.h"
 #include "transfers/file_pieces.h"
 
@@ -18,70 +18,46 @@ namespace {
 double SteadyDays() { return os::MonotonicDays(); }
 
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
-// and a fallback is said once per call. False when a stop ended it.
-bool RunQueued(ConsoleDisplay& display, const TestPlan& options, const RunOptions& run,
-               SessionOutcome& outcome, RateTrace& trace, PatternRun* pattern, MadeFiles& made) {
-  TransferPlan plan = PlanOf(options);
-  plan.FileCreated = [&](const MadeFile& file) {
+// and a fallback is said once per call. std::nullopt when a stop ended it.
+std::optional<RunRecord> RunQueued(ConsoleDisplay& display, const TestPlan& options,
+                                   SessionOutcome& outcome, RateTrace& trace, MadeFiles& made) {
+  QueuedTestHooks hooks;
+  hooks.Stop = &session_os::InterruptStop();
+  hooks.FileCreated = [&](const MadeFile& file) {
     made.Add(file);
     outcome.Files = std::max(outcome.Files, made.Count());
   };
-  // A run that only needs the transfer run for its several files keeps no times, as the
-  // window's run would not.
-  if (WantsTransfers(options)) {
-    plan.Hooks.Completed = [&trace](Phase phase, std::int64_t blocksDone, double seconds) {
-      trace.Completed(phase, blocksDone, seconds);
-    };
-  }
-  if (pattern != nullptr) pattern->HookInto(plan);
-  plan.Created = run.Created;
-  plan.BeforeRead = run.BeforeRead;
-  plan.Measured = run.Measured;
-  plan.Stop = run.Stop;
-  plan.EngineChosen = [&](const EngineChoice& engine) {
+  hooks.EngineChosen = [&](const EngineChoice& engine) {
     if (!engine.FallbackReason.empty() && outcome.Engine != engine.Name) {
       SayEngineFallback(engine, options.QueueDepth);
     }
     outcome.Engine = engine.Name;
   };
-  return RunTransfers(display, plan, SteadyDays);
+  // A run that only needs the transfer run for its several files keeps no times, as the
+  // window's run would not.
+  RateTrace* times = WantsTransfers(options) ? &trace : nullptr;
+  return RunQueuedTest(display, options, times, hooks, SteadyDays);
+}
+
+// The window's run creates one file and moves its blocks itself.
+std::function<void(const MadeFile&)> TakeOver(MadeFiles& made, SessionOutcome& outcome) {
+  return [&made, &outcome](const MadeFile& file) {
+    made.Add(file);
+    outcome.Files = std::max(outcome.Files, 1);
+    outcome.Engine = "sync";
+  };
 }
 
 // Runs one test on the steady clock; the lines are those the window's status lines show.
 // Ctrl-C and its kin end it early, its files left in `made`, and it returns std::nullopt.
 std::optional<RunRecord> RunOnce(ConsoleDisplay& display, const TestPlan& options, MadeFiles& made,
                                  SessionOutcome& outcome, RateTrace& trace) {
-  RunRecord record;
-  RunOptions run;
-  run.Stop = &session_os::InterruptStop();
-  run.Sync = options.Sync;
-  run.Direct = options.Direct;
-  run.Existing = options.Existing;
-  run.BeforeRead = [&](const std::string& path) {
-    record.CachedBeforeRead = session_os::CachedFraction(path);
-  };
-  run.Measured = [&](const PhaseResult& result) {
-    PhaseFigures& phase = result.Ended == Phase::Write ? record.Write : record.Read;
-    phase.Seconds = result.ElapsedDays * kSecondsPerDay;
-    phase.Rate = result.Rate;
-  };
-  bool completed = false;
-  if (WantsTransfers(options) || MayNeedSeveralFiles(options)) {
-    std::optional<PatternRun> pattern;
-    if (options.RandomData) pattern.emplace(options);
-    completed =
-        RunQueued(display, options, run, outcome, trace, pattern ? &*pattern : nullptr, made);
-    if (pattern) record.Verified = pattern->Verified();
-    if (record.Verified) record.Verified->CachedAfterDrop = record.CachedBeforeRead;
-  } else {
-    run.Created = [&](const MadeFile& file) {
-      made.Add(file);
-      outcome.Files = std::max(outcome.Files, 1);
-      outcome.Engine = "sync";
-    };
-    completed = RunTest(display, run, SteadyDays);
-  }
-  if (!completed) return std::nullopt;
+  const bool queued = WantsTransfers(options) || MayNeedSeveralFiles(options);
+  std::optional<RunRecord> record =
+      queued ? RunQueued(display, options, outcome, trace, made)
+             : RunSpecifiedTest(display, options, TakeOver(made, outcome),
+                                &session_os::InterruptStop(), SteadyDays);
+  if (!record) return std::nullopt;
   made = MadeFiles();  // the run deleted them
   return record;
 }

@@ -4,7 +4,7 @@
 
 #include "bench/failures.h"
 #include "session/free_space.h"
-#include "session/queued_test.h"
+#include "session/one_test.h"
 #include "trace/progress_line.h"
 #include "transfers/file_pieces.h"
 
@@ -94,7 +94,7 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
   FieldsDisplay display(options);
   const auto days = [&seconds] { return seconds() / kSecondsPerDay; };
   try {
-    outcome.Record = RunQueuedTest(display, options, trace, hooks, days);
+    outcome.Record = RunQueuedTest(display, options, &trace, hooks, days);
     outcome.Stopped = !outcome.Record;
     if (outcome.Record) made = MadeFiles();  // the run deleted them
   } catch (const Exception& failure) {
