@@ -4,6 +4,7 @@
 
 #include "bench/failures.h"
 #include "bench/integer_text.h"
+#include "bench/phase_steps.h"
 #include "bench/test_file.h"
 #include "bench/texts.h"
 #include "os/os.h"
@@ -21,18 +22,6 @@ std::int32_t TestSize(Display& display) {
   return kDefaultTestSize;
 }
 
-void RepaintBoth(Display& display) {
-  display.RepaintStatus(Phase::Write);
-  display.RepaintStatus(Phase::Read);
-}
-
-PhaseResult Measure(Phase phase, std::int32_t size, double start, double end,
-                    const RunOptions& options) {
-  const PhaseResult result{phase, end - start, BlocksPerSecond(size, end - start)};
-  if (options.Measured) options.Measured(result);
-  return result;
-}
-
 // False when a stop ended it.
 bool WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunOptions& options,
                 const std::function<double()>& timeStamp) {
@@ -40,11 +29,9 @@ bool WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
   CheckIoError();
   if (options.Created) options.Created(TestFileMade(file));
   const double start = timeStamp();
-  const std::string ofSize = " MByte von " + IntegerText(size) + " MByte";
   for (std::int32_t block = 0; block < size; ++block) {
-    display.SetStatusText(Phase::Write, "Schreibe " + IntegerText(block) + ofSize);
     if (StopRequested(options.Stop)) return false;
-    RepaintBoth(display);
+    ShowBlockProgress(display, Phase::Write, block, size);
     TestFileWrite(file, BlockBuffer, kBlockBytes);
     CheckIoError();
   }
@@ -55,9 +42,7 @@ bool WritePhase(Display& display, TTestFile& file, std::int32_t size, const RunO
   const double end = timeStamp();
   TestFileClose(file);
   CheckIoError();
-  const PhaseResult result = Measure(Phase::Write, size, start, end, options);
-  display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
-  display.RepaintStatus(Phase::Write);
+  EndPhase(display, Phase::Write, size, start, end, options.Measured);
   return true;
 }
 
@@ -70,9 +55,8 @@ bool ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   if (options.BeforeRead) options.BeforeRead(path);
   const double start = timeStamp();
   for (std::int32_t block = 0; block < size; ++block) {
-    display.SetStatusText(Phase::Read, "Lese " + IntegerText(block) + "MByte");
     if (StopRequested(options.Stop)) return false;
-    RepaintBoth(display);
+    ShowBlockProgress(display, Phase::Read, block, size);
     TestFileRead(file, BlockBuffer, kBlockBytes);
     CheckIoError();
   }
@@ -81,9 +65,7 @@ bool ReadPhase(Display& display, TTestFile& file, const std::string& path, std::
   CheckIoError();
   TestFileDelete(file);
   CheckIoError();
-  const PhaseResult result = Measure(Phase::Read, size, start, end, options);
-  // Shown at the window's next ordinary paint, after the run has returned.
-  display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
+  EndPhase(display, Phase::Read, size, start, end, options.Measured);
   return true;
 }
 

@@ -61,8 +61,8 @@ struct RunOptions {
   // After the file is opened for reading, before the read phase's clock starts.
   std::function<void(const std::string& path)> BeforeRead;
   std::function<void(const PhaseResult& result)> Measured;
-  // Read after each block's progress text is set: a stop requested ends the run there, with
-  // the file left where it stopped, closed. The window's run is given none.
+  // Read before each block: a stop requested ends the run there, with the file left where it
+  // stopped, closed. The window's run is given none.
   const StopToken* Stop = nullptr;
 };
 

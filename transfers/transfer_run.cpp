@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "bench/failures.h"
-#include "bench/integer_text.h"
+#include "bench/phase_steps.h"
 #include "bench/shown_path.h"
 #include "bench/test_file.h"
-#include "bench/texts.h"
 #include "os/os.h"
 #include "transfers/aligned_blocks.h"
 #include "transfers/engines/request_queue.h"
@@ -20,11 +19,6 @@ namespace {
 
 void Check(const os::IoStatus& status) {
   if (status.Code != 0) throw EInOutError(status.Code, os::ReasonText(status.SystemError));
-}
-
-std::string ProgressText(Phase phase, std::int64_t done, const std::string& ofSize) {
-  const std::string count = IntegerText(static_cast<std::int32_t>(done));
-  return phase == Phase::Write ? "Schreibe " + count + ofSize : "Lese " + count + "MByte";
 }
 
 // The blocks of a phase that one file holds, [First, End); the file starts with First.
@@ -48,8 +42,7 @@ class PhaseTransfer final : public SlotWork {
         buffers_(buffers),
         timeStamp_(timeStamp),
         start_(start),
-        slots_(static_cast<std::size_t>(plan.QueueDepth)),
-        ofSize_(" MByte von " + IntegerText(static_cast<std::int32_t>(plan.Blocks)) + " MByte") {}
+        slots_(static_cast<std::size_t>(plan.QueueDepth)) {}
 
   // Returns where the file ended: span.End, or when writing, the first block that the file
   // would not take because it cannot grow any further; std::nullopt when a stop ended it.
@@ -86,11 +79,7 @@ class PhaseTransfer final : public SlotWork {
     return true;
   }
 
-  void BeforeWait() override {
-    display_.SetStatusText(phase_, ProgressText(phase_, done_, ofSize_));
-    display_.RepaintStatus(Phase::Write);
-    display_.RepaintStatus(Phase::Read);
-  }
+  void BeforeWait() override { ShowBlockProgress(display_, phase_, done_, plan_.Blocks); }
 
   bool Completed(RequestQueue& queue, const Completion& completion) override {
     Slot& slot = slots_[static_cast<std::size_t>(completion.Slot)];
@@ -187,7 +176,6 @@ class PhaseTransfer final : public SlotWork {
   const std::function<double()>& timeStamp_;
   const double start_;  // the phase's start stamp
   std::vector<Slot> slots_;
-  const std::string ofSize_;
   std::string fileName_;
   FileSpan span_;
   std::int64_t next_ = 0;         // the next block to submit
@@ -197,12 +185,6 @@ class PhaseTransfer final : public SlotWork {
   std::int64_t foundLimitBytes_ = 0;
   std::optional<FailedBlock> failure_;  // the lowest block whose write failed
 };
-
-PhaseResult Measure(const TransferPlan& plan, Phase phase, double start, double end) {
-  const PhaseResult result{phase, end - start, BlocksPerSecond(plan.Blocks, end - start)};
-  if (plan.Measured) plan.Measured(result);
-  return result;
-}
 
 // The engine for one file of a phase. It may prepare the file (Windows sets a written file's
 // length first), which is why the first file's is made before the phase's clock starts.
@@ -338,9 +320,7 @@ std::optional<std::vector<FileSpan>> WritePhase(Display& display, const Transfer
   if (plan.ReadFromMedium) ForgetFiles(plan, file, written.Spans);
   TestFileClose(file);
   CheckIoError();
-  const PhaseResult result = Measure(plan, Phase::Write, written.Start, written.End);
-  display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
-  display.RepaintStatus(Phase::Write);
+  EndPhase(display, Phase::Write, plan.Blocks, written.Start, written.End, plan.Measured);
   return std::move(written.Spans);
 }
 
@@ -381,8 +361,7 @@ bool ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
   std::vector<MadeFile> made;
   for (const FileSpan& span : spans) made.push_back(span.File);
   DeletePieces(made);
-  const PhaseResult result = Measure(plan, Phase::Read, start, end);
-  display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
+  EndPhase(display, Phase::Read, plan.Blocks, start, end, plan.Measured);
   return true;
 }
 
