@@ -1,6 +1,5 @@
 #include "cli/console_display.h"
 
-#include <chrono>
 #include <utility>
 
 namespace durchsatz {
@@ -24,10 +23,6 @@ ConsoleDisplay::ConsoleDisplay(std::string path, std::string size, std::FILE* ou
       live_(live),
       seconds_(std::move(seconds)),
       blocks_(SizeFromText(size_).value_or(0)) {}
-
-double ConsoleDisplay::SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::string ConsoleDisplay::PathText() { return path_; }
 

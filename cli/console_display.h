@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/run.h"
+#include "os/os.h"
 #include "trace/progress_line.h"
 
 namespace durchsatz {
@@ -17,7 +18,7 @@ class ConsoleDisplay : public Display {
  public:
   // `seconds` is the clock that paces the redraws and the time left.
   ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live,
-                 std::function<double()> seconds = SteadySeconds);
+                 std::function<double()> seconds = os::MonotonicSeconds);
 
   std::string PathText() override;
   std::string SizeText() override;
@@ -30,8 +31,6 @@ class ConsoleDisplay : public Display {
   // Leaves both lines on the output, the cursor below them; the next run draws below.
   void Finish();
   bool Live() const { return live_; }
-
-  static double SteadySeconds();
 
  private:
   std::string& Text(Phase line);

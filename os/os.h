@@ -144,8 +144,11 @@ struct LocalDateTime {
 };
 LocalDateTime ReadLocalDateTime();
 
-// A steady clock in days from an arbitrary origin, as fine as the system counts: it does not
-// jump when the wall clock is set. The command line times its phases with it.
+// A steady clock in seconds from an arbitrary origin, as fine as the system counts: it does
+// not jump when the wall clock is set. The command line and the extended window time their
+// runs and pace their progress with it.
+double MonotonicSeconds();
+// The same clock in days, the unit of a run's stamps.
 double MonotonicDays();
 
 // The processor time of the whole process so far, user and system, in seconds: what a phase

@@ -381,12 +381,13 @@ LocalDateTime ReadLocalDateTime() {
           static_cast<int>(local.tm_gmtoff / 60)};
 }
 
-double MonotonicDays() {
+double MonotonicSeconds() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9) /
-         kSecondsPerDay;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
+
+double MonotonicDays() { return MonotonicSeconds() / kSecondsPerDay; }
 
 double ProcessCpuSeconds() {
   struct timespec used;

@@ -375,14 +375,14 @@ LocalDateTime ReadLocalDateTime() {
           static_cast<int>(-bias)};
 }
 
-double MonotonicDays() {
+double MonotonicSeconds() {
   LARGE_INTEGER count, frequency;
   QueryPerformanceCounter(&count);
   QueryPerformanceFrequency(&frequency);
-  const double seconds =
-      static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-  return seconds / kSecondsPerDay;
+  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
+
+double MonotonicDays() { return MonotonicSeconds() / kSecondsPerDay; }
 
 double ProcessCpuSeconds() {
   FILETIME created, ended, system, user;

@@ -5,7 +5,6 @@
 // Prints "write MIB_PER_S read MIB_PER_S cpu SECONDS" (the process's user and system time).
 #include <sys/resource.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "chart/chart_model.h"
+#include "os/os.h"
 #include "session/options.h"
 #include "toolbox/toolbox_run.h"
 
@@ -27,10 +27,6 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -56,7 +52,7 @@ int main(int argc, char** argv) {
           queue.push_back(std::move(progress));
           arrived.notify_one();
         },
-        stop, SteadySeconds);
+        stop, durchsatz::os::MonotonicSeconds);
     const std::lock_guard lock(mutex);
     outcome = std::move(result);
     ended = true;

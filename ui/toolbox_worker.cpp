@@ -1,6 +1,6 @@
 #include "ui/toolbox_worker.h"
 
-#include <chrono>
+#include "os/os.h"
 
 ToolboxWorker::ToolboxWorker(durchsatz::TestPlan options, const durchsatz::StopToken& stop,
                              QObject* parent)
@@ -10,13 +10,9 @@ ToolboxWorker::ToolboxWorker(durchsatz::TestPlan options, const durchsatz::StopT
 }
 
 void ToolboxWorker::Run() {
-  const auto seconds = [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  };
   durchsatz::toolbox::RunOutcome outcome = durchsatz::toolbox::RunToolboxTest(
       options_,
       [this](durchsatz::toolbox::RunProgress progress) { emit Progressed(std::move(progress)); },
-      stop_, seconds);
+      stop_, durchsatz::os::MonotonicSeconds);
   emit Finished(std::move(outcome));
 }

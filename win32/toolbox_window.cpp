@@ -4,11 +4,11 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
+#include "os/os.h"
 #include "session/test_plan.h"
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
@@ -475,16 +475,12 @@ void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   if (run_.joinable()) run_.join();
   stop_.Reset();
   run_ = std::thread([this, options] {
-    const auto seconds = [] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-    };
     mailbox_.PostOutcome(durchsatz::toolbox::RunToolboxTest(
         options,
         [this](durchsatz::toolbox::RunProgress progress) {
           mailbox_.PostProgress(std::move(progress));
         },
-        stop_, seconds));
+        stop_, durchsatz::os::MonotonicSeconds));
   });
 }
 
