@@ -158,9 +158,9 @@ bool RunTimedPhases(const TimedRunPlan& plan) {
   {
     OpenPieces pieces(plan);
     made = pieces.Made();
+    if (StopRequested(plan.Stop)) return false;  // the lay-out was cut short
     for (int index = 0; index < static_cast<int>(plan.Phases.size()); ++index) {
-      if (StopRequested(plan.Stop)) return false;
-      if (index > 0) Pause(plan);
+      if (index > 0) Pause(plan);  // which, as a phase, returns at once after a stop
       const TimedPhaseResult result = RunPhase(plan, pieces.Files(), index);
       // A phase that a stop cut short has no figures worth telling.
       if (StopRequested(plan.Stop)) return false;

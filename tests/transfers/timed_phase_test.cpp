@@ -18,6 +18,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs.h"
 #include "transfers/engines/request_queue.h"
+#include "transfers/timed_run.h"
 
 namespace durchsatz {
 namespace {
@@ -323,6 +324,33 @@ TEST(TimedPhase, AStopEndsEveryWorkerAtItsNextCompletion) {
     EXPECT_EQ(Threads(), threadsBefore);
     EXPECT_EQ(testing::OpenDescriptors(), descriptorsBefore);
   }
+}
+
+// Stopped at the lay-out's first block, the run writes no more and measures no phase; the
+// file it made stays, closed, for the caller to remove.
+TEST(TimedRun, AStopDuringTheLayOutEndsTheRunThere) {
+  testing::TempFolder folder;
+  const std::size_t descriptorsBefore = testing::OpenDescriptors();
+  StopToken stop;
+  std::vector<MadeFile> made;
+  int measured = 0;
+  TimedRunPlan plan;
+  plan.Path = folder / "test.dat";
+  plan.FileBytes = 64 << 20;
+  plan.Seconds = 60;
+  plan.Phases = {TimedPhaseShape{}};
+  plan.Stop = &stop;
+  plan.FileCreated = [&](const MadeFile& file) { made.push_back(file); };
+  plan.Tick = [&](int phase, std::int64_t bytes, double) {
+    if (phase < 0 && bytes > 0) stop.Request();
+  };
+  plan.Measured = [&](int, const TimedPhaseResult&) { ++measured; };
+  EXPECT_FALSE(RunTimedPhases(plan));
+  EXPECT_EQ(measured, 0);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(fs::file_size(plan.Path), std::uintmax_t{1} << 20);
+  made.clear();  // a made file holds its folder open
+  EXPECT_EQ(testing::OpenDescriptors(), descriptorsBefore);
 }
 
 }  // namespace
