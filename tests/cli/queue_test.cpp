@@ -197,7 +197,10 @@ TEST_F(Queue, NoEngineToBeHadEndsTheRunAndRemovesTheFile) {
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments[0]);
     const Outcome outcome =
-        launcher_.Wait(launcher_.Start({.arguments = arguments, .beforeExec = [] {
+        launcher_.Wait(launcher_.Start({.arguments = arguments,
+                                        // The leak check needs a thread of its own.
+                                        .environment = {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                                        .beforeExec = [] {
                                           BecomeAUserWithoutThreads();
                                           RefuseUring();
                                         }}));
