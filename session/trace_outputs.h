@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "os/os.h"
-#include "session/test_plan.h"
-#include "session/output_file.h"
+#include "session/os/output_file.h"
 #include "session/report.h"
+#include "session/test_plan.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz {

@@ -11,7 +11,7 @@
 #include "session/option_table.h"
 #include "session/options.h"
 #include "session/os/os.h"
-#include "session/output_file.h"
+#include "session/os/output_file.h"
 #include "session/trace_outputs.h"
 #include "session/verify_report.h"
 

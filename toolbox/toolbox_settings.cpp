@@ -8,7 +8,7 @@
 #include "os/folder_of.h"
 #include "os/os.h"
 #include "os/settings_folder.h"
-#include "session/output_file.h"
+#include "session/os/output_file.h"
 #include "session/test_plan.h"
 #include "toolbox/toolbox_controls.h"
 

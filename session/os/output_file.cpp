@@ -1,4 +1,4 @@
-#include "session/output_file.h"
+#include "session/os/output_file.h"
 
 #include "bench/shown_path.h"
 

@@ -6,7 +6,7 @@
 #include "os/os_win32.h"
 #include "os/owned_file.h"
 #include "session/os/interrupt.h"
-#include "session/output_file.h"
+#include "session/os/output_file.h"
 
 namespace durchsatz {
 namespace {
