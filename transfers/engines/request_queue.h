@@ -64,6 +64,9 @@ struct QueueChoice {
   std::string FallbackReason;  // empty when the system's best engine runs
 };
 
+// The engine once it is ready, or `readiness`, the failure that kept it from being so.
+QueueChoice ChoiceOf(std::unique_ptr<RequestQueue> queue, const os::IoStatus& readiness);
+
 // One request at a time with the plain write and read calls at the one file's position: the
 // requests must come in the order of their offsets, as the transfer run submits them.
 QueueChoice MakeSyncQueue(os::FileHandle file);

@@ -1,5 +1,6 @@
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "os/positioned_io.h"
@@ -53,6 +54,11 @@ class SyncQueue : public RequestQueue {
 };
 
 }  // namespace
+
+QueueChoice ChoiceOf(std::unique_ptr<RequestQueue> queue, const os::IoStatus& readiness) {
+  if (readiness.Code != 0) return {nullptr, readiness, ""};
+  return {std::move(queue), {}, ""};
+}
 
 QueueChoice MakeSyncQueue(os::FileHandle file) {
   return {std::make_unique<SyncQueue>(std::span(&file, 1), false), {}, ""};

@@ -129,9 +129,8 @@ class ThreadQueue : public RequestQueue {
 
 QueueChoice MakeThreadQueue(std::span<const os::FileHandle> files, int depth) {
   auto queue = std::make_unique<ThreadQueue>(files);
-  const os::IoStatus failure = queue->Start(depth);
-  if (failure.Code != 0) return {nullptr, failure, ""};
-  return {std::move(queue), {}, ""};
+  const os::IoStatus readiness = queue->Start(depth);
+  return ChoiceOf(std::move(queue), readiness);
 }
 
 }  // namespace durchsatz

@@ -134,9 +134,8 @@ class UringQueue : public RequestQueue {
 
 QueueChoice MakeUringQueue(std::span<const os::FileHandle> files, int depth) {
   auto queue = std::make_unique<UringQueue>(files);
-  const os::IoStatus refusal = queue->Init(depth);
-  if (refusal.Code != 0) return {nullptr, refusal, ""};
-  return {std::move(queue), {}, ""};
+  const os::IoStatus readiness = queue->Init(depth);
+  return ChoiceOf(std::move(queue), readiness);
 }
 
 std::string UringRefusalText(const os::IoStatus& refusal) {

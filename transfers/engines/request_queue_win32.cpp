@@ -147,9 +147,8 @@ class CompletionPortQueue : public RequestQueue {
 QueueChoice MakeRequestQueue(std::span<const os::FileHandle> files, const QueueSetup& setup) {
   if (setup.Depth <= 1) return MakeSyncQueue(files.front());
   auto queue = std::make_unique<CompletionPortQueue>(setup.Depth);
-  const os::IoStatus failure = queue->Open(files, setup);
-  if (failure.Code != 0) return {nullptr, failure, ""};
-  return {std::move(queue), {}, ""};
+  const os::IoStatus readiness = queue->Open(files, setup);
+  return ChoiceOf(std::move(queue), readiness);
 }
 
 }  // namespace durchsatz
