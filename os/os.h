@@ -144,9 +144,11 @@ struct LocalDateTime {
 };
 LocalDateTime ReadLocalDateTime();
 
-// A steady clock in seconds from an arbitrary origin, as fine as the system counts: it does
-// not jump when the wall clock is set. The command line and the extended window time their
-// runs and pace their progress with it.
+// A steady clock in nanoseconds from an arbitrary origin, as fine as the system counts: it
+// does not jump when the wall clock is set. The time-based phases time each request with it.
+std::uint64_t MonotonicNanoseconds();
+// The same clock in seconds: the command line and the extended window time their runs and
+// pace their progress with it.
 double MonotonicSeconds();
 // The same clock in days, the unit of a run's stamps.
 double MonotonicDays();

@@ -381,11 +381,14 @@ LocalDateTime ReadLocalDateTime() {
           static_cast<int>(local.tm_gmtoff / 60)};
 }
 
-double MonotonicSeconds() {
+std::uint64_t MonotonicNanoseconds() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000 +
+         static_cast<std::uint64_t>(now.tv_nsec);
 }
+
+double MonotonicSeconds() { return static_cast<double>(MonotonicNanoseconds()) / 1e9; }
 
 double MonotonicDays() { return MonotonicSeconds() / kSecondsPerDay; }
 

@@ -375,12 +375,17 @@ LocalDateTime ReadLocalDateTime() {
           static_cast<int>(-bias)};
 }
 
-double MonotonicSeconds() {
+// Whole seconds and the rest apart, so that the count times 10^9 cannot overflow.
+std::uint64_t MonotonicNanoseconds() {
   LARGE_INTEGER count, frequency;
   QueryPerformanceCounter(&count);
   QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+  const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
+  const auto perSecond = static_cast<std::uint64_t>(frequency.QuadPart);
+  return ticks / perSecond * 1000000000 + ticks % perSecond * 1000000000 / perSecond;
 }
+
+double MonotonicSeconds() { return static_cast<double>(MonotonicNanoseconds()) / 1e9; }
 
 double MonotonicDays() { return MonotonicSeconds() / kSecondsPerDay; }
 

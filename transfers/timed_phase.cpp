@@ -23,12 +23,6 @@ namespace {
 
 constexpr auto kTickInterval = std::chrono::milliseconds(100);
 
-std::uint64_t NowNanoseconds() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
-
 // Where each block of the phase lies: which file, and the offset in it.
 class BlockPlaces {
  public:
@@ -179,7 +173,7 @@ class Worker final : public SlotWork {
 
   // Reads the clock for the round of submissions that follows.
   bool Over() override {
-    now_ = NowNanoseconds();
+    now_ = os::MonotonicNanoseconds();
     if (now_ >= shared_.deadline) {
       shared_.deadlineReached.store(true, std::memory_order_relaxed);
       return true;
@@ -208,7 +202,7 @@ class Worker final : public SlotWork {
 
   // A completion that moved less than its block is no block done: it fails the phase.
   bool Completed(RequestQueue&, const Completion& completion) override {
-    const std::uint64_t now = NowNanoseconds();
+    const std::uint64_t now = os::MonotonicNanoseconds();
     const auto [submitted, transfer] = submittedAt_[static_cast<std::size_t>(completion.Slot)];
     if (completion.Status.Code != 0) {
       shared_.Fail(completion.Status);
@@ -272,7 +266,7 @@ class WorkerThreads {
   // Sets the clock going once every worker waits for it.
   void Start(double seconds) {
     shared_.AllReady();
-    const std::uint64_t start = NowNanoseconds();
+    const std::uint64_t start = os::MonotonicNanoseconds();
     shared_.Go(start, start + static_cast<std::uint64_t>(seconds * 1e9));
     started_ = true;
   }
@@ -310,7 +304,7 @@ void TickUntilDone(const TimedPhasePlan& plan, PhaseShared& shared,
     lock.unlock();
     std::int64_t bytes = 0;
     for (const auto& worker : workers) bytes += worker->BytesDone();
-    plan.Tick(bytes, static_cast<double>(NowNanoseconds() - shared.start) / 1e9);
+    plan.Tick(bytes, static_cast<double>(os::MonotonicNanoseconds() - shared.start) / 1e9);
     lock.lock();
   }
 }

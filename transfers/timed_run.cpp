@@ -111,9 +111,8 @@ class OpenPieces {
 };
 
 void Pause(const TimedRunPlan& plan) {
-  const auto end =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(plan.PauseSeconds);
-  while (std::chrono::steady_clock::now() < end && !StopRequested(plan.Stop)) {
+  const double end = os::MonotonicSeconds() + plan.PauseSeconds;
+  while (os::MonotonicSeconds() < end && !StopRequested(plan.Stop)) {
     Tick(plan, kBetweenPhases, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
