@@ -68,7 +68,7 @@ SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
   SessionOutcome outcome;
   MadeFiles made;
   RateTrace trace;
-  try {
+  RunToEnd(outcome, made, [&] {
     const StopToken& stop = session_os::InterruptStop();
     for (int i = 1; i <= options.Runs && !stop.Requested(); ++i) {
       display.StartRun(i, options.Runs);
@@ -81,14 +81,11 @@ SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
         if (outcome.Runs.back().Verified) PrintVerifyLines(*outcome.Runs.back().Verified);
       }
     }
-  } catch (const Exception& failure) {
-    outcome.Failure = DescribeFailure(failure);
-  }
+  });
   outcome.Traces = trace.Phases();
   outcome.InterruptExitCode = session_os::InterruptExitCode();
   const bool ended = outcome.Failure || outcome.InterruptExitCode != 0;
   if (ended && display.Live()) display.Finish();
-  if (ended) outcome.Left = RemoveLeftovers(made);
   return outcome;
 }
 

@@ -152,12 +152,10 @@ class TimedSession {
   }
 
   SessionOutcome Run() {
-    try {
+    RunToEnd(outcome_, made_, [this] {
       const bool completed = options_.Profile ? RunProfile(plan_, rows_) : RunTimedPhases(plan_);
       if (completed) made_ = MadeFiles();  // the run deleted them
-    } catch (const Exception& failure) {
-      outcome_.Failure = DescribeFailure(failure);
-    }
+    });
     progress_.Clear();
     if (options_.Profile && !options_.Json) {
       for (const std::string& line : ProfileTableLines(rows_)) std::printf("%s\n", line.c_str());
@@ -166,8 +164,6 @@ class TimedSession {
       return options_.Profile ? phase % static_cast<int>(rows_.size()) + 1 : 1;
     });
     outcome_.InterruptExitCode = session_os::InterruptExitCode();
-    const bool ended = outcome_.Failure || outcome_.InterruptExitCode != 0;
-    if (ended) outcome_.Left = RemoveLeftovers(made_);
     return std::move(outcome_);
   }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "bench/failure_report.h"
-#include "session/test_plan.h"
 #include "session/os/os.h"
+#include "session/test_plan.h"
 
 namespace durchsatz {
 

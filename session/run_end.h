@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/failure_report.h"
+#include "bench/failures.h"
 #include "session/test_plan.h"
 #include "trace/rate_trace.h"
 #include "transfers/file_pieces.h"
@@ -33,6 +34,18 @@ struct RunEnd {
 // Removes the test files in `made`. Files already gone, as they are after a failure behind the
 // run's own delete, are no failure.
 Leftovers RemoveLeftovers(MadeFiles& made);
+
+// Runs `test`, which leaves its files in `made` where it does not complete: a failure it throws
+// becomes the end's, and whatever a failure or a stop left is removed.
+template <typename Test>
+void RunToEnd(RunEnd& end, MadeFiles& made, Test&& test) {
+  try {
+    test();
+  } catch (const Exception& failure) {
+    end.Failure = DescribeFailure(failure);
+  }
+  end.Left = RemoveLeftovers(made);
+}
 
 // The failure in one line after the test file's path, with the system's reason where it says
 // more. `bypassRefused` is what a file system that cannot bypass the cache is told, in the

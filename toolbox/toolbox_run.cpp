@@ -93,15 +93,12 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
   hooks.Stop = &stop;
   FieldsDisplay display(options);
   const auto days = [&seconds] { return seconds() / kSecondsPerDay; };
-  try {
+  RunToEnd(outcome, made, [&] {
     outcome.Record = RunQueuedTest(display, options, &trace, hooks, days);
     outcome.Stopped = !outcome.Record;
     if (outcome.Record) made = MadeFiles();  // the run deleted them
-  } catch (const Exception& failure) {
-    outcome.Failure = DescribeFailure(failure);
-  }
+  });
   outcome.Traces = trace.Phases();
-  outcome.Left = RemoveLeftovers(made);
   return outcome;
 }
 
