@@ -42,6 +42,45 @@ TEST_F(TestRun, ShowsEveryTextAndRepaintInOrder) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
+// The command line hands the run a stop token; a stop asked for while a text shows ends the
+// run before its next block: nothing more written or read, no further text, the file left
+// closed for the caller to remove.
+TEST_F(TestRun, AStopEndsTheRunBeforeTheNextBlock) {
+  struct Case {
+    const char* stoppedAt;  // the text that shows when the stop comes
+    std::uintmax_t fileBytes;
+    std::string label1;  // how the write's line begins
+    std::string label2;
+  };
+  const Case cases[] = {
+      {"Schreibe 2 MByte von 5 MByte", 3 * kBlockBytes, "Schreibe 2 MByte von 5 MByte", "Label2"},
+      {"Dauer Schreiben: ", 5 * kBlockBytes, "Dauer Schreiben: ", "Label2"},
+      {"Lese 1MByte", 5 * kBlockBytes, "Dauer Schreiben: ", "Lese 1MByte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stoppedAt);
+    RecordingDisplay display(path_, "5");
+#ifndef _WIN32
+    const std::size_t descriptors = testing::OpenDescriptors();
+#endif
+    StopToken stop;
+    display.onText = [&](const std::string& text) {
+      if (text.starts_with(c.stoppedAt)) stop.Request();
+    };
+    RunOptions options;
+    options.Stop = &stop;
+    EXPECT_FALSE(RunTest(display, options, Clock({0, 8, 10, 12})));
+    EXPECT_TRUE(display.label1.starts_with(c.label1)) << display.label1;
+    EXPECT_EQ(display.label2, c.label2);
+    ASSERT_TRUE(fs::exists(path_));
+    EXPECT_EQ(fs::file_size(path_), c.fileBytes);
+#ifndef _WIN32
+    EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+#endif
+    fs::remove(path_);
+  }
+}
+
 TEST_F(TestRun, SizeTextDecidesTheBlocks) {
   struct Case {
     const char* text;
