@@ -9,7 +9,7 @@ namespace durchsatz {
 
 // Memory for `count` requests of `bytes` each, one after another, zeroed. Aligned to a page,
 // as transfers past the cache need buffers aligned to the device's sector and a page covers
-// every sector size. Where the system has not that much memory, the constructor raises
+// every sector size. Where the system cannot give that much memory, the constructor raises
 // EInOutError 8.
 class AlignedBlocks {
  public:
