@@ -1,8 +1,10 @@
 #include "cli/console_display.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace durchsatz {
+
 namespace {
 
 constexpr const char* kClearLine = "\r\033[K";
@@ -103,6 +105,15 @@ void ConsoleDisplay::ReserveLines() {
   if (linesShown_) return;
   std::fputs("\n\033[A", out_);
   linesShown_ = true;
+}
+
+void PrintVerifyLines(const VerifyRecord& record) {
+  for (const std::string& line : VerifyLines(record)) std::printf("%s\n", line.c_str());
+}
+
+void SayEngineFallback(const EngineChoice& engine, int queueDepth) {
+  std::fprintf(stderr, "durchsatz-cli: %s; die %d Anfragen laufen stattdessen in %d Threads.\n",
+               engine.FallbackReason.c_str(), queueDepth, queueDepth);
 }
 
 }  // namespace durchsatz

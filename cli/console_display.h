@@ -7,9 +7,18 @@
 
 #include "bench/run.h"
 #include "os/os.h"
+#include "session/verify_report.h"
 #include "trace/progress_line.h"
+#include "transfers/transfer_run.h"
 
 namespace durchsatz {
+
+// Prints the lines that follow a verifying run's two result lines on standard output.
+void PrintVerifyLines(const VerifyRecord& record);
+
+// Says on stderr, once per call, that the system's best engine was refused and which one
+// runs instead.
+void SayEngineFallback(const EngineChoice& engine, int queueDepth);
 
 // The two status lines on a terminal: redrawn in place when live, at most about ten times a
 // second, otherwise kept until the run has ended and printed then. It only shows: a stop

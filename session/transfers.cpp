@@ -1,7 +1,5 @@
 #include "session/transfers.h"
 
-#include <cstdio>
-
 #include "os/os.h"
 
 namespace durchsatz {
@@ -28,11 +26,6 @@ TransferPlan PlanOf(const TestPlan& options) {
   plan.Sync = options.Sync;
   plan.Direct = options.Direct;
   return plan;
-}
-
-void SayEngineFallback(const EngineChoice& engine, int queueDepth) {
-  std::fprintf(stderr, "durchsatz-cli: %s; die %d Anfragen laufen stattdessen in %d Threads.\n",
-               engine.FallbackReason.c_str(), queueDepth, queueDepth);
 }
 
 }  // namespace durchsatz

@@ -16,8 +16,4 @@ bool MayNeedSeveralFiles(const TestPlan& options);
 // The options' part of one run's plan; the session adds its callbacks.
 TransferPlan PlanOf(const TestPlan& options);
 
-// Says on stderr, once per call, that the system's best engine was refused and which one
-// runs instead.
-void SayEngineFallback(const EngineChoice& engine, int queueDepth);
-
 }  // namespace durchsatz

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "bench/block_size.h"
 #include "bench/german_number.h"
@@ -97,14 +96,6 @@ std::vector<std::string> VerifyLines(const VerifyRecord& record) {
     }
   }
   return lines;
-}
-
-}  // namespace durchsatz
-
-namespace durchsatz {
-
-void PrintVerifyLines(const VerifyRecord& record) {
-  for (const std::string& line : VerifyLines(record)) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace durchsatz

@@ -24,9 +24,6 @@ const char* CacheWord(const VerifyRecord& record);
 // MByte of each state, where the first damage lies and what it means.
 std::vector<std::string> VerifyLines(const VerifyRecord& record);
 
-// Prints those lines on standard output.
-void PrintVerifyLines(const VerifyRecord& record);
-
 // "12.500" for 12.5 MByte: three decimals after a point, as the rates.
 std::string MByteText(std::int64_t bytes);
 
