@@ -35,7 +35,8 @@ struct Completion {
 // Every engine tells a failure the same way, as an os::IoStatus, and none throws: the run
 // decides what ends it. Making an engine gives a QueueChoice whose Failure says why there is
 // none; a request that could not be started fails its Submit; one that failed on its way
-// comes back failed in its Completion.
+// comes back failed in its Completion. Where the engine itself can no longer wait (its ring or
+// port refused), a failed completion of slot 0 says so, and the run ends on it as on any.
 class RequestQueue {
  public:
   virtual ~RequestQueue() = default;
