@@ -8,7 +8,7 @@
 #include "win32/extended_argument.h"
 #include "win32/last_resort.h"
 #include "win32/main_window.h"
-#include "win32/toolbox_window.h"
+#include "win32/toolbox/toolbox_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
   durchsatz::os::OpenMissingStandardStreams();

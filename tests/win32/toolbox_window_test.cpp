@@ -20,8 +20,8 @@
 
 #include "tests/support/temp_folder.h"
 #include "toolbox/toolbox_controls.h"
-#include "win32/toolbox_window.h"
-#include "win32/wide_text.h"
+#include "win32/toolbox/toolbox_window.h"
+#include "win32/toolbox/wide_text.h"
 
 namespace {
 

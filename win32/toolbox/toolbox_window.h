@@ -9,9 +9,9 @@
 
 #include "toolbox/toolbox_behaviour.h"
 #include "win32/base_window.h"
-#include "win32/chart_view.h"
 #include "win32/gdi_object.h"
-#include "win32/run_mailbox.h"
+#include "win32/toolbox/chart_view.h"
+#include "win32/toolbox/run_mailbox.h"
 
 // The extended window on the system's own controls, built from the toolbox's control table;
 // every decision is left to ToolboxBehaviour. The run goes on a thread of its own and hands

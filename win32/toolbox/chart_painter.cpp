@@ -1,11 +1,11 @@
-#include "win32/chart_painter.h"
+#include "win32/toolbox/chart_painter.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "win32/gdi_object.h"
-#include "win32/wide_text.h"
+#include "win32/toolbox/wide_text.h"
 #include "win32/window_text.h"
 
 namespace {

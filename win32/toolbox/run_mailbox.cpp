@@ -1,4 +1,4 @@
-#include "win32/run_mailbox.h"
+#include "win32/toolbox/run_mailbox.h"
 
 #include <utility>
 

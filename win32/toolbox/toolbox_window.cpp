@@ -1,4 +1,4 @@
-#include "win32/toolbox_window.h"
+#include "win32/toolbox/toolbox_window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -12,7 +12,7 @@
 #include "session/test_plan.h"
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
-#include "win32/wide_text.h"
+#include "win32/toolbox/wide_text.h"
 #include "win32/window_text.h"
 
 namespace {

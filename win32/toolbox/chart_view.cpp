@@ -1,7 +1,7 @@
-#include "win32/chart_view.h"
+#include "win32/toolbox/chart_view.h"
 
-#include "win32/chart_painter.h"
 #include "win32/gdi_object.h"
+#include "win32/toolbox/chart_painter.h"
 
 namespace {
 
