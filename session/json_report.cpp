@@ -28,7 +28,7 @@ bool IsUtf8(const std::string& text) {
 Json OrNull(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
 
 Json PhaseJson(const PhaseFigures& phase) {
-  return {{"seconds", phase.Seconds}, {"mib_per_s", phase.Rate}};
+  return {{"seconds", phase.Elapsed.Seconds()}, {"mib_per_s", phase.Rate}};
 }
 
 Json SpreadJson(const std::vector<RunRecord>& runs, PhaseFigures RunRecord::*phase) {

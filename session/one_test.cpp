@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "bench/duration.h"
 #include "session/os/os.h"
 #include "session/pattern_run.h"
 #include "session/transfers.h"
@@ -17,7 +18,7 @@ void RecordInto(RunRecord& record, Plan& plan) {
   };
   plan.Measured = [&record](const PhaseResult& result) {
     PhaseFigures& phase = result.Ended == Phase::Write ? record.Write : record.Read;
-    phase.Seconds = result.ElapsedDays * kSecondsPerDay;
+    phase.Elapsed = Duration::FromDays(result.ElapsedDays);
     phase.Rate = result.Rate;
   };
 }

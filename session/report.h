@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/duration.h"
 #include "session/verify_report.h"
 
 namespace durchsatz {
 
 struct PhaseFigures {
-  double Seconds = 0;
+  Duration Elapsed;
   double Rate = 0;  // MiB per second
 };
 

@@ -214,11 +214,10 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
   std::vector<std::string> lines;
   if (outcome.Record) {
     const RunRecord& record = *outcome.Record;
-    lines.push_back(
-        PhaseResultText("Dauer Schreiben: ",
-                        {Phase::Write, record.Write.Seconds / kSecondsPerDay, record.Write.Rate}));
     lines.push_back(PhaseResultText(
-        "Dauer Lesen: ", {Phase::Read, record.Read.Seconds / kSecondsPerDay, record.Read.Rate}));
+        "Dauer Schreiben: ", {Phase::Write, record.Write.Elapsed.Days(), record.Write.Rate}));
+    lines.push_back(PhaseResultText("Dauer Lesen: ",
+                                    {Phase::Read, record.Read.Elapsed.Days(), record.Read.Rate}));
     if (record.Verified) {
       for (std::string& line : VerifyLines(*record.Verified)) lines.push_back(std::move(line));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bench/duration.h"
 #include "bench/failures.h"
 #include "session/free_space.h"
 #include "session/one_test.h"
@@ -92,7 +93,7 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
   };
   hooks.Stop = &stop;
   FieldsDisplay display(options);
-  const auto days = [&seconds] { return seconds() / kSecondsPerDay; };
+  const auto days = [&seconds] { return Duration::FromSeconds(seconds()).Days(); };
   RunToEnd(outcome, made, [&] {
     outcome.Record = RunQueuedTest(display, options, &trace, hooks, days);
     outcome.Stopped = !outcome.Record;

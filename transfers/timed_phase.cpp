@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/clock.h"
+#include "bench/duration.h"
 #include "bench/failures.h"
 #include "os/io_codes.h"
 #include "transfers/aligned_blocks.h"
@@ -304,7 +305,8 @@ void TickUntilDone(const TimedPhasePlan& plan, PhaseShared& shared,
     lock.unlock();
     std::int64_t bytes = 0;
     for (const auto& worker : workers) bytes += worker->BytesDone();
-    plan.Tick(bytes, static_cast<double>(os::MonotonicNanoseconds() - shared.start) / 1e9);
+    plan.Tick(bytes,
+              Duration::FromNanoseconds(os::MonotonicNanoseconds() - shared.start).Seconds());
     lock.lock();
   }
 }
@@ -348,7 +350,7 @@ TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan) {
     end = std::max(end, worker->LastCompletion());
   }
   if (shared.deadlineReached.load()) end = shared.deadline;
-  result.Seconds = static_cast<double>(end - shared.start) / 1e9;
+  result.Seconds = Duration::FromNanoseconds(end - shared.start).Seconds();
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/duration.h"
 #include "bench/failures.h"
 #include "bench/phase_steps.h"
 #include "bench/shown_path.h"
@@ -94,7 +95,7 @@ class PhaseTransfer final : public SlotWork {
     if (slot.Block >= stopAt_) return true;
     ++done_;
     if (plan_.Hooks.Completed) {
-      plan_.Hooks.Completed(phase_, done_, (timeStamp_() - start_) * kSecondsPerDay);
+      plan_.Hooks.Completed(phase_, done_, Duration::FromDays(timeStamp_() - start_).Seconds());
     }
     return true;
   }
