@@ -107,13 +107,31 @@ void ConsoleDisplay::ReserveLines() {
   linesShown_ = true;
 }
 
-void PrintVerifyLines(const VerifyRecord& record) {
-  for (const std::string& line : VerifyLines(record)) std::printf("%s\n", line.c_str());
+void ConsoleDisplay::ShowVerifyLines(const VerifyRecord& record) {
+  for (const std::string& line : VerifyLines(record)) std::fprintf(out_, "%s\n", line.c_str());
 }
 
-void SayEngineFallback(const EngineChoice& engine, int queueDepth) {
+void ConsoleDisplay::ShowEngineFallback(const EngineChoice& engine, int queueDepth) {
   std::fprintf(stderr, "durchsatz-cli: %s; die %d Anfragen laufen stattdessen in %d Threads.\n",
                engine.FallbackReason.c_str(), queueDepth, queueDepth);
+}
+
+void ConsoleDisplay::ShowProgress(const std::string& text) {
+  if (!live_) return;
+  std::fprintf(out_, "%s%s", kClearLine, text.c_str());
+  std::fflush(out_);
+  progressShown_ = true;
+}
+
+void ConsoleDisplay::ClearProgress() {
+  if (!progressShown_) return;
+  std::fputs(kClearLine, out_);
+  progressShown_ = false;
+}
+
+void ConsoleDisplay::ShowResultLine(const std::string& line) {
+  std::fprintf(out_, "%s\n", line.c_str());
+  std::fflush(out_);
 }
 
 }  // namespace durchsatz

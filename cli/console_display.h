@@ -5,25 +5,17 @@
 #include <functional>
 #include <string>
 
-#include "bench/run.h"
 #include "os/os.h"
-#include "session/verify_report.h"
+#include "session/session_display.h"
 #include "trace/progress_line.h"
-#include "transfers/transfer_run.h"
 
 namespace durchsatz {
 
-// Prints the lines that follow a verifying run's two result lines on standard output.
-void PrintVerifyLines(const VerifyRecord& record);
-
-// Says on stderr, once per call, that the system's best engine was refused and which one
-// runs instead.
-void SayEngineFallback(const EngineChoice& engine, int queueDepth);
-
 // The two status lines on a terminal: redrawn in place when live, at most about ten times a
 // second, otherwise kept until the run has ended and printed then. It only shows: a stop
-// reaches the run through its token.
-class ConsoleDisplay : public Display {
+// reaches the run through its token. The verification's and the time-based phases' lines go
+// to the same output, the engine's fallback to standard error.
+class ConsoleDisplay : public SessionDisplay {
  public:
   // `seconds` is the clock that paces the redraws and the time left.
   ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live,
@@ -36,10 +28,16 @@ class ConsoleDisplay : public Display {
   void RepaintStatus(Phase line) override;
 
   // On a terminal, the line "Lauf 2 von 5" above the two status lines of a repeated test.
-  void StartRun(int number, int total);
+  void StartRun(int number, int total) override;
   // Leaves both lines on the output, the cursor below them; the next run draws below.
-  void Finish();
-  bool Live() const { return live_; }
+  void Finish() override;
+  bool Live() const override { return live_; }
+  void ShowVerifyLines(const VerifyRecord& record) override;
+  void ShowEngineFallback(const EngineChoice& engine, int queueDepth) override;
+  // Drawn only on a terminal, over the line it stands on.
+  void ShowProgress(const std::string& text) override;
+  void ClearProgress() override;
+  void ShowResultLine(const std::string& line) override;
 
  private:
   std::string& Text(Phase line);
@@ -61,6 +59,7 @@ class ConsoleDisplay : public Display {
   std::int64_t textsSet_[2] = {0, 0};
   Phase running_ = Phase::Write;
   ProgressLine progress_;
+  bool progressShown_ = false;  // a time-based run's progress stands on the current line
 };
 
 }  // namespace durchsatz

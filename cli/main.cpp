@@ -13,18 +13,18 @@
 #include "bench/test_path.h"
 #include "bench/texts.h"
 #include "cli/console_display.h"
-#include "cli/session.h"
-#include "cli/timed_session.h"
 #include "os/io_codes.h"
 #include "os/os.h"
 #include "os/standard_streams.h"
-#include "session/access_options.h"
 #include "session/free_space.h"
 #include "session/json_report.h"
-#include "session/options.h"
 #include "session/os/interrupt.h"
 #include "session/os/os.h"
+#include "session/plan/access_options.h"
+#include "session/plan/options.h"
 #include "session/report.h"
+#include "session/test_series.h"
+#include "session/timed_session.h"
 #include "session/trace_outputs.h"
 #include "transfers/file_pieces.h"
 
@@ -140,8 +140,8 @@ int Run(const TestPlan& given) {
   const bool live = !options.Json && session_os::OutputIsLiveTerminal();
   ConsoleDisplay display(options.Path, options.SizeText, stdout, live);
   if (!outcome.Failure) {
-    outcome =
-        WantsTimedPhases(options) ? RunTimedSession(options, live) : RunSession(options, display);
+    outcome = WantsTimedPhases(options) ? RunTimedSession(options, display)
+                                        : RunSession(options, display);
   }
   std::fflush(stdout);
   ReportEnd(options, outcome);

@@ -14,7 +14,7 @@
 
 #include "chart/chart_model.h"
 #include "os/os.h"
-#include "session/options.h"
+#include "session/plan/options.h"
 #include "toolbox/toolbox_run.h"
 
 namespace {

@@ -6,12 +6,9 @@
 
 #include "bench/failure_report.h"
 #include "session/os/os.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 
 namespace durchsatz {
-
-// Left to other programs: 1 % of the file system, never more than this.
-inline constexpr std::int64_t kFreeSpaceReserveCapBytes = std::int64_t{1} << 30;
 
 // The blocks a "frei" run writes: the free space less the reserve, in whole blocks, at most
 // the largest size; 0 when not even one block fits.

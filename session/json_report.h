@@ -6,9 +6,9 @@
 
 #include "bench/failure_report.h"
 #include "os/os.h"
+#include "session/plan/test_plan.h"
 #include "session/report.h"
 #include "session/run_end.h"
-#include "session/test_plan.h"
 #include "session/timed_report.h"
 #include "trace/rate_trace.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench/run.h"
+#include "session/plan/test_plan.h"
 #include "session/report.h"
-#include "session/test_plan.h"
 #include "trace/rate_trace.h"
 #include "transfers/transfer_run.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "session/verify_report.h"
 #include "transfers/sector_check.h"
 #include "transfers/sector_pattern.h"

@@ -7,7 +7,7 @@
 
 #include "bench/failure_report.h"
 #include "bench/failures.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "trace/rate_trace.h"
 #include "transfers/file_pieces.h"
 

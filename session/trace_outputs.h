@@ -6,8 +6,8 @@
 
 #include "os/os.h"
 #include "session/os/output_file.h"
+#include "session/plan/test_plan.h"
 #include "session/report.h"
-#include "session/test_plan.h"
 #include "trace/rate_trace.h"
 
 namespace durchsatz {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "transfers/transfer_run.h"
 
 namespace durchsatz {

@@ -8,10 +8,10 @@
 #include "bench/test_path.h"
 #include "os/os.h"
 #include "session/json_report.h"
-#include "session/option_table.h"
-#include "session/options.h"
 #include "session/os/os.h"
 #include "session/os/output_file.h"
+#include "session/plan/option_table.h"
+#include "session/plan/options.h"
 #include "session/trace_outputs.h"
 #include "session/verify_report.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "chart/chart_model.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "toolbox/drives.h"
 #include "toolbox/toolbox_controls.h"
 #include "toolbox/toolbox_run.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 
 namespace durchsatz::toolbox {
 namespace {

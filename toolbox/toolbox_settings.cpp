@@ -9,7 +9,7 @@
 #include "os/os.h"
 #include "os/settings_folder.h"
 #include "session/os/output_file.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "toolbox/toolbox_controls.h"
 
 namespace durchsatz::toolbox {

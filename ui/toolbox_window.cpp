@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "os/stop_signals.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "ui/chart_widget.h"
 #include "ui/toolbox_worker.h"
 

@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include "bench/stop_token.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "toolbox/toolbox_run.h"
 
 Q_DECLARE_METATYPE(durchsatz::toolbox::RunProgress)

@@ -144,6 +144,25 @@ TEST_F(TimedPhases, RandomPhasesWithAMixedOneOnTmpfsAndTheDisk) {
       << text.err;
 }
 
+// On a terminal the progress stands where the next result will and gives way to it: each
+// result line begins on a cleared line. The lay-out always shows its progress; a phase's own
+// is drawn at its ticks, which a loaded machine may miss. The terminal shows the page cache's
+// note from standard error too.
+TEST_F(TimedPhases, ProgressOnATerminalGivesWayToEachResult) {
+  const Outcome outcome =
+      Run({.arguments = {"--access", "random", "--block", "4K", "--seconds", "0,3", path_, "8"},
+           .onTerminal = true});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string progress =
+      "(\r\033\\[K(Lege die Testdatei an|RND4K Q1T1 (Schreiben|Lesen)): [0-9.]+(,[0-9])? von "
+      "[0-9.]+(,[0-9])? (MByte|s))";
+  const std::string figures = ": [0-9.]+,[0-9] MByte/s · [^\r\n]+\r\n";
+  const std::regex screen(progress + "+\r\033\\[KRND4K Q1T1 Schreiben" + figures + "(" + progress +
+                          "+\r\033\\[K)?RND4K Q1T1 Lesen" + figures + "(Hinweis: [^\r\n]+\r\n)?");
+  EXPECT_TRUE(std::regex_match(outcome.out, screen)) << ::testing::PrintToString(outcome.out);
+  EXPECT_FALSE(fs::exists(path_));
+}
+
 TEST_F(TimedPhases, ProfileTableAndJson) {
   const Outcome text = Run({"--profile", "--seconds", "0,1", path_, "8"});
   ASSERT_EQ(text.exitCode, 0) << text.err;

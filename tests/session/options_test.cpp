@@ -1,4 +1,4 @@
-#include "session/options.h"
+#include "session/plan/options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "session/option_table.h"
-#include "session/text_wrap.h"
+#include "session/plan/option_table.h"
+#include "session/plan/text_wrap.h"
 
 namespace durchsatz {
 namespace {

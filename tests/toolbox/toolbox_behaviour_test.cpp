@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "session/options.h"
+#include "session/plan/options.h"
 #include "tests/support/slow_medium.h"
 #include "tests/support/stick_medium.h"
 #include "tests/support/temp_folder.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "os/os.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
 #include "win32/toolbox/wide_text.h"

@@ -1,4 +1,4 @@
-#include "cli/session.h"
+#include "session/test_series.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ double SteadyDays() { return os::MonotonicDays(); }
 
 // The queued run with the same callbacks as the window's; the engine it got goes to the JSON,
 // and a fallback is said once per call. std::nullopt when a stop ended it.
-std::optional<RunRecord> RunQueued(ConsoleDisplay& display, const TestPlan& options,
+std::optional<RunRecord> RunQueued(SessionDisplay& display, const TestPlan& options,
                                    SessionOutcome& outcome, RateTrace& trace, MadeFiles& made) {
   QueuedTestHooks hooks;
   hooks.Stop = &session_os::InterruptStop();
@@ -29,7 +29,7 @@ std::optional<RunRecord> RunQueued(ConsoleDisplay& display, const TestPlan& opti
   };
   hooks.EngineChosen = [&](const EngineChoice& engine) {
     if (!engine.FallbackReason.empty() && outcome.Engine != engine.Name) {
-      SayEngineFallback(engine, options.QueueDepth);
+      display.ShowEngineFallback(engine, options.QueueDepth);
     }
     outcome.Engine = engine.Name;
   };
@@ -50,7 +50,7 @@ std::function<void(const MadeFile&)> TakeOver(MadeFiles& made, SessionOutcome& o
 
 // Runs one test on the steady clock; the lines are those the window's status lines show.
 // Ctrl-C and its kin end it early, its files left in `made`, and it returns std::nullopt.
-std::optional<RunRecord> RunOnce(ConsoleDisplay& display, const TestPlan& options, MadeFiles& made,
+std::optional<RunRecord> RunOnce(SessionDisplay& display, const TestPlan& options, MadeFiles& made,
                                  SessionOutcome& outcome, RateTrace& trace) {
   const bool queued = WantsTransfers(options) || MayNeedSeveralFiles(options);
   std::optional<RunRecord> record =
@@ -64,7 +64,7 @@ std::optional<RunRecord> RunOnce(ConsoleDisplay& display, const TestPlan& option
 
 }  // namespace
 
-SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
+SessionOutcome RunSession(const TestPlan& options, SessionDisplay& display) {
   SessionOutcome outcome;
   MadeFiles made;
   RateTrace trace;
@@ -78,7 +78,7 @@ SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display) {
       outcome.Runs.push_back(std::move(*record));
       if (!options.Json) {
         display.Finish();
-        if (outcome.Runs.back().Verified) PrintVerifyLines(*outcome.Runs.back().Verified);
+        if (outcome.Runs.back().Verified) display.ShowVerifyLines(*outcome.Runs.back().Verified);
       }
     }
   });

@@ -1,10 +1,10 @@
-#include "session/option_table.h"
+#include "session/plan/option_table.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
-#include "session/text_wrap.h"
+#include "session/plan/text_wrap.h"
 
 namespace durchsatz {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/options.h"
+#include "session/plan/options.h"
 
 namespace durchsatz {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "bench/failure_report.h"
-#include "cli/console_display.h"
+#include "session/plan/test_plan.h"
 #include "session/report.h"
 #include "session/run_end.h"
-#include "session/test_plan.h"
+#include "session/session_display.h"
 #include "session/timed_report.h"
 #include "trace/rate_trace.h"
 #include "transfers/file_pieces.h"
@@ -25,6 +25,6 @@ struct SessionOutcome : RunEnd {
 // them. The test files that a run created and that the end left behind are removed again; a
 // file whose create failed is not ours and stays untouched. A test larger than one file may
 // grow on its file system runs through the transfer run, which spreads it over several.
-SessionOutcome RunSession(const TestPlan& options, ConsoleDisplay& display);
+SessionOutcome RunSession(const TestPlan& options, SessionDisplay& display);
 
 }  // namespace durchsatz

@@ -1,4 +1,4 @@
-#include "session/access_options.h"
+#include "session/plan/access_options.h"
 
 #include <string>
 

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "cli/session.h"
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
+#include "session/session_display.h"
+#include "session/test_series.h"
 
 namespace durchsatz {
 
 // Runs the time-based phases the options ask for, or the profile: one test file, laid out
 // first, removed at the end or after a failure or a stop. Without --json each phase's line
-// (or the profile's table) goes to standard output as it is measured; on a live terminal a
+// (or the profile's table) goes to the display as it is measured, and on a live display a
 // progress line stands where the next result will.
-SessionOutcome RunTimedSession(const TestPlan& options, bool live);
+SessionOutcome RunTimedSession(const TestPlan& options, SessionDisplay& display);
 
 }  // namespace durchsatz

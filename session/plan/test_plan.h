@@ -33,6 +33,8 @@ inline constexpr std::int32_t kProfileBlocks = 1024;
 // Every worker holds a block per request in flight; beyond this the call is refused rather
 // than the system's memory run out in the middle of a phase.
 inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 30;
+// A "frei" run leaves 1 % of the file system to other programs, never more than this.
+inline constexpr std::int64_t kFreeSpaceReserveCapBytes = std::int64_t{1} << 30;
 
 // What a run does: the test file, its size, the phases and their settings, the outputs.
 // The command line parses it from its call, the extended window fills it from its fields.

@@ -1,6 +1,5 @@
-#include "cli/timed_session.h"
+#include "session/timed_session.h"
 
-#include <cstdio>
 #include <map>
 #include <random>
 
@@ -8,8 +7,8 @@
 #include "bench/failures.h"
 #include "bench/german_number.h"
 #include "os/os.h"
-#include "session/access_options.h"
 #include "session/os/interrupt.h"
+#include "session/plan/access_options.h"
 #include "session/transfers.h"
 #include "trace/block_times.h"
 #include "transfers/drive_profile.h"
@@ -89,26 +88,6 @@ class TickTrace {
   std::map<int, Track> tracks_;
 };
 
-class ProgressLine {
- public:
-  explicit ProgressLine(bool live) : live_(live) {}
-  void Show(const std::string& text) {
-    if (!live_) return;
-    std::printf("\r\033[K%s", text.c_str());
-    std::fflush(stdout);
-    shown_ = true;
-  }
-  void Clear() {
-    if (!shown_) return;
-    std::printf("\r\033[K");
-    shown_ = false;
-  }
-
- private:
-  bool live_;
-  bool shown_ = false;
-};
-
 // The progress of one tick: the lay-out in MByte, a phase in seconds or MByte.
 std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseShape>& shapes,
                          int phase, std::int64_t bytes, double seconds) {
@@ -128,8 +107,8 @@ std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseS
 
 class TimedSession {
  public:
-  TimedSession(const TestPlan& options, bool live)
-      : options_(options), plan_(TimedPlanOf(options)), progress_(live) {
+  TimedSession(const TestPlan& options, SessionDisplay& display)
+      : options_(options), plan_(TimedPlanOf(options)), display_(display) {
     if (options.Profile) rows_ = ProfileRows();
     shapes_ = plan_.Phases;
     if (options.Profile) {
@@ -156,9 +135,9 @@ class TimedSession {
       const bool completed = options_.Profile ? RunProfile(plan_, rows_) : RunTimedPhases(plan_);
       if (completed) made_ = MadeFiles();  // the run deleted them
     });
-    progress_.Clear();
+    display_.ClearProgress();
     if (options_.Profile && !options_.Json) {
-      for (const std::string& line : ProfileTableLines(rows_)) std::printf("%s\n", line.c_str());
+      for (const std::string& line : ProfileTableLines(rows_)) display_.ShowResultLine(line);
     }
     outcome_.Traces = trace_.Phases(shapes_, [this](int phase) {
       return options_.Profile ? phase % static_cast<int>(rows_.size()) + 1 : 1;
@@ -169,7 +148,7 @@ class TimedSession {
 
  private:
   void Tick(int phase, std::int64_t bytes, double seconds) {
-    progress_.Show(ProgressText(plan_, shapes_, phase, bytes, seconds));
+    display_.ShowProgress(ProgressText(plan_, shapes_, phase, bytes, seconds));
     if (phase >= 0) trace_.At(phase, bytes, seconds);
   }
 
@@ -177,21 +156,21 @@ class TimedSession {
     const TimedPhaseShape& shape = shapes_[static_cast<std::size_t>(phase)];
     trace_.At(phase, result.Bytes, result.Seconds);
     if (outcome_.Engine.empty() && !result.FallbackReason.empty()) {
-      SayEngineFallback({result.Engine, result.FallbackReason}, shape.QueueDepth * shape.Threads);
+      display_.ShowEngineFallback({result.Engine, result.FallbackReason},
+                                  shape.QueueDepth * shape.Threads);
     }
     if (outcome_.Engine.empty() || result.Engine != "sync") outcome_.Engine = result.Engine;
     outcome_.Timed.push_back({PhaseName(shape), shape, result, options_.Profile});
     if (options_.Json || options_.Profile) return;
-    progress_.Clear();
-    std::printf("%s\n", TimedPhaseLine(outcome_.Timed.back()).c_str());
-    std::fflush(stdout);
+    display_.ClearProgress();
+    display_.ShowResultLine(TimedPhaseLine(outcome_.Timed.back()));
   }
 
   const TestPlan& options_;
   TimedRunPlan plan_;
   std::vector<TimedPhaseShape> shapes_;  // every phase in the order they run
   std::vector<ProfileRow> rows_;
-  ProgressLine progress_;
+  SessionDisplay& display_;
   TickTrace trace_;
   SessionOutcome outcome_;
   MadeFiles made_;
@@ -199,8 +178,8 @@ class TimedSession {
 
 }  // namespace
 
-SessionOutcome RunTimedSession(const TestPlan& options, bool live) {
-  return TimedSession(options, live).Run();
+SessionOutcome RunTimedSession(const TestPlan& options, SessionDisplay& display) {
+  return TimedSession(options, display).Run();
 }
 
 }  // namespace durchsatz

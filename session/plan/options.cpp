@@ -1,4 +1,4 @@
-#include "session/options.h"
+#include "session/plan/options.h"
 
 #include <optional>
 #include <span>
@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "bench/run.h"
-#include "session/access_options.h"
-#include "session/free_space.h"
-#include "session/option_table.h"
-#include "session/text_wrap.h"
+#include "session/plan/access_options.h"
+#include "session/plan/option_table.h"
+#include "session/plan/text_wrap.h"
 
 namespace durchsatz {
 namespace {

@@ -1,4 +1,4 @@
-#include "session/text_wrap.h"
+#include "session/plan/text_wrap.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "session/test_plan.h"
+#include "session/plan/test_plan.h"
 
 namespace durchsatz {
 
