@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <compare>
 #include <cstdint>
 
@@ -7,28 +8,40 @@
 
 namespace durchsatz {
 
-// A phase's measured time. Held in seconds, as durations are shown and divided; a clock that
-// counts days or nanoseconds converts here, once, so that every report computes alike.
+// A span of time, or a stamp as the time since a clock's own origin. Held in whole
+// nanoseconds, as the steady clock counts, so that the difference of two stamps is exact
+// however long the clock has run; a clock that counts days converts here, once, and days come
+// out only for the texts that show a duration as a time of day.
 class Duration {
  public:
   constexpr Duration() = default;
 
-  static constexpr Duration FromSeconds(double seconds) { return Duration(seconds); }
-  static constexpr Duration FromDays(double days) { return Duration(days * kSecondsPerDay); }
-  static constexpr Duration FromNanoseconds(std::uint64_t nanoseconds) {
-    return Duration(static_cast<double>(nanoseconds) / 1e9);
+  static constexpr Duration FromNanoseconds(std::int64_t nanoseconds) {
+    return Duration(nanoseconds);
+  }
+  static Duration FromSeconds(double seconds) { return Duration(std::llround(seconds * 1e9)); }
+  static Duration FromDays(double days) {
+    return Duration(std::llround(days * (kSecondsPerDay * 1e9)));
   }
 
-  constexpr double Seconds() const { return seconds_; }
-  // For the texts that show a duration as a time of day.
-  constexpr double Days() const { return seconds_ / kSecondsPerDay; }
+  constexpr std::int64_t Nanoseconds() const { return nanoseconds_; }
+  constexpr double Seconds() const { return static_cast<double>(nanoseconds_) / 1e9; }
+  constexpr double Days() const {
+    return static_cast<double>(nanoseconds_) / (kSecondsPerDay * 1e9);
+  }
 
+  friend constexpr Duration operator+(Duration a, Duration b) {
+    return Duration(a.nanoseconds_ + b.nanoseconds_);
+  }
+  friend constexpr Duration operator-(Duration a, Duration b) {
+    return Duration(a.nanoseconds_ - b.nanoseconds_);
+  }
   constexpr auto operator<=>(const Duration&) const = default;
 
  private:
-  explicit constexpr Duration(double seconds) : seconds_(seconds) {}
+  explicit constexpr Duration(std::int64_t nanoseconds) : nanoseconds_(nanoseconds) {}
 
-  double seconds_ = 0;
+  std::int64_t nanoseconds_ = 0;
 };
 
 }  // namespace durchsatz

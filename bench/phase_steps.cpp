@@ -16,9 +16,11 @@ void ShowBlockProgress(Display& display, Phase phase, std::int64_t done, std::in
   display.RepaintStatus(Phase::Read);
 }
 
-PhaseResult EndPhase(Display& display, Phase phase, std::int64_t blocks, double start, double end,
-                     const std::function<void(const PhaseResult&)>& measured) {
-  const PhaseResult result{phase, end - start, BlocksPerSecond(blocks, end - start)};
+namespace {
+
+PhaseResult EndPhaseAfter(Display& display, Phase phase, std::int64_t blocks, double elapsedDays,
+                          const std::function<void(const PhaseResult&)>& measured) {
+  const PhaseResult result{phase, elapsedDays, BlocksPerSecond(blocks, elapsedDays)};
   if (measured) measured(result);
   if (phase == Phase::Write) {
     display.SetStatusText(Phase::Write, PhaseResultText("Dauer Schreiben: ", result));
@@ -27,6 +29,18 @@ PhaseResult EndPhase(Display& display, Phase phase, std::int64_t blocks, double 
     display.SetStatusText(Phase::Read, PhaseResultText("Dauer Lesen: ", result));
   }
   return result;
+}
+
+}  // namespace
+
+PhaseResult EndPhase(Display& display, Phase phase, std::int64_t blocks, double start, double end,
+                     const std::function<void(const PhaseResult&)>& measured) {
+  return EndPhaseAfter(display, phase, blocks, end - start, measured);
+}
+
+PhaseResult EndPhase(Display& display, Phase phase, std::int64_t blocks, const PhaseSpan& span,
+                     const std::function<void(const PhaseResult&)>& measured) {
+  return EndPhaseAfter(display, phase, blocks, span.Elapsed().Days(), measured);
 }
 
 }  // namespace durchsatz

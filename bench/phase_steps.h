@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "bench/phase_span.h"
 #include "bench/run.h"
 
 namespace durchsatz {
@@ -19,6 +20,9 @@ void ShowBlockProgress(Display& display, Phase phase, std::int64_t done, std::in
 // shows at the window's next ordinary paint, after the run has returned. A zero elapsed time
 // raises as BlocksPerSecond does.
 PhaseResult EndPhase(Display& display, Phase phase, std::int64_t blocks, double start, double end,
+                     const std::function<void(const PhaseResult&)>& measured);
+// The same for a phase measured through its span; its days are the span's elapsed time.
+PhaseResult EndPhase(Display& display, Phase phase, std::int64_t blocks, const PhaseSpan& span,
                      const std::function<void(const PhaseResult&)>& measured);
 
 }  // namespace durchsatz

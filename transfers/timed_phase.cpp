@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/clock.h"
-#include "bench/duration.h"
 #include "bench/failures.h"
+#include "bench/phase_span.h"
 #include "os/io_codes.h"
 #include "transfers/aligned_blocks.h"
 #include "transfers/engines/request_queue.h"
@@ -131,6 +131,11 @@ std::unique_ptr<RequestQueue> MakeQueue(const TimedPhasePlan& plan,
   fallback = choice.FallbackReason;
   engine = choice.Queue->Engine();
   return std::move(choice.Queue);
+}
+
+// The steady clock's reading as a stamp of the phase's span.
+Duration SteadyStamp(std::uint64_t nanoseconds) {
+  return Duration::FromNanoseconds(static_cast<std::int64_t>(nanoseconds));
 }
 
 // The buffers of one worker's slots, filled with fixed noise, so that a write does not hand
@@ -264,12 +269,14 @@ class WorkerThreads {
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
-  // Sets the clock going once every worker waits for it.
-  void Start(double seconds) {
+  // Sets the clock going once every worker waits for it; the workers keep to the steady
+  // clock's nanoseconds, which the span reads too.
+  PhaseSpan Start(double seconds) {
     shared_.AllReady();
     const std::uint64_t start = os::MonotonicNanoseconds();
     shared_.Go(start, start + static_cast<std::uint64_t>(seconds * 1e9));
     started_ = true;
+    return PhaseSpan(SteadyTime, SteadyStamp(start));
   }
 
  private:
@@ -297,7 +304,7 @@ class WorkerThreads {
   bool started_ = false;
 };
 
-void TickUntilDone(const TimedPhasePlan& plan, PhaseShared& shared,
+void TickUntilDone(const TimedPhasePlan& plan, PhaseShared& shared, const PhaseSpan& span,
                    const std::vector<std::unique_ptr<Worker>>& workers) {
   std::unique_lock lock(shared.mutex);
   while (!shared.allDone.wait_for(lock, kTickInterval, [&] { return shared.left == 0; })) {
@@ -305,8 +312,7 @@ void TickUntilDone(const TimedPhasePlan& plan, PhaseShared& shared,
     lock.unlock();
     std::int64_t bytes = 0;
     for (const auto& worker : workers) bytes += worker->BytesDone();
-    plan.Tick(bytes,
-              Duration::FromNanoseconds(os::MonotonicNanoseconds() - shared.start).Seconds());
+    plan.Tick(bytes, span.SinceStart().Seconds());
     lock.lock();
   }
 }
@@ -335,10 +341,11 @@ TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan) {
     workers.push_back(std::make_unique<Worker>(plan, shared, result));
   }
   const double cpuBefore = os::ProcessCpuSeconds();
+  std::optional<PhaseSpan> span;
   {
     WorkerThreads threads(workers, shared);
-    threads.Start(plan.Seconds);
-    TickUntilDone(plan, shared, workers);
+    span = threads.Start(plan.Seconds);
+    TickUntilDone(plan, shared, *span, workers);
   }
   result.CpuSeconds = os::ProcessCpuSeconds() - cpuBefore;
   if (shared.failure) {
@@ -350,7 +357,8 @@ TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan) {
     end = std::max(end, worker->LastCompletion());
   }
   if (shared.deadlineReached.load()) end = shared.deadline;
-  result.Seconds = Duration::FromNanoseconds(end - shared.start).Seconds();
+  span->EndAt(SteadyStamp(end));
+  result.Seconds = span->Elapsed().Seconds();
   return result;
 }
 

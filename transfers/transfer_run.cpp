@@ -35,14 +35,12 @@ struct FileSpan {
 class PhaseTransfer final : public SlotWork {
  public:
   PhaseTransfer(Display& display, const TransferPlan& plan, Phase phase,
-                const AlignedBlocks& buffers, const std::function<double()>& timeStamp,
-                double start)
+                const AlignedBlocks& buffers, const PhaseSpan& span)
       : display_(display),
         plan_(plan),
         phase_(phase),
         buffers_(buffers),
-        timeStamp_(timeStamp),
-        start_(start),
+        phaseSpan_(span),
         slots_(static_cast<std::size_t>(plan.QueueDepth)) {}
 
   // Returns where the file ended: span.End, or when writing, the first block that the file
@@ -95,7 +93,7 @@ class PhaseTransfer final : public SlotWork {
     if (slot.Block >= stopAt_) return true;
     ++done_;
     if (plan_.Hooks.Completed) {
-      plan_.Hooks.Completed(phase_, done_, Duration::FromDays(timeStamp_() - start_).Seconds());
+      plan_.Hooks.Completed(phase_, done_, phaseSpan_.SinceStart().Seconds());
     }
     return true;
   }
@@ -174,8 +172,7 @@ class PhaseTransfer final : public SlotWork {
   const TransferPlan& plan_;
   const Phase phase_;
   const AlignedBlocks& buffers_;
-  const std::function<double()>& timeStamp_;
-  const double start_;  // the phase's start stamp
+  const PhaseSpan& phaseSpan_;
   std::vector<Slot> slots_;
   std::string fileName_;
   FileSpan span_;
@@ -260,28 +257,27 @@ void ForgetFiles(const TransferPlan& plan, TTestFile& last, const std::vector<Fi
 }
 
 struct WrittenFiles {
-  std::vector<FileSpan> Spans;  // the blocks each file took
-  double Start = 0;             // the clock's stamps around the writes
-  double End = 0;
-  bool Stopped = false;  // a stop ended the writes; the last file stays as they left it
+  std::vector<FileSpan> Spans;    // the blocks each file took
+  std::optional<PhaseSpan> Span;  // around the writes, once they have started
+  bool Stopped = false;           // a stop ended the writes; the last file stays as they left it
 };
 
 // Writes the files in turn; the last one stays open.
 WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& file,
-                        const AlignedBlocks& buffers, const std::function<double()>& timeStamp) {
+                        const AlignedBlocks& buffers, const PhaseSpan::Clock& clock) {
   if (plan.LargestFileBytes && plan.Blocks > 0 &&
       !FileHoldsRequest(*plan.LargestFileBytes, plan.LargestRequestBytes)) {
     throw EInOutError(io::kFileTooLarge,
                       BelowOneRequestText(*plan.LargestFileBytes, plan.LargestRequestBytes));
   }
   CreatePiece(plan, file, 1, 0);
-  WrittenFiles written{{NextSpan(plan, 0)}};
+  WrittenFiles written{{NextSpan(plan, 0)}, std::nullopt};
   std::vector<FileSpan>& spans = written.Spans;
   spans.back().File = TestFileMade(file);
   QueueChoice choice = MakeQueue(plan, Phase::Write, file, spans.back());
   if (plan.EngineChosen) plan.EngineChosen({choice.Queue->Engine(), choice.FallbackReason});
-  written.Start = timeStamp();
-  PhaseTransfer transfer(display, plan, Phase::Write, buffers, timeStamp, written.Start);
+  const PhaseSpan& span = written.Span.emplace(clock);
+  PhaseTransfer transfer(display, plan, Phase::Write, buffers, span);
   for (;;) {
     const std::int64_t planned = spans.back().End;
     const std::optional<std::int64_t> end = transfer.Run(*choice.Queue, file.Name, spans.back());
@@ -308,20 +304,20 @@ WrittenFiles WriteFiles(Display& display, const TransferPlan& plan, TTestFile& f
     spans.back().File = TestFileMade(file);
     choice = MakeQueue(plan, Phase::Write, file, spans.back());
   }
-  written.End = timeStamp();
+  written.Span->EndNow();
   return written;
 }
 
 // Returns the blocks each file took; std::nullopt when a stop ended the phase.
 std::optional<std::vector<FileSpan>> WritePhase(Display& display, const TransferPlan& plan,
                                                 TTestFile& file, const AlignedBlocks& buffers,
-                                                const std::function<double()>& timeStamp) {
-  WrittenFiles written = WriteFiles(display, plan, file, buffers, timeStamp);
+                                                const PhaseSpan::Clock& clock) {
+  WrittenFiles written = WriteFiles(display, plan, file, buffers, clock);
   if (written.Stopped) return std::nullopt;
   if (plan.ReadFromMedium) ForgetFiles(plan, file, written.Spans);
   TestFileClose(file);
   CheckIoError();
-  EndPhase(display, Phase::Write, plan.Blocks, written.Start, written.End, plan.Measured);
+  EndPhase(display, Phase::Write, plan.Blocks, *written.Span, plan.Measured);
   return std::move(written.Spans);
 }
 
@@ -337,13 +333,13 @@ class UnseenDisplay : public Display {
 
 // False when a stop ended it.
 bool ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
-               const AlignedBlocks& buffers, const std::function<double()>& timeStamp,
+               const AlignedBlocks& buffers, const PhaseSpan::Clock& clock,
                const std::vector<FileSpan>& spans) {
   OpenPiece(spans.front().File, file);
   if (plan.BeforeRead) plan.BeforeRead(plan.Path);
   QueueChoice choice = MakeQueue(plan, Phase::Read, file, spans.front());
-  const double start = timeStamp();
-  PhaseTransfer transfer(display, plan, Phase::Read, buffers, timeStamp, start);
+  PhaseSpan span(clock);
+  PhaseTransfer transfer(display, plan, Phase::Read, buffers, span);
   for (std::size_t piece = 1; piece <= spans.size(); ++piece) {
     if (piece > 1) {
       TestFileClose(file);
@@ -356,14 +352,19 @@ bool ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
     choice.Queue.reset();
     if (stopped) return false;
   }
-  const double end = timeStamp();
+  span.EndNow();
   TestFileClose(file);
   CheckIoError();
   std::vector<MadeFile> made;
   for (const FileSpan& span : spans) made.push_back(span.File);
   DeletePieces(made);
-  EndPhase(display, Phase::Read, plan.Blocks, start, end, plan.Measured);
+  EndPhase(display, Phase::Read, plan.Blocks, span, plan.Measured);
   return true;
+}
+
+// The run's clock counts days, as the window's does; its phases measure in Durations.
+PhaseSpan::Clock DayClock(const std::function<double()>& timeStamp) {
+  return [&timeStamp] { return Duration::FromDays(timeStamp()); };
 }
 
 }  // namespace
@@ -375,9 +376,9 @@ bool RunTransfers(Display& display, const TransferPlan& plan,
   file.Direct = plan.Direct;
   const OpenFileGuard guard(file);
   const std::optional<std::vector<FileSpan>> spans =
-      WritePhase(display, plan, file, buffers, timeStamp);
+      WritePhase(display, plan, file, buffers, DayClock(timeStamp));
   if (!spans || StopRequested(plan.Stop)) return false;
-  return ReadPhase(display, plan, file, buffers, timeStamp, *spans);
+  return ReadPhase(display, plan, file, buffers, DayClock(timeStamp), *spans);
 }
 
 std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
@@ -385,7 +386,7 @@ std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
   const AlignedBlocks buffers(plan.QueueDepth, kBlockBytes);
   last.Direct = plan.Direct;
   UnseenDisplay display;
-  const WrittenFiles written = WriteFiles(display, plan, last, buffers, timeStamp);
+  const WrittenFiles written = WriteFiles(display, plan, last, buffers, DayClock(timeStamp));
   std::vector<WrittenPiece> pieces;
   if (written.Stopped) return pieces;
   for (const FileSpan& span : written.Spans) pieces.push_back({span.File, span.End - span.First});

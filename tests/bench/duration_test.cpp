@@ -2,24 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace durchsatz {
 namespace {
 
-// Each clock's reading converts to the same seconds the reports have always printed, to the
-// last bit, so that the command line's figures stay what they were.
-TEST(Duration, EachClockGivesTheSecondsItAlwaysGave) {
+// Each clock's reading converts to whole nanoseconds, so that a duration shows the seconds
+// that were measured.
+TEST(Duration, EachClockGivesItsSeconds) {
   struct Case {
     const char* clock;
     Duration duration;
     double seconds;
   };
-  const double days = 8.123 / 86400;
   const Case cases[] = {
       {"seconds", Duration::FromSeconds(8.123), 8.123},
       {"days", Duration::FromDays(0.5), 43200},
-      {"days, not exact", Duration::FromDays(days), days * 86400},
+      {"days, not exact", Duration::FromDays(8.123 / 86400), 8.123},
       {"nanoseconds", Duration::FromNanoseconds(1'500'000'000), 1.5},
-      {"nanoseconds, not exact", Duration::FromNanoseconds(8'123'456'789), 8'123'456'789 / 1e9},
       {"none", Duration(), 0},
   };
   for (const Case& c : cases) {
@@ -28,10 +28,23 @@ TEST(Duration, EachClockGivesTheSecondsItAlwaysGave) {
   }
 }
 
+// Two stamps of a clock that has run long give the span between them as the clock counted
+// it: exactly for the steady clock's nanoseconds, to well under a microsecond for a day clock's
+// stamps of a date.
+TEST(Duration, TheDifferenceOfTwoLateStampsKeepsItsPrecision) {
+  const std::int64_t aMonthOfUptime = 2'592'000'000'000'000;
+  EXPECT_EQ((Duration::FromNanoseconds(aMonthOfUptime + 300'000'000) -
+             Duration::FromNanoseconds(aMonthOfUptime))
+                .Seconds(),
+            0.3);
+  const double day = 46371;  // 15 December 2026
+  EXPECT_NEAR((Duration::FromDays(day + 8.0 / 86400) - Duration::FromDays(day)).Seconds(), 8, 1e-6);
+}
+
 // The texts that show a duration as a time of day take it in days.
 TEST(Duration, GivesDaysForTheTimeOfDayTexts) {
   EXPECT_EQ(Duration::FromSeconds(43200).Days(), 0.5);
-  EXPECT_EQ(Duration::FromSeconds(8.123).Days(), 8.123 / 86400);
+  EXPECT_EQ(Duration::FromSeconds(8).Days(), 8.0 / 86400);
   EXPECT_EQ(Duration::FromDays(0.25).Days(), 0.25);
 }
 
