@@ -43,7 +43,7 @@ std::optional<RunRecord> RunSpecifiedTest(Display& display, const TestPlan& opti
 
 std::optional<RunRecord> RunQueuedTest(Display& display, const TestPlan& options, RateTrace* trace,
                                        const QueuedTestHooks& hooks,
-                                       const std::function<double()>& timeStamp) {
+                                       const PhaseSpan::Clock& clock) {
   RunRecord record;
   TransferPlan plan = PlanOf(options);
   if (trace != nullptr || hooks.Completed) {
@@ -62,7 +62,7 @@ std::optional<RunRecord> RunQueuedTest(Display& display, const TestPlan& options
   RecordInto(record, plan);
   plan.EngineChosen = hooks.EngineChosen;
   plan.Stop = hooks.Stop;
-  if (!RunTransfers(display, plan, timeStamp)) return std::nullopt;
+  if (!RunTransfers(display, plan, clock)) return std::nullopt;
   if (pattern) record.Verified = pattern->Verified();
   if (record.Verified) record.Verified->CachedAfterDrop = record.CachedBeforeRead;
   return record;

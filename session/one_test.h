@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/phase_span.h"
 #include "bench/run.h"
 #include "session/plan/test_plan.h"
 #include "session/report.h"
@@ -41,7 +42,6 @@ std::optional<RunRecord> RunSpecifiedTest(Display& display, const TestPlan& opti
 // and the cache's share into the record. A failure leaves as the run's exception, the file
 // where the run stopped; the caller removes it, as after a stop, which returns std::nullopt.
 std::optional<RunRecord> RunQueuedTest(Display& display, const TestPlan& options, RateTrace* trace,
-                                       const QueuedTestHooks& hooks,
-                                       const std::function<double()>& timeStamp);
+                                       const QueuedTestHooks& hooks, const PhaseSpan::Clock& clock);
 
 }  // namespace durchsatz

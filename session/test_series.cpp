@@ -4,6 +4,7 @@
 
 #include "bench/failure_report.h"
 #include "bench/failures.h"
+#include "bench/phase_span.h"
 #include "bench/run.h"
 #include "os/os.h"
 #include "session/one_test.h"
@@ -36,7 +37,7 @@ std::optional<RunRecord> RunQueued(SessionDisplay& display, const TestPlan& opti
   // A run that only needs the transfer run for its several files keeps no times, as the
   // window's run would not.
   RateTrace* times = WantsTransfers(options) ? &trace : nullptr;
-  return RunQueuedTest(display, options, times, hooks, SteadyDays);
+  return RunQueuedTest(display, options, times, hooks, SteadyTime);
 }
 
 // The window's run creates one file and moves its blocks itself.

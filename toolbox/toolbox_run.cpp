@@ -93,9 +93,9 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
   };
   hooks.Stop = &stop;
   FieldsDisplay display(options);
-  const auto days = [&seconds] { return Duration::FromSeconds(seconds()).Days(); };
+  const auto clock = [&seconds] { return Duration::FromSeconds(seconds()); };
   RunToEnd(outcome, made, [&] {
-    outcome.Record = RunQueuedTest(display, options, &trace, hooks, days);
+    outcome.Record = RunQueuedTest(display, options, &trace, hooks, clock);
     outcome.Stopped = !outcome.Record;
     if (outcome.Record) made = MadeFiles();  // the run deleted them
   });

@@ -274,7 +274,8 @@ class WorkerThreads {
   PhaseSpan Start(double seconds) {
     shared_.AllReady();
     const std::uint64_t start = os::MonotonicNanoseconds();
-    shared_.Go(start, start + static_cast<std::uint64_t>(seconds * 1e9));
+    shared_.Go(start,
+               start + static_cast<std::uint64_t>(Duration::FromSeconds(seconds).Nanoseconds()));
     started_ = true;
     return PhaseSpan(SteadyTime, SteadyStamp(start));
   }

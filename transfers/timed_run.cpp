@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "bench/failures.h"
+#include "bench/phase_span.h"
 #include "bench/run.h"
 #include "bench/test_file.h"
 #include "os/os.h"
@@ -64,7 +65,7 @@ std::vector<WrittenPiece> LayOut(const TimedRunPlan& plan, TTestFile& last) {
   layOut.FileCreated = plan.FileCreated;
   layOut.Existing = plan.Existing;
   layOut.Stop = plan.Stop;
-  return LayOutFiles(layOut, last, os::MonotonicDays);
+  return LayOutFiles(layOut, last, SteadyTime);
 }
 
 // The test's files, laid out and open for the phases; whatever is still open when the object

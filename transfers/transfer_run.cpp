@@ -362,7 +362,7 @@ bool ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
   return true;
 }
 
-// The run's clock counts days, as the window's does; its phases measure in Durations.
+// A clock that counts days, as the window's does; the phases measure in Durations.
 PhaseSpan::Clock DayClock(const std::function<double()>& timeStamp) {
   return [&timeStamp] { return Duration::FromDays(timeStamp()); };
 }
@@ -371,22 +371,31 @@ PhaseSpan::Clock DayClock(const std::function<double()>& timeStamp) {
 
 bool RunTransfers(Display& display, const TransferPlan& plan,
                   const std::function<double()>& timeStamp) {
+  return RunTransfers(display, plan, DayClock(timeStamp));
+}
+
+bool RunTransfers(Display& display, const TransferPlan& plan, const PhaseSpan::Clock& clock) {
   const AlignedBlocks buffers(plan.QueueDepth, kBlockBytes);
   TTestFile file;
   file.Direct = plan.Direct;
   const OpenFileGuard guard(file);
   const std::optional<std::vector<FileSpan>> spans =
-      WritePhase(display, plan, file, buffers, DayClock(timeStamp));
+      WritePhase(display, plan, file, buffers, clock);
   if (!spans || StopRequested(plan.Stop)) return false;
-  return ReadPhase(display, plan, file, buffers, DayClock(timeStamp), *spans);
+  return ReadPhase(display, plan, file, buffers, clock, *spans);
 }
 
 std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
                                       const std::function<double()>& timeStamp) {
+  return LayOutFiles(plan, last, DayClock(timeStamp));
+}
+
+std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
+                                      const PhaseSpan::Clock& clock) {
   const AlignedBlocks buffers(plan.QueueDepth, kBlockBytes);
   last.Direct = plan.Direct;
   UnseenDisplay display;
-  const WrittenFiles written = WriteFiles(display, plan, last, buffers, DayClock(timeStamp));
+  const WrittenFiles written = WriteFiles(display, plan, last, buffers, clock);
   std::vector<WrittenPiece> pieces;
   if (written.Stopped) return pieces;
   for (const FileSpan& span : written.Spans) pieces.push_back({span.File, span.End - span.First});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/clock.h"
+#include "bench/phase_span.h"
 #include "bench/run.h"
 #include "bench/stop_token.h"
 #include "bench/test_file.h"
@@ -91,6 +92,8 @@ struct TransferPlan {
 // and a reason that names the limit. Returns false when a stop (plan.Stop) ended it early.
 bool RunTransfers(Display& display, const TransferPlan& plan,
                   const std::function<double()>& timeStamp = LocalTimeStamp);
+// The same on a clock that gives Durations, such as the steady clock (SteadyTime).
+bool RunTransfers(Display& display, const TransferPlan& plan, const PhaseSpan::Clock& clock);
 
 // One file of a test (transfers/file_pieces.h) as the write phase left it.
 struct WrittenPiece {
@@ -107,6 +110,8 @@ struct WrittenPiece {
 // (OpenFileGuard).
 std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
                                       const std::function<double()>& timeStamp);
+std::vector<WrittenPiece> LayOutFiles(const TransferPlan& plan, TTestFile& last,
+                                      const PhaseSpan::Clock& clock);
 
 // Opens one of the test's files again for reading and writing, in the folder it was made in
 // and only while its name still holds it, with file.Direct as it stands; a failure raises
