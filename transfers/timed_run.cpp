@@ -9,7 +9,6 @@
 #include "bench/phase_span.h"
 #include "bench/run.h"
 #include "bench/test_file.h"
-#include "os/os.h"
 #include "transfers/aligned_blocks.h"
 #include "transfers/transfer_run.h"
 
@@ -112,8 +111,8 @@ class OpenPieces {
 };
 
 void Pause(const TimedRunPlan& plan) {
-  const double end = os::MonotonicSeconds() + plan.PauseSeconds;
-  while (os::MonotonicSeconds() < end && !StopRequested(plan.Stop)) {
+  const Duration end = SteadyTime() + Duration::FromSeconds(plan.PauseSeconds);
+  while (SteadyTime() < end && !StopRequested(plan.Stop)) {
     Tick(plan, kBetweenPhases, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
