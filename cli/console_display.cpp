@@ -30,8 +30,12 @@ std::string ConsoleDisplay::PathText() { return path_; }
 
 std::string ConsoleDisplay::SizeText() { return size_; }
 
-// Never asked for: the command line refuses a size the size rule cannot read before any run.
-void ConsoleDisplay::SetSizeText(const std::string& text) { size_ = text; }
+// Set once the free space has given the size; the command line refuses a size the size rule
+// cannot read before any run.
+void ConsoleDisplay::SetSizeText(const std::string& text) {
+  size_ = text;
+  blocks_ = SizeFromText(size_).value_or(0);
+}
 
 void ConsoleDisplay::SetStatusText(Phase line, const std::string& text) {
   Text(line) = text;
@@ -133,5 +137,19 @@ void ConsoleDisplay::ShowResultLine(const std::string& line) {
   std::fprintf(out_, "%s\n", line.c_str());
   std::fflush(out_);
 }
+
+void ConsoleDisplay::ShowReportLine(const std::string& line) {
+  std::fprintf(out_, "%s\n", line.c_str());
+}
+
+void ConsoleDisplay::ShowFailure(const std::string& text) {
+  std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str());
+}
+
+void ConsoleDisplay::ShowNote(const std::string& note) {
+  std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+void ConsoleDisplay::FlushReport() { std::fflush(out_); }
 
 }  // namespace durchsatz

@@ -6,16 +6,17 @@
 #include <string>
 
 #include "os/os.h"
-#include "session/session_display.h"
+#include "session/call.h"
 #include "trace/progress_line.h"
 
 namespace durchsatz {
 
 // The two status lines on a terminal: redrawn in place when live, at most about ten times a
 // second, otherwise kept until the run has ended and printed then. It only shows: a stop
-// reaches the run through its token. The verification's and the time-based phases' lines go
-// to the same output, the engine's fallback to standard error.
-class ConsoleDisplay : public SessionDisplay {
+// reaches the run through its token. The verification's and the time-based phases' lines and
+// the report go to the same output; the engine's fallback, the failures and the notes to
+// standard error.
+class ConsoleDisplay : public CallDisplay {
  public:
   // `seconds` is the clock that paces the redraws and the time left.
   ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live,
@@ -38,6 +39,11 @@ class ConsoleDisplay : public SessionDisplay {
   void ShowProgress(const std::string& text) override;
   void ClearProgress() override;
   void ShowResultLine(const std::string& line) override;
+  void ShowReportLine(const std::string& line) override;
+  // Named after the program, as a script's log shows it among others'.
+  void ShowFailure(const std::string& text) override;
+  void ShowNote(const std::string& note) override;
+  void FlushReport() override;
 
  private:
   std::string& Text(Phase line);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "session/plan/options.h"
+#include "session/session_display.h"
+
+namespace durchsatz {
+
+// The codes a call ends with, which scripts read.
+constexpr int kCallSucceeded = 0;
+constexpr int kCallFailed = 1;
+constexpr int kCallBadUsage = 2;
+constexpr int kCallMediumDamaged = 3;  // --verify found sectors that did not come back intact
+
+// What a call shows besides its tests: the report on the output, and on standard error why
+// it failed or stopped and what the reader should know about its results.
+class CallDisplay : public SessionDisplay {
+ public:
+  // A line of the report, or the JSON report whole.
+  virtual void ShowReportLine(const std::string& line) = 0;
+  // Why something failed, was refused or was stopped.
+  virtual void ShowFailure(const std::string& text) = 0;
+  // A note on how far the results can be trusted.
+  virtual void ShowNote(const std::string& note) = 0;
+  // The report so far reaches its reader before the lines on standard error that follow.
+  virtual void FlushReport() = 0;
+};
+
+// Runs the call `plan` asks for, from the look at its files to the last line of its report,
+// and returns the code it ends with.
+int RunCall(const TestPlan& plan, CallDisplay& display);
+
+}  // namespace durchsatz
