@@ -51,4 +51,9 @@ std::string TestPathRefusal(const std::string& path, const os::TestPathCheck& ch
   return "";
 }
 
+std::string OverwriteQuestion(std::string_view shown, std::uint64_t bytes) {
+  return "Die Datei „" + std::string(shown) + "“ enthält bereits Daten (" + std::to_string(bytes) +
+         " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
+}
+
 }  // namespace durchsatz

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "os/test_path.h"
 
@@ -13,5 +15,9 @@ std::string TestPathRefusal(const std::string& path);
 
 // The same sentence for what the system layer found at the path.
 std::string TestPathRefusal(const std::string& path, const os::TestPathCheck& check);
+
+// What both windows ask before a run takes over a file of `bytes` bytes that someone may
+// still need; `shown` is the path as the window shows it.
+std::string OverwriteQuestion(std::string_view shown, std::uint64_t bytes);
 
 }  // namespace durchsatz

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bench/test_file.h"
+#include "bench/test_path.h"
 #include "os/os.h"
 
 namespace durchsatz::form {
@@ -16,11 +17,6 @@ ControlId LineOf(Phase phase) {
 }
 
 }  // namespace
-
-std::string OverwriteQuestion(std::string_view path, std::uint64_t bytes) {
-  return "Die Datei „" + std::string(path) + "“ enthält bereits Daten (" + std::to_string(bytes) +
-         " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
-}
 
 // The write result is final once the read phase begins, both lines once the run has ended,
 // also when it failed.

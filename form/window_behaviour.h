@@ -37,9 +37,6 @@ class WindowView {
   virtual bool AskYesNo(const std::string& question) = 0;
 };
 
-// What the window asks before a run overwrites the file at `path`, which holds `bytes`.
-std::string OverwriteQuestion(std::string_view path, std::uint64_t bytes);
-
 // What the main window does, whatever draws it: the display of every test run and the three
 // click handlers.
 class WindowBehaviour final : public Display {

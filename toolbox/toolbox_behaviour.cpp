@@ -18,12 +18,6 @@
 namespace durchsatz::toolbox {
 namespace {
 
-// The same question as the main window's, for a file someone may still need.
-std::string OverwriteQuestion(const std::string& path, std::uint64_t bytes) {
-  return "Die Datei „" + ShownPath(path) + "“ enthält bereits Daten (" + std::to_string(bytes) +
-         " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
-}
-
 // The fields as a plan, read by the command line's rules: the usage error, empty when the
 // fields make a run.
 std::string FillPlan(TestPlan& plan, const std::string& path, const std::string& size, int requests,
@@ -146,7 +140,7 @@ bool ToolboxBehaviour::MayUseFile(TestPlan& options) {
   options.Existing = TakeoverSeen(options.Path);
   const std::uint64_t bytes = options.Existing.Bytes;
   if (options.Existing.What != os::Takeover::Kind::FileOfSize || bytes == 0) return true;
-  return view_.AskYesNo(OverwriteQuestion(options.Path, bytes));
+  return view_.AskYesNo(OverwriteQuestion(ShownPath(options.Path), bytes));
 }
 
 void ToolboxBehaviour::StartClicked() {

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/test_path.h"
 #include "form/window_behaviour.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_folder.h"
@@ -236,7 +237,7 @@ TEST_F(MainWindow, AsksBeforeOverwritingAFileThatHoldsData) {
   form_.Edit2->setText("100");
   // The wording is the form's (tests/form); here it must reach the box unchanged.
   const QString question =
-      QString::fromStdString(durchsatz::form::OverwriteQuestion(path.toStdString(), data.size()));
+      QString::fromStdString(durchsatz::OverwriteQuestion(path.toStdString(), data.size()));
   struct Case {
     const char* what;
     Answer answer;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/failures.h"
+#include "bench/test_path.h"
 #include "form/stored_form.h"
 #include "form/window_behaviour.h"
 #include "tests/support/temp_folder.h"
@@ -263,7 +264,7 @@ TEST_F(NativeWindow, AsksBeforeOverwritingAFileThatHoldsData) {
   SetWindowTextA(form_.Edit1, path.c_str());
   SetWindowTextA(form_.Edit2, "100");
   // The wording is the form's (tests/form); here it must reach the box unchanged.
-  const std::string question = durchsatz::form::OverwriteQuestion(path, data.size());
+  const std::string question = durchsatz::OverwriteQuestion(path, data.size());
   struct Case {
     const char* what;
     Answer answer;
