@@ -52,7 +52,7 @@ Json PhaseJson(const TimedPhaseRecord& record) {
           {"queue_depth", record.Shape.QueueDepth},
           {"threads", record.Shape.Threads},
           {"mix_read_percent", record.Shape.ReadPercent},
-          {"seconds", result.Seconds},
+          {"seconds", result.Elapsed.Seconds()},
           {"mib_per_s", result.MibPerSecond()},
           {"iops", result.Iops()},
           {"reads", result.Reads},

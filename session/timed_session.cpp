@@ -154,7 +154,7 @@ class TimedSession {
 
   void Measured(int phase, const TimedPhaseResult& result) {
     const TimedPhaseShape& shape = shapes_[static_cast<std::size_t>(phase)];
-    trace_.At(phase, result.Bytes, result.Seconds);
+    trace_.At(phase, result.Bytes, result.Elapsed.Seconds());
     if (outcome_.Engine.empty() && !result.FallbackReason.empty()) {
       display_.ShowEngineFallback({result.Engine, result.FallbackReason},
                                   shape.QueueDepth * shape.Threads);

@@ -327,11 +327,13 @@ std::int64_t BlocksIn(const std::vector<PhaseFile>& files, std::int64_t blockByt
 }
 
 double TimedPhaseResult::MibPerSecond() const {
-  return Seconds > 0 ? static_cast<double>(Bytes) / 1048576.0 / Seconds : 0;
+  const double seconds = Elapsed.Seconds();
+  return seconds > 0 ? static_cast<double>(Bytes) / 1048576.0 / seconds : 0;
 }
 
 double TimedPhaseResult::Iops() const {
-  return Seconds > 0 ? static_cast<double>(Reads + Writes) / Seconds : 0;
+  const double seconds = Elapsed.Seconds();
+  return seconds > 0 ? static_cast<double>(Reads + Writes) / seconds : 0;
 }
 
 TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan) {
@@ -359,7 +361,7 @@ TimedPhaseResult RunTimedPhase(const TimedPhasePlan& plan) {
   }
   if (shared.deadlineReached.load()) end = shared.deadline;
   span->EndAt(SteadyStamp(end));
-  result.Seconds = span->Elapsed().Seconds();
+  result.Elapsed = span->Elapsed();
   return result;
 }
 

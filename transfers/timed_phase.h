@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/duration.h"
 #include "bench/stop_token.h"
 #include "os/os.h"
 #include "transfers/block_order.h"
@@ -55,7 +56,7 @@ struct TimedPhasePlan {
 struct TimedPhaseResult {
   // From the start to the completion of the last request of any worker, or to the deadline
   // where the phase ran its whole time: requests still in flight then are not counted.
-  double Seconds = 0;
+  Duration Elapsed;
   std::int64_t Reads = 0;
   std::int64_t Writes = 0;
   std::int64_t Bytes = 0;

@@ -43,7 +43,7 @@ TEST(ByteCount, SaysByteForOne) {
 
 TimedPhaseResult Measured(std::int64_t requests, std::uint64_t latencyNanoseconds) {
   TimedPhaseResult result;
-  result.Seconds = 2;
+  result.Elapsed = Duration::FromSeconds(2);
   result.Bytes = requests * 1048576;
   for (std::int64_t i = 0; i < requests; ++i) result.Latency.Record(latencyNanoseconds);
   return result;

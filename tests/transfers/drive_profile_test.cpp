@@ -35,8 +35,8 @@ TEST(DriveProfile, EachColumnHoldsItsOwnPhase) {
     EXPECT_EQ(row.Read->Writes, 0);
     EXPECT_EQ(row.Write->Writes, blocks);
     EXPECT_EQ(row.Write->Reads, 0);
-    EXPECT_EQ(row.Read->Seconds, measured[i].Seconds);
-    EXPECT_EQ(row.Write->Seconds, measured[rows.size() + i].Seconds);
+    EXPECT_EQ(row.Read->Elapsed, measured[i].Elapsed);
+    EXPECT_EQ(row.Write->Elapsed, measured[rows.size() + i].Elapsed);
   }
   EXPECT_FALSE(std::filesystem::exists(plan.Path));
 }

@@ -191,7 +191,7 @@ TEST(TimedPhase, MixedPhaseReadsItsShare) {
     const double requests = static_cast<double>(result.Reads + result.Writes);
     ASSERT_GT(requests, 1000);
     EXPECT_NEAR(static_cast<double>(result.Reads) / requests, c.readPercent / 100.0, 0.01);
-    EXPECT_GE(result.Seconds, 0.3);  // the span ends with the last completion, after the time
+    EXPECT_GE(result.Elapsed.Seconds(), 0.3);  // the span ends with the last completion, after the time
     EXPECT_EQ(result.Bytes, static_cast<std::int64_t>(requests) * 4096);
   }
 }
