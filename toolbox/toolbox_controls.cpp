@@ -1,6 +1,7 @@
 #include "toolbox/toolbox_controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "session/plan/test_plan.h"
@@ -13,21 +14,36 @@ using K = ControlKind;
 
 // A control without a visible label (the note, the bar, the picture, the result lines) is
 // named for what it shows, so that a screen reader has something to call it.
+// Access keys are ASCII letters, each once in the window: the first letter where it is free.
 constexpr ControlEntry kControls[] = {
-    {C::Drive, K::Choice, "Laufwerk", "Laufwerk", true},
-    {C::File, K::Edit, "Datei", "Datei", true},
-    {C::ChooseFile, K::Button, "Wählen …", "Wählen …", true},
-    {C::Size, K::Edit, "Größe", "Größe", true},
-    {C::Queue, K::Number, "Anfragen", "Anfragen", true},
-    {C::Direct, K::Check, "Direkt", "Direkt", true},
-    {C::Verify, K::Check, "Prüfen", "Prüfen", true},
-    {C::Start, K::Button, "Start", "Start", true},
-    {C::Stop, K::Button, "Stopp", "Stopp", true},
-    {C::Save, K::Button, "Speichern …", "Speichern …", true},
-    {C::MemoryNote, K::Note, "", "Hinweis zum Laufwerk", false},
-    {C::Progress, K::ProgressBar, "", "Fortschritt", false},
-    {C::Chart, K::Chart, "", "Verlauf der Rate", false},
-    {C::Results, K::Lines, "", "Ergebnis", true},
+    {C::Drive, K::Choice, "Laufwerk", "Laufwerk", true, "&Laufwerk",
+     "Wählt das Laufwerk, auf dem die Testdatei angelegt wird."},
+    {C::File, K::Edit, "Datei", "Datei", true, "Da&tei",
+     "Pfad der Testdatei, die geschrieben, gelesen und danach gelöscht wird."},
+    {C::ChooseFile, K::Button, "Wählen …", "Wählen …", true, "&Wählen …",
+     "Öffnet den Dateidialog, um die Testdatei zu wählen."},
+    {C::Size, K::Edit, "Größe", "Größe", true, "&Größe",
+     "Größe der Testdatei in MByte, oder „frei“ für den freien Platz."},
+    {C::Queue, K::Number, "Anfragen", "Anfragen", true, "&Anfragen",
+     "Wie viele Anfragen zugleich an das Laufwerk gehen."},
+    {C::Direct, K::Check, "Direkt", "Direkt", true, "&Direkt",
+     "Schreibt und liest am Seitencache des Systems vorbei."},
+    {C::Verify, K::Check, "Prüfen", "Prüfen", true, "&Prüfen",
+     "Schreibt nicht komprimierbare Daten und prüft beim Lesen jeden Sektor."},
+    {C::Start, K::Button, "Start", "Start", true, "&Start",
+     "Startet die Messung: schreibt die Testdatei, liest sie und löscht sie."},
+    {C::Stop, K::Button, "Stopp", "Stopp", true, "St&opp",
+     "Bricht die laufende Messung ab und löscht die Testdatei."},
+    {C::Save, K::Button, "Speichern …", "Speichern …", true, "Spei&chern …",
+     "Speichert Verlauf (CSV), Bild (SVG) und Ergebnis (JSON) der letzten Messung."},
+    {C::MemoryNote, K::Note, "", "Hinweis zum Laufwerk", false, "",
+     "Sagt, wenn die Testdatei im Arbeitsspeicher statt auf einem Datenträger liegt."},
+    {C::Progress, K::ProgressBar, "", "Fortschritt", false, "",
+     "Phase, Anteil und verbleibende Zeit der laufenden Messung."},
+    {C::Chart, K::Chart, "", "Verlauf der Rate", false, "",
+     "Die Rate beider Phasen über der Position in der Testdatei."},
+    {C::Results, K::Lines, "", "Ergebnis", true, "",
+     "Dauer und Rate jeder Phase, das Ergebnis der Prüfung und jede Fehlermeldung."},
 };
 
 }  // namespace
@@ -37,6 +53,15 @@ std::span<const ControlEntry> Controls() { return kControls; }
 const ControlEntry& SpecOf(Control control) {
   return *std::find_if(std::begin(kControls), std::end(kControls),
                        [control](const ControlEntry& entry) { return entry.Id == control; });
+}
+
+char AccessKey(const ControlEntry& entry) {
+  const std::string_view keyed = entry.KeyedLabel;
+  const std::size_t mark = keyed.find('&');
+  if (mark == std::string_view::npos || mark + 1 == keyed.size()) return 0;
+  const auto letter = static_cast<unsigned char>(keyed[mark + 1]);
+  if (std::isalpha(letter) == 0 || letter >= 0x80) return 0;
+  return static_cast<char>(std::tolower(letter));
 }
 
 std::optional<int> RequestsFromText(std::string_view text) {

@@ -32,11 +32,17 @@ struct ControlEntry {
   const char* Label;           // the visible text, "" where the control shows only its content
   const char* AccessibleName;  // what assistive technology reads: the visible label
   bool TabStop;                // reached by Tab; notes and pictures are read, not operated
+  // The visible text with '&' before its access key (Alt+letter), as both toolkits mark it;
+  // on a field it is its label's text. "" where the control has no visible text.
+  const char* KeyedLabel;
+  const char* Description;  // one German line on what the control does, for screen readers
 };
 
 // Every control once, in tab order; each view builds its controls from this table.
 std::span<const ControlEntry> Controls();
 const ControlEntry& SpecOf(Control control);
+// The access key of the keyed label, a lower-case ASCII letter; 0 where it has none.
+char AccessKey(const ControlEntry& entry);
 
 // The number of requests in "Anfragen"; std::nullopt for anything but a whole number within
 // the queue's limit.

@@ -32,7 +32,7 @@ using durchsatz::toolbox::ControlEntry;
 using durchsatz::toolbox::ControlKind;
 
 QWidget* CreateControl(const ControlEntry& entry, QWidget* parent) {
-  const QString label = QString::fromUtf8(entry.Label);
+  const QString label = QString::fromUtf8(entry.KeyedLabel);
   switch (entry.Kind) {
     case ControlKind::Choice:
       return new QComboBox(parent);
@@ -76,17 +76,19 @@ ToolboxWindow::ToolboxWindow(QWidget* parent, std::string settingsFile)
 
 ToolboxWindow::~ToolboxWindow() { WaitForRun(); }
 
-// In the table's order, which is the tab order; each control is named by its label.
+// In the table's order, which is the tab order; each control is named by its label and
+// described by the table's line, and a field's label carries the field's access key.
 void ToolboxWindow::createControls() {
   QWidget* previous = nullptr;
   for (const ControlEntry& entry : durchsatz::toolbox::Controls()) {
     QWidget* widget = CreateControl(entry, this);
     widget->setAccessibleName(QString::fromUtf8(entry.AccessibleName));
+    widget->setAccessibleDescription(QString::fromUtf8(entry.Description));
     widget->setFocusPolicy(entry.TabStop ? Qt::StrongFocus : Qt::NoFocus);
     const bool labelled = entry.Kind == ControlKind::Choice || entry.Kind == ControlKind::Edit ||
                           entry.Kind == ControlKind::Number;
     if (labelled) {
-      auto* label = new QLabel(QString::fromUtf8(entry.Label), this);
+      auto* label = new QLabel(QString::fromUtf8(entry.KeyedLabel), this);
       label->setBuddy(widget);
       labels_[entry.Id] = label;
     }
@@ -241,8 +243,8 @@ std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
 bool ToolboxWindow::AskYesNo(const std::string& question) {
   QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(question),
                   QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText("Ja");
-  box.button(QMessageBox::No)->setText("Nein");
+  box.button(QMessageBox::Yes)->setText("&Ja");
+  box.button(QMessageBox::No)->setText("&Nein");
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;

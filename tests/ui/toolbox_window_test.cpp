@@ -68,14 +68,15 @@ class ExtendedWindow : public ::testing::Test {
   ToolboxWindow window_{nullptr, ""};  // keeps nothing between the tests
 };
 
-TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
+TEST_F(ExtendedWindow, EveryControlIsNamedAndDescribedByTheTableAndTabbedInOrder) {
   QWidget* previous = nullptr;
   for (const auto& entry : durchsatz::toolbox::Controls()) {
     SCOPED_TRACE(entry.AccessibleName);
     QWidget* widget = window_.Widget(entry.Id);
     EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(entry.AccessibleName));
+    EXPECT_EQ(widget->accessibleDescription(), QString::fromUtf8(entry.Description));
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      EXPECT_EQ(button->text(), QString::fromUtf8(entry.Label));
+      EXPECT_EQ(button->text(), QString::fromUtf8(entry.KeyedLabel));
     }
     if (!entry.TabStop) continue;
     if (previous != nullptr) {
@@ -87,6 +88,25 @@ TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
       EXPECT_EQ(next, widget);
     }
     previous = widget;
+  }
+}
+
+// Buttons would act on their key (a run, a dialog), so their key is read from the button;
+// fields and check boxes are reached with the key itself.
+TEST_F(ExtendedWindow, AltAndTheAccessKeyReachEveryControl) {
+  for (const auto& entry : durchsatz::toolbox::Controls()) {
+    const char key = durchsatz::toolbox::AccessKey(entry);
+    if (key == 0) continue;
+    SCOPED_TRACE(entry.AccessibleName);
+    QWidget* widget = window_.Widget(entry.Id);
+    const QKeySequence alt(Qt::ALT | Qt::Key(QChar(key).toUpper().unicode()));
+    if (entry.Kind == durchsatz::toolbox::ControlKind::Button) {
+      EXPECT_EQ(static_cast<QAbstractButton*>(widget)->shortcut(), alt);
+      continue;
+    }
+    window_.Widget(Control::Results)->setFocus();
+    QTest::keySequence(&window_, alt);
+    EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }, 2000));
   }
 }
 
