@@ -52,8 +52,12 @@ std::string TestPathRefusal(const std::string& path, const os::TestPathCheck& ch
 }
 
 std::string OverwriteQuestion(std::string_view shown, std::uint64_t bytes) {
-  return "Die Datei „" + std::string(shown) + "“ enthält bereits Daten (" + std::to_string(bytes) +
-         " Byte). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
+  return OverwriteQuestion(shown, std::to_string(bytes) + " Byte");
+}
+
+std::string OverwriteQuestion(std::string_view shown, std::string_view size) {
+  return "Die Datei „" + std::string(shown) + "“ enthält bereits Daten (" + std::string(size) +
+         "). Der Test überschreibt sie und löscht sie danach. Fortfahren?";
 }
 
 }  // namespace durchsatz

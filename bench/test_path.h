@@ -16,8 +16,12 @@ std::string TestPathRefusal(const std::string& path);
 // The same sentence for what the system layer found at the path.
 std::string TestPathRefusal(const std::string& path, const os::TestPathCheck& check);
 
-// What both windows ask before a run takes over a file of `bytes` bytes that someone may
+// What the main window asks before a run takes over a file of `bytes` bytes that someone may
 // still need; `shown` is the path as the window shows it.
 std::string OverwriteQuestion(std::string_view shown, std::uint64_t bytes);
+
+// The same question with the file's size already worded, as the extended window words every
+// count ("5.000.000 Bytes").
+std::string OverwriteQuestion(std::string_view shown, std::string_view size);
 
 }  // namespace durchsatz

@@ -12,6 +12,7 @@
 #include "session/os/output_file.h"
 #include "session/plan/option_table.h"
 #include "session/plan/options.h"
+#include "session/report.h"
 #include "session/trace_outputs.h"
 #include "session/verify_report.h"
 
@@ -27,8 +28,9 @@ std::string FillPlan(TestPlan& plan, const std::string& path, const std::string&
   plan.Direct = direct;
   plan.Verify = verify;
   plan.RandomData = verify;
-  if (!size.empty()) return TakeSize(plan, size);
-  return "";
+  // An empty field is refused as the command line refuses an empty size: a run of a size
+  // nobody typed would measure what nobody asked for.
+  return TakeSize(plan, size);
 }
 
 std::string PhaseText(Phase phase) { return phase == Phase::Write ? "Schreiben" : "Lesen"; }
@@ -114,12 +116,12 @@ std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
   const std::string requestsText = view_.Text(Control::Queue);
   const std::optional<int> requests = RequestsFromText(requestsText);
   if (!requests) {
-    view_.ShowResults({WrongCountText(SpecOf(Control::Queue).Label, kQueueLimit.Least,
-                                      kQueueLimit.Most, requestsText)});
+    Refuse(WrongCountText(SpecOf(Control::Queue).Label, kQueueLimit.Least, kQueueLimit.Most,
+                          requestsText));
     return std::nullopt;
   }
   if (const std::string refusal = TestPathRefusal(view_.Text(Control::File)); !refusal.empty()) {
-    view_.ShowResults({refusal});
+    Refuse(refusal);
     return std::nullopt;
   }
   TestPlan plan;
@@ -127,10 +129,18 @@ std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
           FillPlan(plan, view_.Text(Control::File), view_.Text(Control::Size), *requests,
                    view_.Checked(Control::Direct), view_.Checked(Control::Verify));
       !error.empty()) {
-    view_.ShowResults({error});
+    Refuse(error);
     return std::nullopt;
   }
   return plan;
+}
+
+// The last run's curve and "Fertig." beside a refusal would read as this attempt's outcome.
+void ToolboxBehaviour::Refuse(const std::string& refusal) {
+  view_.ShowChart(BuildChart({}, {}));
+  view_.ShowProgress(0, "");
+  view_.ShowResults({refusal});
+  refusalShown_ = true;
 }
 
 // A test truncates its file and deletes it: someone's document would be lost unasked. An
@@ -139,8 +149,14 @@ std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
 bool ToolboxBehaviour::MayUseFile(TestPlan& options) {
   options.Existing = TakeoverSeen(options.Path);
   const std::uint64_t bytes = options.Existing.Bytes;
-  if (options.Existing.What != os::Takeover::Kind::FileOfSize || bytes == 0) return true;
-  return view_.AskYesNo(OverwriteQuestion(ShownPath(options.Path), bytes));
+  const bool hasData = options.Existing.What == os::Takeover::Kind::FileOfSize && bytes > 0;
+  const bool may =
+      !hasData || view_.AskYesNo(OverwriteQuestion(ShownPath(options.Path), ByteCount(bytes)));
+  // After "Nein" the window stays as it was, but an earlier refusal is answered by the fields
+  // as they are now.
+  if (!may && refusalShown_) view_.ShowResults({});
+  refusalShown_ = false;
+  return may;
 }
 
 void ToolboxBehaviour::StartClicked() {

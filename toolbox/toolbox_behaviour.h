@@ -65,6 +65,8 @@ class ToolboxBehaviour {
 
  private:
   std::optional<TestPlan> ValidOptions();
+  // Shows why the fields make no run, alone.
+  void Refuse(const std::string& refusal);
   std::optional<std::size_t> KeptDrive(const ToolboxSettings& kept) const;
   ToolboxSettings Shown() const;
   // Looks at the path once: asks before a file with data is taken, and leaves in `options`
@@ -79,6 +81,7 @@ class ToolboxBehaviour {
   std::optional<ToolboxSettings> kept_;  // as read at Open
   bool running_ = false;
   std::optional<RunOutcome> last_;
+  bool refusalShown_ = false;  // the result lines say why the fields made no run
 };
 
 // The lines the window shows when a run has ended, in the command line's words.

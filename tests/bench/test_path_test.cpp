@@ -119,6 +119,27 @@ TEST_F(TestPath, MemoryBelowTheDeviceFolderIsUsable) {
 }
 #endif
 
+// The main window's question keeps its count as it always was; the extended window hands in
+// its size as it words every count.
+TEST(OverwriteQuestion, KeepsTheMainWindowsWordsAndTakesAWordedSize) {
+  struct Case {
+    std::string asked, said;
+  };
+  const std::string rest = ". Der Test überschreibt sie und löscht sie danach. Fortfahren?";
+  const Case cases[] = {
+      {OverwriteQuestion("/m/a.dat", 5000000),
+       "Die Datei „/m/a.dat“ enthält bereits Daten (5000000 Byte)" + rest},
+      {OverwriteQuestion("/m/a.dat", 1),
+       "Die Datei „/m/a.dat“ enthält bereits Daten (1 Byte)" + rest},
+      {OverwriteQuestion("/m/a.dat", "5.000.000 Bytes"),
+       "Die Datei „/m/a.dat“ enthält bereits Daten (5.000.000 Bytes)" + rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(c.asked, c.said);
+  }
+}
+
 TEST(ShownPath, WritesControlCharactersAndStrayBytesAsEscapes) {
   struct Case {
     std::string path;

@@ -67,7 +67,10 @@ class RecordingToolboxView : public toolbox::ToolboxView {
     behaviour->Finished(std::move(outcome));
   }
   void RequestStop() override { stop.Request(); }
-  void ShowProgress(int percent, const std::string&) override { this->percent = percent; }
+  void ShowProgress(int percent, const std::string& text) override {
+    this->percent = percent;
+    progressText = text;
+  }
   void ShowChart(const ChartModel& shown) override { chart = shown; }
   void ShowResults(const std::vector<std::string>& lines) override { results = lines; }
 
@@ -87,6 +90,7 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   std::function<void(const toolbox::RunProgress&)> onProgress;
   StopToken stop;
   int percent = -1;
+  std::string progressText;
   ChartModel chart;
   std::vector<std::string> results;
   std::vector<PhaseTrace> traces;  // of the last run, as its outcome gave them

@@ -98,6 +98,8 @@ TEST_F(ToolboxWindow, FieldsAreReadByTheCommandLinesRules) {
       {folder / "a.dat", "20", "257", "„Anfragen“ erwartet eine Anzahl von 1 bis 256"},
       {folder / "a.dat", "20", "", "„Anfragen“ erwartet eine Anzahl"},
       {"", "20", "1", "Keine Testdatei angegeben."},
+      {folder / "a.dat", "", "1",
+       "Ungültige Größe „“: Erlaubt sind ganze Zahlen von 1 bis 2147483647 und „frei“."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size + " / " + c.requests);
@@ -123,7 +125,7 @@ TEST_F(ToolboxWindow, FieldsFillThePlanTheCommandLineWouldParse) {
   const Case cases[] = {
       {"3", "4", false, true, {"--queue", "4", "--verify", "--", path, "3"}},
       {"$10", "256", true, false, {"--queue", "256", "--direct", "--", path, "$10"}},
-      {"", "1", false, false, {"--queue", "1", "--", path}},
+      {"0x10", "1", false, false, {"--queue", "1", "--", path, "0x10"}},
       {"frei", "2", true, true, {"--queue", "2", "--direct", "--verify", "--", path, "frei"}},
   };
   view_.onlyRecordPlans = true;
@@ -212,6 +214,73 @@ TEST_F(ToolboxWindow, PathsThatCanNeverBeTestedAreRefusedInTheCommandLinesWords)
   }
 }
 
+bool ChartIsEmpty(const ChartModel& chart) {
+  for (const ChartSeries& series : chart.Series) {
+    if (!series.Points.empty()) return false;
+  }
+  return chart.Marks.empty();
+}
+
+// The last run's curve and "Fertig." beside a refusal would read as the refused attempt's.
+TEST_F(ToolboxWindow, ARefusalClearsTheLastRunsCurveAndStatus) {
+  testing::TempFolder folder;
+  fs::create_directory(folder.Path() / "Ordner");
+  struct Case {
+    std::string file, size, requests;
+  };
+  const Case cases[] = {
+      {folder / "a.dat", "", "1"},
+      {folder / "a.dat", "zwei", "1"},
+      {folder / "a.dat", "2", "0"},
+      {folder / "Ordner", "2", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " / " + c.size + " / " + c.requests);
+    Fill(folder / "a.dat", "2");
+    view_.SetText(Control::Queue, "1");
+    behaviour_.StartClicked();
+    ASSERT_FALSE(ChartIsEmpty(view_.chart));
+    ASSERT_EQ(view_.progressText, "Fertig.");
+    const int runs = view_.runs;
+    Fill(c.file, c.size);
+    view_.SetText(Control::Queue, c.requests);
+    behaviour_.StartClicked();
+    EXPECT_EQ(view_.runs, runs) << "no run, only its refusal";
+    EXPECT_EQ(view_.results.size(), 1u);
+    EXPECT_TRUE(ChartIsEmpty(view_.chart));
+    EXPECT_EQ(view_.percent, 0);
+    EXPECT_EQ(view_.progressText, "");
+  }
+}
+
+// "Nein" leaves the window as it was: the last run's lines and curve stay, while an earlier
+// refusal, which the fields have since answered, goes.
+TEST_F(ToolboxWindow, NeinKeepsTheLastRunButNoEarlierRefusal) {
+  testing::TempFolder folder;
+  std::ofstream(folder / "wichtig.dat") << "Arbeit";
+  Fill(folder / "a.dat", "2");
+  behaviour_.StartClicked();
+  const std::vector<std::string> lastRun = view_.results;
+  ASSERT_NE(Joined(lastRun).find("Dauer Lesen"), std::string::npos) << Joined(lastRun);
+
+  Fill(folder / "wichtig.dat", "2");
+  behaviour_.StartClicked();
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_EQ(view_.results, lastRun);
+  EXPECT_FALSE(ChartIsEmpty(view_.chart));
+  EXPECT_EQ(view_.progressText, "Fertig.");
+
+  Fill(folder / "wichtig.dat", "zwei");
+  behaviour_.StartClicked();
+  ASSERT_EQ(view_.results.size(), 1u);
+  Fill(folder / "wichtig.dat", "2");
+  behaviour_.StartClicked();
+  ASSERT_EQ(view_.questions.size(), 2u);
+  EXPECT_EQ(view_.results, std::vector<std::string>{});
+  EXPECT_EQ(view_.runs, 1);
+  EXPECT_EQ(Contents(folder / "wichtig.dat"), "Arbeit");
+}
+
 TEST_F(ToolboxWindow, FullMediumShowsTheFailureAndLeavesNoFile) {
   testing::Tmpfs tmpfs("8m");
   ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
@@ -233,15 +302,35 @@ TEST_F(ToolboxWindow, FileWithDataIsAskedForAndKeptOnNein) {
   Fill(folder / "wichtig.dat", "5");
   behaviour_.StartClicked();
   ASSERT_EQ(view_.questions.size(), 1u);
-  EXPECT_NE(view_.questions[0].find("enthält bereits Daten (35 Byte)"), std::string::npos)
-      << view_.questions[0];
+  EXPECT_EQ(view_.questions[0], "Die Datei „" + folder / "wichtig.dat" +
+                                    "“ enthält bereits Daten (35 Bytes). Der Test überschreibt sie "
+                                    "und löscht sie danach. Fortfahren?");
   EXPECT_EQ(view_.runs, 0);
   EXPECT_EQ(Contents(folder / "wichtig.dat"), work);
 
+  // Counted as the window's other texts count: grouped, "Byte" only for one.
+  struct Case {
+    std::uintmax_t bytes;
+    std::string said;
+  };
+  const Case cases[] = {{1, "(1 Byte)"}, {5000000, "(5.000.000 Bytes)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::ofstream(folder / "gross.dat") << "x";
+    fs::resize_file(folder / "gross.dat", c.bytes);
+    Fill(folder / "gross.dat", "5");
+    view_.questions.clear();
+    behaviour_.StartClicked();
+    ASSERT_EQ(view_.questions.size(), 1u);
+    EXPECT_NE(view_.questions[0].find("enthält bereits Daten " + c.said), std::string::npos)
+        << view_.questions[0];
+  }
+
   std::ofstream(folder / "leer.dat").close();
   Fill(folder / "leer.dat", "5");
+  view_.questions.clear();
   behaviour_.StartClicked();
-  EXPECT_EQ(view_.questions.size(), 1u) << "an empty file holds nothing to lose";
+  EXPECT_EQ(view_.questions.size(), 0u) << "an empty file holds nothing to lose";
   EXPECT_EQ(view_.runs, 1);
 }
 

@@ -303,7 +303,7 @@ TEST_F(ExtendedWindow, FileWithDataAndNeinLeavesItByteForByte) {
   ServeUntil(
       window_.Handle(), [] { return false; }, 0.3);
   EXPECT_EQ(question, "Die Datei „" + path +
-                          "“ enthält bereits Daten (18 Byte). Der Test überschreibt sie und "
+                          "“ enthält bereits Daten (18 Bytes). Der Test überschreibt sie und "
                           "löscht sie danach. Fortfahren?");
   EXPECT_TRUE(IsWindowEnabled(Field(Control::Start)));
   EXPECT_EQ(ContentsOf(path), data);
