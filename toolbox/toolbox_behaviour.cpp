@@ -103,6 +103,23 @@ void ToolboxBehaviour::DriveChosen(int index) {
 void ToolboxBehaviour::FileEdited() {
   const std::string path = view_.Text(Control::File);
   view_.SetText(Control::MemoryNote, !path.empty() && OnMemory(path) ? kMemoryNote : "");
+  // Most keystrokes stay on the same file system: the list is made again only when it changes.
+  if (MountPointOf(path) != drivesMountPoint_) ShowDrivesFor(path);
+}
+
+void ToolboxBehaviour::DrivesChanged() {
+  const std::string path = view_.Text(Control::File);
+  view_.SetText(Control::MemoryNote, !path.empty() && OnMemory(path) ? kMemoryNote : "");
+  ShowDrivesFor(path);
+}
+
+void ToolboxBehaviour::ShowDrivesFor(const std::string& path) {
+  drives_ = ListDrives(path);
+  drivesMountPoint_ = MountPointOf(path);
+  std::vector<std::string> entries;
+  for (const Drive& drive : drives_) entries.push_back(DriveText(drive));
+  const std::optional<std::size_t> chosen = path.empty() ? std::nullopt : DriveOf(drives_, path);
+  view_.ShowDrives(entries, chosen ? static_cast<int>(*chosen) : -1);
 }
 
 void ToolboxBehaviour::ChooseFileClicked() {
@@ -206,6 +223,7 @@ void ToolboxBehaviour::Finished(RunOutcome outcome) {
   view_.ShowChart(BuildChart(*phases[0], *phases[1], outcome.Options.Size));
   view_.ShowProgress(outcome.Record ? 100 : 0, outcome.Record ? "Fertig." : "");
   view_.ShowResults(ResultLines(outcome));
+  DrivesChanged();  // the run took and gave back space
   last_ = std::move(outcome);
   view_.SetEnabled(Control::Save, true);
 }

@@ -53,7 +53,11 @@ class ToolboxBehaviour {
   // Keeps the fields for the next Open, when the window closes.
   void Closed();
   void DriveChosen(int index);
+  // The drive list follows the path: a path on a file system the list left out (a tmpfs)
+  // brings that file system's entry.
   void FileEdited();
+  // A file system was mounted or unmounted, or a medium came or went: the list is read anew.
+  void DrivesChanged();
   void ChooseFileClicked();
   void StartClicked();
   void StopClicked();
@@ -73,9 +77,11 @@ class ToolboxBehaviour {
   // what the run may then take over.
   bool MayUseFile(TestPlan& options);
   void SetRunning(bool running);
+  void ShowDrivesFor(const std::string& path);
 
   ToolboxView& view_;
   std::vector<Drive> drives_;
+  std::string drivesMountPoint_;  // of the path the list was made for
   std::string homeFolder_;
   std::string settingsFile_;
   std::optional<ToolboxSettings> kept_;  // as read at Open

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "os/mount_changes.h"
 #include "os/stop_signals.h"
 #include "session/plan/test_plan.h"
 #include "ui/chart_widget.h"
@@ -72,6 +73,7 @@ ToolboxWindow::ToolboxWindow(QWidget* parent, std::string settingsFile)
   placeControls();
   connectHandlers();
   behaviour_.Open();
+  watchMounts();
 }
 
 ToolboxWindow::~ToolboxWindow() { WaitForRun(); }
@@ -155,6 +157,15 @@ void ToolboxWindow::connectHandlers() {
   }
   connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
           [&behaviour] { behaviour.StopClicked(); });
+}
+
+// A stick plugged in or a file system mounted while the window is open appears in the list.
+void ToolboxWindow::watchMounts() {
+  mountTable_ = durchsatz::os::OpenMountChanges();
+  if (!mountTable_.IsOpen()) return;
+  mountWatch_ = std::make_unique<QSocketNotifier>(mountTable_.Get(), QSocketNotifier::Exception);
+  connect(mountWatch_.get(), &QSocketNotifier::activated, this,
+          [this] { behaviour_.DrivesChanged(); });
 }
 
 bool ToolboxWindow::Running() const { return thread_ != nullptr && thread_->isRunning(); }

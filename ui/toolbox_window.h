@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "os/owned_file.h"
 #include "toolbox/toolbox_behaviour.h"
 
 class ChartWidget;
@@ -12,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
+class QSocketNotifier;
 class QThread;
 
 // The extended window: the controls of the toolbox table on Qt widgets, every decision left
@@ -39,6 +41,7 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   void createControls();
   void placeControls();
   void connectHandlers();
+  void watchMounts();
   void WaitForRun();
 
   std::string Text(durchsatz::toolbox::Control control) const override;
@@ -61,4 +64,6 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
   durchsatz::StopToken stop_;
   QThread* thread_ = nullptr;
+  durchsatz::os::OwnedFile mountTable_;
+  std::unique_ptr<QSocketNotifier> mountWatch_;  // goes before the descriptor it watches
 };

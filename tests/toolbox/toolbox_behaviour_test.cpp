@@ -1,6 +1,7 @@
 #include "toolbox/toolbox_behaviour.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -520,6 +522,68 @@ TEST_F(ToolboxWindow, OpensOnTheHomeFoldersDrive) {
   EXPECT_TRUE(view_.Text(Control::File).ends_with("/durchsatz-test.dat"));
   EXPECT_EQ(view_.Text(Control::Size), "200");
   EXPECT_FALSE(view_.enabled[Control::Save]) << "nothing ran yet";
+}
+
+// The entry the list has chosen, or "" when it chose none.
+std::string ChosenDrive(const testing::RecordingToolboxView& view) {
+  if (view.chosenDrive < 0) return "";
+  return view.drives.at(static_cast<std::size_t>(view.chosenDrive));
+}
+
+TEST_F(ToolboxWindow, DriveListFollowsThePathAndTheMounts) {
+  testing::Tmpfs outer("64m");
+  ASSERT_TRUE(outer.Mounted()) << outer.Error();
+  const std::string inner = outer / "innen";
+  fs::create_directory(inner);
+  const std::string disk = DriveText(ListDrives("")[*DriveOf(ListDrives(""), "/tmp")]);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string chosen;  // the start of the chosen entry
+    bool memoryListed;   // an entry of a tmpfs is in the list
+  };
+  const auto type = [this](const std::string& path) {
+    return [this, path] {
+      view_.SetText(Control::File, path);
+      behaviour_.FileEdited();
+    };
+  };
+  const auto mounted = [this, inner](bool on) {
+    return [this, inner, on] {
+      ASSERT_EQ(on ? mount("tmpfs", inner.c_str(), "tmpfs", 0, "size=8m") : umount(inner.c_str()),
+                0);
+      behaviour_.DrivesChanged();
+    };
+  };
+  const Case cases[] = {
+      {"a path typed on a tmpfs", type(inner + "/test.dat"),
+       outer.Path().string() + " (tmpfs, 64,0", true},
+      {"a tmpfs mounted where the path lies", mounted(true), inner + " (tmpfs, 8,0", true},
+      {"that tmpfs unmounted again", mounted(false), outer.Path().string() + " (tmpfs, 64,0", true},
+      {"a path typed on the disk", type((fs::temp_directory_path() / "test.dat").string()), disk,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(ChosenDrive(view_).rfind(c.chosen, 0), 0u) << ChosenDrive(view_);
+    EXPECT_EQ(
+        std::any_of(view_.drives.begin(), view_.drives.end(),
+                    [](const std::string& entry) { return entry.find("(tmpfs") != entry.npos; }),
+        c.memoryListed);
+    EXPECT_EQ(view_.Text(Control::MemoryNote).empty(), !c.memoryListed);
+  }
+}
+
+TEST_F(ToolboxWindow, FreeSpaceIsReadAgainAfterARun) {
+  testing::Tmpfs tmpfs("64m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  Fill(tmpfs / "test.dat", "2");
+  EXPECT_NE(ChosenDrive(view_).find("64,0 MByte frei"), std::string::npos) << ChosenDrive(view_);
+  std::ofstream(tmpfs / "andere.dat") << std::string(16 << 20, 'x');
+  behaviour_.StartClicked();
+  ASSERT_FALSE(view_.results.empty());
+  EXPECT_NE(ChosenDrive(view_).find("48,0 MByte frei"), std::string::npos) << ChosenDrive(view_);
 }
 
 // What the window showed when it was opened.

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "os/stop_signals.h"
@@ -108,6 +109,22 @@ TEST_F(ExtendedWindow, AltAndTheAccessKeyReachEveryControl) {
     QTest::keySequence(&window_, alt);
     EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }, 2000));
   }
+}
+
+TEST_F(ExtendedWindow, AFileSystemMountedWhileTheWindowIsOpenAppearsInTheDriveList) {
+  durchsatz::testing::TempFolder folder;
+  Edit(Control::File)->setText(QString::fromStdString(folder / "test.dat"));
+  auto* drives = static_cast<QComboBox*>(window_.Widget(Control::Drive));
+  const QString mountPoint = QString::fromStdString(folder.Path().string());
+  ASSERT_FALSE(drives->currentText().startsWith(mountPoint + " (tmpfs"));
+  ASSERT_EQ(mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=4m"), 0)
+      << durchsatz::testing::WhyNotRoot();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return drives->currentText().startsWith(mountPoint + " (tmpfs, 4,0 MByte"); }, 10000))
+      << drives->currentText().toStdString();
+  ASSERT_EQ(umount(folder.Path().c_str()), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !drives->currentText().contains("tmpfs"); }, 10000))
+      << drives->currentText().toStdString();
 }
 
 TEST_F(ExtendedWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
