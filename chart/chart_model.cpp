@@ -15,6 +15,8 @@ namespace {
 constexpr int kSpans = 40;
 constexpr int kXParts = 8;
 constexpr int kYParts = 6;
+// Room above the highest line, so that the labels find a place that covers no data.
+constexpr double kHeadroom = 1.2;
 
 ChartAxis AxisTo(double largest, int parts) {
   ChartAxis axis;
@@ -26,6 +28,14 @@ ChartAxis AxisTo(double largest, int parts) {
     axis.Ticks.push_back({step * i, TickNumber(step * i, step)});
   }
   return axis;
+}
+
+// The phase's result, or while it runs its blocks so far over their time.
+std::optional<double> PhaseRate(const std::vector<double>& seconds,
+                                const std::optional<double>& result) {
+  if (result) return result;
+  if (seconds.empty() || !(seconds.back() > 0)) return std::nullopt;
+  return static_cast<double>(seconds.size()) / seconds.back();
 }
 
 }  // namespace
@@ -46,15 +56,22 @@ double TickStep(double range, int parts) {
 const char* SeriesName(Phase phase) { return phase == Phase::Write ? "Schreiben" : "Lesen"; }
 
 ChartModel BuildChart(const std::vector<double>& writeSeconds,
-                      const std::vector<double>& readSeconds, std::int64_t plannedBlocks) {
+                      const std::vector<double>& readSeconds, std::int64_t plannedBlocks,
+                      const PhaseRates& results) {
   ChartModel chart;
   double xMax = std::max<double>(1, static_cast<double>(plannedBlocks));
   double yMax = 1;
   for (const auto* seconds : {&writeSeconds, &readSeconds}) {
     const Phase phase = seconds == &writeSeconds ? Phase::Write : Phase::Read;
     ChartSeries series{phase, SeriesPoints(*seconds, kSpans)};
-    for (const ChartPoint& point : series.Points) yMax = std::max(yMax, point.Rate * 1.05);
+    for (const ChartPoint& point : series.Points) yMax = std::max(yMax, point.Rate * kHeadroom);
     xMax = std::max(xMax, static_cast<double>(seconds->size()));
+    if (const auto rate =
+            PhaseRate(*seconds, phase == Phase::Write ? results.Write : results.Read)) {
+      chart.Rates.push_back(
+          {phase, *rate, std::string(SeriesName(phase)) + ": " + RateNumber(*rate) + " MByte/s"});
+      yMax = std::max(yMax, *rate * kHeadroom);
+    }
     chart.Series.push_back(std::move(series));
     if (const auto slowdown = FindSlowdown(*seconds)) {
       chart.Marks.push_back({phase, static_cast<double>(slowdown->Position), slowdown->RateAfter,

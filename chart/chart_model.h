@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,29 @@ struct ChartMark {
   std::string Label;  // "Schreibrate fällt nach 128 MByte von 1.200 auf 40 MByte/s"
 };
 
+// A phase's rate, its bytes over its time, as a line across the plot: on a position axis the
+// curve of a rate that varies never averages to it by eye, so the picture shows both.
+struct ChartRateLine {
+  Phase Traced;
+  double Rate;        // MByte/s
+  std::string Label;  // "Schreiben: 1.928 MByte/s"
+};
+
 // The picture of one run in plain numbers; a renderer only maps these to its pixels.
 struct ChartModel {
   ChartAxis X;  // position in the file, MByte
   ChartAxis Y;  // rate, MByte/s
   std::vector<ChartSeries> Series;
+  std::vector<ChartRateLine> Rates;
   std::vector<ChartMark> Marks;
   bool Empty() const;
+};
+
+// The phases' results in MByte/s, where they ended; a phase without one is drawn at its
+// blocks over the time of its last block.
+struct PhaseRates {
+  std::optional<double> Write;
+  std::optional<double> Read;
 };
 
 inline constexpr const char* kChartXTitle = "Position in der Datei (MByte)";
@@ -58,7 +75,8 @@ inline constexpr const char* kChartNoData = "Keine Messwerte";
 // `plannedBlocks` keeps the position axis steady while a run is still filling it (0: the
 // blocks done).
 ChartModel BuildChart(const std::vector<double>& writeSeconds,
-                      const std::vector<double>& readSeconds, std::int64_t plannedBlocks = 0);
+                      const std::vector<double>& readSeconds, std::int64_t plannedBlocks = 0,
+                      const PhaseRates& results = {});
 
 // The step of a 1-2-5 scale that cuts `range` into about `parts` pieces.
 double TickStep(double range, int parts);

@@ -1,31 +1,52 @@
 #include "chart/chart_series.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace durchsatz {
 namespace {
 
-// Blocks in one of the finer rates: one block alone would make the band as wide as the
-// clock's resolution and a queue's bunched completions.
-constexpr std::int64_t kFineBlocks = 4;
+// Finer rates in a span: enough for a spread, each still long enough to hold a queue's or the
+// read-ahead's bunch together with the wait that follows it.
+constexpr int kFinerRates = 8;
+constexpr std::int64_t kFewestSpanBlocks = 8;
+constexpr double kBandLow = 0.1, kBandHigh = 0.9;  // shares of the finer rates below the band
 
 double SecondsAt(const std::vector<double>& seconds, std::int64_t done) {
   return done == 0 ? 0 : seconds[static_cast<std::size_t>(done - 1)];
 }
 
-// The slowest and fastest rate over runs of kFineBlocks within blocks [from, to).
-void Band(const std::vector<double>& seconds, std::int64_t from, std::int64_t to,
-          ChartPoint& point) {
-  point.Low = point.High = point.Rate;
-  for (std::int64_t start = from; start < to; start += kFineBlocks) {
-    const std::int64_t end = std::min(start + kFineBlocks, to);
-    const double span = SecondsAt(seconds, end) - SecondsAt(seconds, start);
-    if (end - start < kFineBlocks || !(span > 0)) continue;
-    const double rate = static_cast<double>(end - start) / span;
-    point.Low = std::min(point.Low, rate);
-    point.High = std::max(point.High, rate);
+// The rates over pieces of at least `pieceSeconds` within blocks [from, to), in order.
+std::vector<double> FinerRates(const std::vector<double>& seconds, std::int64_t from,
+                               std::int64_t to, double pieceSeconds) {
+  std::vector<double> rates;
+  std::int64_t doneBefore = from;
+  for (std::int64_t done = from + 1; done <= to; ++done) {
+    const double span = SecondsAt(seconds, done) - SecondsAt(seconds, doneBefore);
+    if (span < pieceSeconds || !(span > 0)) continue;
+    rates.push_back(static_cast<double>(done - doneBefore) / span);
+    doneBefore = done;
   }
+  return rates;
+}
+
+// The value below which `share` of the sorted `values` lie, between neighbours.
+double Quantile(const std::vector<double>& values, double share) {
+  const double at = share * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(at));
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+void Band(const std::vector<double>& seconds, std::int64_t from, std::int64_t to,
+          double spanSeconds, ChartPoint& point) {
+  std::vector<double> rates = FinerRates(seconds, from, to, spanSeconds / kFinerRates);
+  point.Low = point.High = point.Rate;
+  if (rates.size() < 2) return;
+  std::sort(rates.begin(), rates.end());
+  point.Low = std::min(point.Rate, Quantile(rates, kBandLow));
+  point.High = std::max(point.Rate, Quantile(rates, kBandHigh));
 }
 
 }  // namespace
@@ -35,16 +56,19 @@ std::vector<ChartPoint> SeriesPoints(const std::vector<double>& seconds, int spa
   const auto blocks = static_cast<std::int64_t>(seconds.size());
   if (blocks == 0 || spans < 1 || !(seconds.back() > 0)) return series;
   const double spanSeconds = seconds.back() / spans;
-  const std::int64_t spanBlocks = std::max<std::int64_t>(2 * kFineBlocks, 2 * blocks / spans);
+  const std::int64_t spanBlocks = std::max<std::int64_t>(kFewestSpanBlocks, 2 * blocks / spans);
   std::int64_t doneBefore = 0;
   for (std::int64_t done = 1; done <= blocks; ++done) {
     const double start = SecondsAt(seconds, doneBefore);
     const double end = SecondsAt(seconds, done);
-    const bool full = end - start >= spanSeconds || done - doneBefore >= spanBlocks;
-    if (!(end > start) || (!full && done < blocks)) continue;
+    // A span closes before the block that would take it past its share: that block's time is
+    // mostly the wait for its bunch, which belongs with the bunch, not before it.
+    const bool full = done == blocks || SecondsAt(seconds, done + 1) - start > spanSeconds ||
+                      done - doneBefore >= spanBlocks;
+    if (!full || !(end > start)) continue;
     ChartPoint point{static_cast<double>(doneBefore + done) / 2,
                      static_cast<double>(done - doneBefore) / (end - start), 0, 0};
-    Band(seconds, doneBefore, done, point);
+    Band(seconds, doneBefore, done, end - start, point);
     series.push_back(point);
     doneBefore = done;
   }

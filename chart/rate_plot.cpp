@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "bench/german_number.h"
+#include "chart/chart_layout.h"
 #include "chart/chart_model.h"
 #include "chart/xml_text.h"
 
@@ -13,9 +15,13 @@ namespace durchsatz {
 namespace {
 
 constexpr double kWidth = 960, kHeight = 540;
-constexpr double kLeft = 90, kRight = 930, kTop = 86, kBottom = 470;  // the plot's area
-constexpr std::size_t kLongestPath = 90;  // characters in the title before it is cut
-constexpr double kCharacterWidth = 7.8;   // of the 14-pixel sans-serif, a little generous
+constexpr double kLeft = 90, kTop = 86, kBottom = 470;  // the plot's area, its right per chart
+constexpr double kFewestRight = 30;                     // pixels right of the plot
+constexpr std::size_t kLongestPath = 90;                // characters in the title before it is cut
+constexpr std::size_t kLongestLine = 105;               // characters of the line under the title
+constexpr double kCharacterWidth = 7.8;  // of the 14-pixel sans-serif, a little generous
+constexpr double kLineHeight = 18;       // of the same
+constexpr double kAscent = 13.5;         // from a line's top to its baseline
 
 const char* Colour(Phase phase) { return phase == Phase::Write ? "#1f5fbf" : "#e07000"; }
 constexpr const char* kMarkColour = "#c8102e";
@@ -27,30 +33,47 @@ std::size_t Characters(const std::string& text) {
   }));
 }
 
+double TextWidth(const std::string& text) {
+  return kCharacterWidth * static_cast<double>(Characters(text));
+}
+
 // "12.3" in the picture's coordinates.
 std::string At(double value) {
   char text[32];
   return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr};
 }
 
+// Where each UTF-8 character of `text` starts, counting stray bytes alone.
+std::vector<std::size_t> CharacterStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  return starts;
+}
+
 // The characters of a long path up to its end, which names the file.
 std::string ShortPath(const std::string& path) {
-  std::vector<std::size_t> starts;  // of each UTF-8 character, counting stray bytes alone
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if ((static_cast<unsigned char>(path[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
+  const std::vector<std::size_t> starts = CharacterStarts(path);
   if (starts.size() <= kLongestPath) return path;
   return "…" + path.substr(starts[starts.size() - kLongestPath + 1]);
 }
 
+// The start of a long line, so that it stays inside the picture.
+std::string ShortLine(const std::string& line) {
+  const std::vector<std::size_t> starts = CharacterStarts(line);
+  if (starts.size() <= kLongestLine) return line;
+  return line.substr(0, starts[kLongestLine - 1]) + "…";
+}
+
 class Picture {
  public:
-  explicit Picture(const ChartModel& chart) : chart_(chart) {}
+  Picture(const ChartModel& chart, double right)
+      : chart_(chart), frame_(chart, {kLeft, kTop, right, kBottom}) {}
 
-  double X(double position) const { return kLeft + (kRight - kLeft) * position / chart_.X.Max; }
-  double Y(double rate) const {
-    return kBottom - (kBottom - kTop) * std::min(rate, chart_.Y.Max) / chart_.Y.Max;
-  }
+  double X(double position) const { return frame_.X(position); }
+  double Y(double rate) const { return frame_.Y(rate); }
+  const ChartFrame& Frame() const { return frame_; }
 
   void Text(double x, double y, const std::string& text, const std::string& extra = "") {
     svg_ +=
@@ -60,19 +83,24 @@ class Picture {
     svg_ += "<line x1=\"" + At(x1) + "\" y1=\"" + At(y1) + "\" x2=\"" + At(x2) + "\" y2=\"" +
             At(y2) + "\" " + style + "/>\n";
   }
+  void Box(const PixelBox& box, const std::string& style) {
+    svg_ += "<rect x=\"" + At(box.Left) + "\" y=\"" + At(box.Top) + "\" width=\"" +
+            At(box.Width()) + "\" height=\"" + At(box.Height()) + "\" " + style + "/>\n";
+  }
 
   void Axes() {
+    const PixelBox& plot = frame_.Plot();
     for (const ChartTick& tick : chart_.X.Ticks) {
       Line(X(tick.Value), kTop, X(tick.Value), kBottom + 5, "stroke=\"#e4e4e4\"");
       Text(X(tick.Value), kBottom + 22, tick.Label, " text-anchor=\"middle\"");
     }
     for (const ChartTick& tick : chart_.Y.Ticks) {
-      Line(kLeft - 5, Y(tick.Value), kRight, Y(tick.Value), "stroke=\"#e4e4e4\"");
+      Line(kLeft - 5, Y(tick.Value), plot.Right, Y(tick.Value), "stroke=\"#e4e4e4\"");
       Text(kLeft - 9, Y(tick.Value) + 5, tick.Label, " text-anchor=\"end\"");
     }
-    Line(kLeft, kBottom, kRight, kBottom, "stroke=\"#333\"");
+    Line(kLeft, kBottom, plot.Right, kBottom, "stroke=\"#333\"");
     Line(kLeft, kTop, kLeft, kBottom, "stroke=\"#333\"");
-    Text((kLeft + kRight) / 2, kBottom + 50, kChartXTitle, " text-anchor=\"middle\"");
+    Text((kLeft + plot.Right) / 2, kBottom + 50, kChartXTitle, " text-anchor=\"middle\"");
     Text(22, (kTop + kBottom) / 2, kChartYTitle,
          " text-anchor=\"middle\" transform=\"rotate(-90 22 " + At((kTop + kBottom) / 2) + ")\"");
   }
@@ -91,6 +119,12 @@ class Picture {
     svg_ += "\"/>\n";
   }
 
+  void RateLine(const ChartRateLine& line) {
+    Line(kLeft, Y(line.Rate), frame_.Plot().Right, Y(line.Rate),
+         std::string("stroke=\"") + Colour(line.Traced) +
+             "\" stroke-width=\"1.5\" stroke-dasharray=\"10 5\"");
+  }
+
   void Curve(const ChartSeries& series) {
     if (series.Points.empty()) return;
     svg_ += "<polyline fill=\"none\" stroke=\"" + std::string(Colour(series.Traced)) +
@@ -101,40 +135,42 @@ class Picture {
     svg_ += "\"/>\n";
   }
 
-  void Legend(int entry, Phase phase) {
-    const double y = kTop + 18 + 22 * entry;
-    svg_ += "<line x1=\"" + At(kRight - 130) + "\" y1=\"" + At(y - 5) + "\" x2=\"" +
-            At(kRight - 100) + "\" y2=\"" + At(y - 5) + "\" stroke=\"" + Colour(phase) +
-            "\" stroke-width=\"3\"/>\n";
-    Text(kRight - 92, y, SeriesName(phase));
-  }
-
-  // A dashed line down at the position where the rate fell, a dot on the phase's line, and
-  // the sentence that the console prints.
-  void Mark(const ChartMark& mark, int entry) {
+  // A dashed line down at the position where the rate fell and a dot on the phase's line.
+  void Mark(const ChartMark& mark) {
     const double x = X(mark.Position);
     Line(x, kTop, x, kBottom,
          std::string("stroke=\"") + kMarkColour + "\" stroke-dasharray=\"6 4\"");
     svg_ += "<circle cx=\"" + At(x) + "\" cy=\"" + At(Y(mark.RateAfter)) + "\" r=\"5\" fill=\"" +
             kMarkColour + "\"/>\n";
-    const double width = kCharacterWidth * static_cast<double>(Characters(mark.Label));
-    const char* anchor = " text-anchor=\"middle\"";
-    double at = (kLeft + kRight) / 2;
-    if (kRight - x >= width + 8) {
-      anchor = "", at = x + 8;
-    } else if (x - kLeft >= width + 8) {
-      anchor = " text-anchor=\"end\"", at = x - 8;
+  }
+
+  // A label's text on a white ground, in its box.
+  void Label(const PixelBox& box, const ChartLayout& layout, const std::string& text,
+             const char* colour) {
+    Box(box, "fill=\"#fff\" fill-opacity=\"0.85\"");
+    Text(box.Left + layout.Padding, box.Top + layout.Padding + kAscent, text,
+         std::string(" fill=\"") + colour + "\"");
+  }
+
+  void Legend(const ChartLayout& layout) {
+    if (!layout.Legend) return;
+    const PixelBox& box = *layout.Legend;
+    Box(box, "fill=\"#fff\" fill-opacity=\"0.85\" stroke=\"#ccc\"");
+    double top = box.Top + layout.Padding;
+    for (const Phase phase : layout.LegendEntries) {
+      const double left = box.Left + layout.Padding, middle = top + layout.LineHeight / 2;
+      Line(left, middle, left + layout.Swatch, middle,
+           std::string("stroke=\"") + Colour(phase) + "\" stroke-width=\"3\"");
+      Text(left + layout.Swatch + layout.Padding, top + kAscent, SeriesName(phase));
+      top += layout.LineHeight;
     }
-    Text(
-        at, kTop + 72 + 20 * entry, mark.Label,
-        std::string(" fill=\"#c8102e\" stroke=\"#fff\" stroke-width=\"4\" paint-order=\"stroke\"") +
-            anchor);
   }
 
   std::string& Svg() { return svg_; }
 
  private:
   const ChartModel& chart_;
+  ChartFrame frame_;
   std::string svg_;
 };
 
@@ -142,13 +178,31 @@ std::string ResultText(const char* name, const std::optional<double>& rate) {
   return std::string(name) + " " + (rate ? RateNumber(*rate) + " MByte/s" : "–");
 }
 
+// "Schreiben 1.501 MByte/s · Lesen 3.100 MByte/s"; a run that ended early says so in place of
+// the phase it ended in.
+std::string Results(const PlotInput& input) {
+  const bool early = input.Stopped || !input.Failure.empty();
+  const std::string ending = input.Stopped ? "abgebrochen" : "fehlgeschlagen: " + input.Failure;
+  std::string text;
+  for (const auto& [name, rate] :
+       {std::pair{"Schreiben", &input.WriteRate}, std::pair{"Lesen", &input.ReadRate}}) {
+    if (!text.empty()) text += " · ";
+    if (early && !*rate) return text + name + " " + ending;
+    text += ResultText(name, *rate);
+  }
+  return early ? text + " · " + ending : text;
+}
+
 }  // namespace
 
 std::string RatePlot(const PlotInput& input) {
   static const std::vector<double> kNone;
-  const ChartModel chart = BuildChart(input.Write ? input.Write->Seconds : kNone,
-                                      input.Read ? input.Read->Seconds : kNone);
-  Picture picture(chart);
+  const ChartModel chart =
+      BuildChart(input.Write ? input.Write->Seconds : kNone,
+                 input.Read ? input.Read->Seconds : kNone, 0, {input.WriteRate, input.ReadRate});
+  Picture picture(chart,
+                  kWidth - std::max(kFewestRight, RightMargin(chart, kLineHeight, TextWidth)));
+  const ChartLayout layout = PlaceLabels(picture.Frame(), chart, kLineHeight, TextWidth);
   std::string& svg = picture.Svg();
   svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -158,20 +212,23 @@ std::string RatePlot(const PlotInput& input) {
       "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
   picture.Text(kLeft, 30, "Durchsatz: " + ShortPath(input.Path),
                " font-size=\"17\" font-weight=\"bold\"");
-  picture.Text(kLeft, 56,
-               "Start " + input.Started + " · " + ResultText("Schreiben", input.WriteRate) + " · " +
-                   ResultText("Lesen", input.ReadRate));
+  picture.Text(kLeft, 56, ShortLine("Start " + input.Started + " · " + Results(input)));
   picture.Axes();
   for (const ChartSeries& series : chart.Series) picture.Band(series);
+  for (const ChartRateLine& line : chart.Rates) picture.RateLine(line);
   for (const ChartSeries& series : chart.Series) picture.Curve(series);
-  svg += "<rect x=\"" + At(kRight - 140) + "\" y=\"" + At(kTop + 4) +
-         "\" width=\"134\" height=\"50\" fill=\"#fff\" fill-opacity=\"0.85\" stroke=\"#ccc\"/>\n";
-  picture.Legend(0, Phase::Write);
-  picture.Legend(1, Phase::Read);
-  int entry = 0;
-  for (const ChartMark& mark : chart.Marks) picture.Mark(mark, entry++);
+  for (const ChartMark& mark : chart.Marks) picture.Mark(mark);
+  for (std::size_t i = 0; i < chart.Rates.size(); ++i) {
+    picture.Label(layout.RateLabels[i], layout, chart.Rates[i].Label,
+                  Colour(chart.Rates[i].Traced));
+  }
+  for (std::size_t i = 0; i < chart.Marks.size(); ++i) {
+    picture.Label(layout.MarkLabels[i], layout, chart.Marks[i].Label, kMarkColour);
+  }
+  picture.Legend(layout);
   if (chart.Empty()) {
-    picture.Text((kLeft + kRight) / 2, (kTop + kBottom) / 2, kChartNoData,
+    const PixelBox& plot = picture.Frame().Plot();
+    picture.Text((plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2, kChartNoData,
                  " text-anchor=\"middle\"");
   }
   return svg + "</svg>\n";

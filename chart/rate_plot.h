@@ -16,11 +16,13 @@ struct PlotInput {
   std::optional<double> ReadRate;
   const PhaseTrace* Write = nullptr;  // the run's phases, when they recorded blocks
   const PhaseTrace* Read = nullptr;
+  bool Stopped = false;  // the run was stopped: the phase it stopped in says "abgebrochen"
+  std::string Failure;   // the failure that ended the run, in the command line's words
 };
 
 // A self-contained SVG of the run's chart: MByte/s over the position in the file, a line for
-// each phase with its finer rates as a faint band, round ticks, a legend, and where a phase's
-// rate fell for good.
+// each phase with its finer rates as a faint band, each phase's rate as a labelled line across,
+// round ticks, a legend, and where a phase's rate fell for good.
 std::string RatePlot(const PlotInput& input);
 
 }  // namespace durchsatz

@@ -220,7 +220,9 @@ void ToolboxBehaviour::Finished(RunOutcome outcome) {
   for (const PhaseTrace& phase : outcome.Traces) {
     phases[phase.Traced == Phase::Write ? 0 : 1] = &phase.Seconds;
   }
-  view_.ShowChart(BuildChart(*phases[0], *phases[1], outcome.Options.Size));
+  PhaseRates results;  // the rate lines at the very figures of the result lines
+  if (outcome.Record) results = {outcome.Record->Write.Rate, outcome.Record->Read.Rate};
+  view_.ShowChart(BuildChart(*phases[0], *phases[1], outcome.Options.Size, results));
   view_.ShowProgress(outcome.Record ? 100 : 0, outcome.Record ? "Fertig." : "");
   view_.ShowResults(ResultLines(outcome));
   DrivesChanged();  // the run took and gave back space

@@ -4,31 +4,23 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "chart/chart_layout.h"
+
 namespace {
 
+using durchsatz::ChartFrame;
+using durchsatz::ChartLayout;
 using durchsatz::ChartModel;
 using durchsatz::Phase;
+using durchsatz::PixelBox;
 
 QColor ColourOf(Phase phase) { return phase == Phase::Write ? QColor(0x1f5fbf) : QColor(0xe07000); }
 const QColor kMarkColour(0xc8102e);
 
-// The plot's area inside the widget, room left for the tick labels and titles.
-class Mapping {
- public:
-  Mapping(const ChartModel& chart, const QRectF& area) : chart_(chart), area_(area) {}
-  double X(double position) const { return area_.left() + area_.width() * position / chart_.X.Max; }
-  double Y(double rate) const {
-    return area_.bottom() - area_.height() * std::min(rate, chart_.Y.Max) / chart_.Y.Max;
-  }
-  const QRectF& Area() const { return area_; }
+QRectF Rect(const PixelBox& box) { return {box.Left, box.Top, box.Width(), box.Height()}; }
 
- private:
-  const ChartModel& chart_;
-  QRectF area_;
-};
-
-void DrawAxes(QPainter& painter, const ChartModel& chart, const Mapping& map) {
-  const QRectF& area = map.Area();
+void DrawAxes(QPainter& painter, const ChartModel& chart, const ChartFrame& map) {
+  const QRectF area = Rect(map.Plot());
   painter.setPen(QColor(0xe4e4e4));
   for (const auto& tick : chart.X.Ticks) {
     painter.drawLine(QPointF(map.X(tick.Value), area.top()),
@@ -42,11 +34,14 @@ void DrawAxes(QPainter& painter, const ChartModel& chart, const Mapping& map) {
   painter.drawLine(area.bottomLeft(), area.bottomRight());
   painter.drawLine(area.bottomLeft(), area.topLeft());
   const QFontMetrics metrics = painter.fontMetrics();
+  // On a narrow plot every other label gives way rather than run into its neighbour.
+  double free = area.left() - metrics.height();
   for (const auto& tick : chart.X.Ticks) {
     const QString label = QString::fromStdString(tick.Label);
-    painter.drawText(QPointF(map.X(tick.Value) - metrics.horizontalAdvance(label) / 2.0,
-                             area.bottom() + metrics.height()),
-                     label);
+    const double left = map.X(tick.Value) - metrics.horizontalAdvance(label) / 2.0;
+    if (left < free) continue;
+    painter.drawText(QPointF(left, area.bottom() + metrics.height()), label);
+    free = left + metrics.horizontalAdvance(label) + metrics.height() / 2.0;
   }
   for (const auto& tick : chart.Y.Ticks) {
     const QString label = QString::fromStdString(tick.Label);
@@ -66,7 +61,7 @@ void DrawAxes(QPainter& painter, const ChartModel& chart, const Mapping& map) {
   painter.restore();
 }
 
-void DrawSeries(QPainter& painter, const durchsatz::ChartSeries& series, const Mapping& map) {
+void DrawBand(QPainter& painter, const durchsatz::ChartSeries& series, const ChartFrame& map) {
   if (series.Points.empty()) return;
   QColor band = ColourOf(series.Traced);
   band.setAlphaF(0.15);
@@ -79,6 +74,16 @@ void DrawSeries(QPainter& painter, const durchsatz::ChartSeries& series, const M
   painter.setPen(Qt::NoPen);
   painter.setBrush(band);
   painter.drawPolygon(outline);
+}
+
+void DrawRateLine(QPainter& painter, const durchsatz::ChartRateLine& line, const ChartFrame& map) {
+  painter.setPen(QPen(ColourOf(line.Traced), 1.5, Qt::DashLine));
+  painter.drawLine(QPointF(map.Plot().Left, map.Y(line.Rate)),
+                   QPointF(map.Plot().Right, map.Y(line.Rate)));
+}
+
+void DrawCurve(QPainter& painter, const durchsatz::ChartSeries& series, const ChartFrame& map) {
+  if (series.Points.empty()) return;
   QPolygonF line;
   for (const auto& point : series.Points) line << QPointF(map.X(point.Position), map.Y(point.Rate));
   painter.setPen(QPen(ColourOf(series.Traced), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -86,42 +91,40 @@ void DrawSeries(QPainter& painter, const durchsatz::ChartSeries& series, const M
   painter.drawPolyline(line);
 }
 
-void DrawLegend(QPainter& painter, const Mapping& map) {
-  const QFontMetrics metrics = painter.fontMetrics();
-  const QRectF& area = map.Area();
-  double y = area.top() + metrics.height();
-  for (const Phase phase : {Phase::Write, Phase::Read}) {
-    const QString name = durchsatz::SeriesName(phase);
-    const double x = area.right() - metrics.horizontalAdvance(name) - 40;
-    painter.setPen(QPen(ColourOf(phase), 3));
-    painter.drawLine(QPointF(x, y - metrics.ascent() / 3.0),
-                     QPointF(x + 28, y - metrics.ascent() / 3.0));
-    painter.setPen(QColor(0x222222));
-    painter.drawText(QPointF(x + 34, y), name);
-    y += metrics.height() + 2;
-  }
+void DrawMark(QPainter& painter, const durchsatz::ChartMark& mark, const ChartFrame& map) {
+  const double x = map.X(mark.Position);
+  painter.setPen(QPen(kMarkColour, 1.5, Qt::DashLine));
+  painter.drawLine(QPointF(x, map.Plot().Top), QPointF(x, map.Plot().Bottom));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kMarkColour);
+  painter.drawEllipse(QPointF(x, map.Y(mark.RateAfter)), 5, 5);
 }
 
-void DrawMarks(QPainter& painter, const ChartModel& chart, const Mapping& map) {
-  const QFontMetrics metrics = painter.fontMetrics();
-  const QRectF& area = map.Area();
-  int entry = 0;
-  for (const auto& mark : chart.Marks) {
-    const double x = map.X(mark.Position);
-    painter.setPen(QPen(kMarkColour, 1.5, Qt::DashLine));
-    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kMarkColour);
-    painter.drawEllipse(QPointF(x, map.Y(mark.RateAfter)), 5, 5);
-    const QString label = QString::fromStdString(mark.Label);
-    const double width = metrics.horizontalAdvance(label);
-    double at = x + 8;
-    if (at + width > area.right()) at = std::max(area.left() + 4, x - 8 - width);
-    const double y = area.top() + (3 + entry++) * (metrics.height() + 2) + 8;
-    painter.fillRect(QRectF(at - 2, y - metrics.ascent(), width + 4, metrics.height()),
-                     QColor(255, 255, 255, 220));
-    painter.setPen(kMarkColour);
-    painter.drawText(QPointF(at, y), label);
+// A label's text on a white ground, in the box the layout gave it.
+void DrawLabel(QPainter& painter, const PixelBox& box, const ChartLayout& layout,
+               const std::string& text, const QColor& colour) {
+  painter.fillRect(Rect(box), QColor(255, 255, 255, 220));
+  painter.setPen(colour);
+  painter.drawText(Rect(box).adjusted(layout.Padding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(text));
+}
+
+void DrawLegend(QPainter& painter, const ChartLayout& layout) {
+  if (!layout.Legend) return;
+  painter.setPen(QColor(0xcccccc));
+  painter.setBrush(QColor(255, 255, 255, 220));
+  painter.drawRect(Rect(*layout.Legend));
+  double top = layout.Legend->Top + layout.Padding;
+  const double left = layout.Legend->Left + layout.Padding;
+  for (const Phase phase : layout.LegendEntries) {
+    const double middle = top + layout.LineHeight / 2;
+    painter.setPen(QPen(ColourOf(phase), 3));
+    painter.drawLine(QPointF(left, middle), QPointF(left + layout.Swatch, middle));
+    painter.setPen(QColor(0x222222));
+    painter.drawText(QRectF(left + layout.Swatch + layout.Padding, top,
+                            layout.Legend->Right - left - layout.Swatch, layout.LineHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, durchsatz::SeriesName(phase));
+    top += layout.LineHeight;
   }
 }
 
@@ -141,20 +144,36 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   painter.setRenderHint(QPainter::Antialiasing);
   const QFontMetrics metrics = painter.fontMetrics();
+  const auto textWidth = [&metrics](const std::string& text) -> double {
+    return metrics.horizontalAdvance(QString::fromStdString(text));
+  };
   double left = 0;
-  for (const auto& tick : chart_.Y.Ticks) {
-    left = std::max<double>(left, metrics.horizontalAdvance(QString::fromStdString(tick.Label)));
-  }
-  const QRectF area(left + 2 * metrics.height() + 8, metrics.height(),
-                    width() - left - 3 * metrics.height() - 8, height() - 4 * metrics.height());
-  if (area.width() < 20 || area.height() < 20) return;
-  const Mapping map(chart_, area);
+  for (const auto& tick : chart_.Y.Ticks) left = std::max(left, textWidth(tick.Label));
+  const double line = metrics.height();
+  const PixelBox plot{left + 2 * line + 8, line,
+                      width() - durchsatz::RightMargin(chart_, line, textWidth),
+                      height() - 3.0 * line};
+  if (plot.Width() < 20 || plot.Height() < 20) return;
+  const ChartFrame map(chart_, plot);
+  const ChartLayout layout = durchsatz::PlaceLabels(map, chart_, line, textWidth);
   DrawAxes(painter, chart_, map);
-  for (const auto& series : chart_.Series) DrawSeries(painter, series, map);
-  DrawLegend(painter, map);
-  DrawMarks(painter, chart_, map);
+  painter.save();
+  painter.setClipRect(Rect(plot));
+  for (const auto& series : chart_.Series) DrawBand(painter, series, map);
+  for (const auto& rate : chart_.Rates) DrawRateLine(painter, rate, map);
+  for (const auto& series : chart_.Series) DrawCurve(painter, series, map);
+  for (const auto& mark : chart_.Marks) DrawMark(painter, mark, map);
+  painter.restore();
+  for (std::size_t i = 0; i < chart_.Rates.size(); ++i) {
+    DrawLabel(painter, layout.RateLabels[i], layout, chart_.Rates[i].Label,
+              ColourOf(chart_.Rates[i].Traced));
+  }
+  for (std::size_t i = 0; i < chart_.Marks.size(); ++i) {
+    DrawLabel(painter, layout.MarkLabels[i], layout, chart_.Marks[i].Label, kMarkColour);
+  }
+  DrawLegend(painter, layout);
   if (chart_.Empty()) {
     painter.setPen(QColor(0x666666));
-    painter.drawText(area, Qt::AlignCenter, durchsatz::kChartNoData);
+    painter.drawText(Rect(plot), Qt::AlignCenter, durchsatz::kChartNoData);
   }
 }

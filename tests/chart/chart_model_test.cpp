@@ -1,5 +1,4 @@
 #include "chart/chart_model.h"
-#include "chart/chart_series.h"
 
 #include <gtest/gtest.h>
 
@@ -8,33 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "chart/chart_series.h"
+#include "tests/chart/medium_shapes.h"
+
 namespace durchsatz {
 namespace {
 
-// Each block's completion time at `rate` blocks per second, `slowRate` from block `fallsAt`.
-std::vector<double> Steady(std::int64_t blocks, double rate, std::int64_t fallsAt = -1,
-                           double slowRate = 0) {
-  std::vector<double> seconds;
-  double now = 0;
-  for (std::int64_t block = 0; block < blocks; ++block) {
-    now += 1 / (fallsAt >= 0 && block >= fallsAt ? slowRate : rate);
-    seconds.push_back(now);
-  }
-  return seconds;
-}
-
-// A cached read: bunches of blocks that the kernel read ahead arrive together, then the next
-// bunch waits for the medium.
-std::vector<double> Bunched(std::int64_t blocks, std::int64_t bunch, double wait) {
-  std::vector<double> seconds;
-  double now = 0;
-  for (std::int64_t block = 0; block < blocks; ++block) {
-    if (block % bunch == 0) now += wait;
-    now += 0.00005;
-    seconds.push_back(now);
-  }
-  return seconds;
-}
+using shapes::Alternating;
+using shapes::Bunched;
+using shapes::MeanRate;
+using shapes::Steady;
 
 std::vector<std::string> Labels(const ChartAxis& axis) {
   std::vector<std::string> labels;
@@ -42,34 +24,87 @@ std::vector<std::string> Labels(const ChartAxis& axis) {
   return labels;
 }
 
-TEST(ChartModel, LineStaysAtTheRateTheBlocksReallyHad) {
+// Each phase's rate is its blocks over its time, whatever the curve's points average to on
+// the position axis; the curve still shows the shape, its fast part at its own level.
+TEST(ChartModel, RateLinesStandAtEachPhasesBlocksOverItsTime) {
+  struct Case {
+    const char* name;
+    std::vector<double> write;
+    std::vector<double> read;
+    double fastest;  // the shape's fastest rate, which the curve must reach
+    const char* writeLabel;
+  };
+  const Case cases[] = {
+      {"steady", Steady(2000, 543), Steady(2000, 3000), 543, "Schreiben: 543 MByte/s"},
+      {"fast for 200, then 80", Steady(4000, 5700, 200, 80), Steady(4000, 1000), 5700,
+       "Schreiben: 84,1 MByte/s"},
+      {"fast and slow by turns", Alternating(4000, 300, 3000, 300), Bunched(4000, 64, 0.02), 3000,
+       "Schreiben: 569 MByte/s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChartModel chart = BuildChart(c.write, c.read);
+    ASSERT_EQ(chart.Rates.size(), 2u);
+    EXPECT_EQ(chart.Rates[0].Traced, Phase::Write);
+    EXPECT_DOUBLE_EQ(chart.Rates[0].Rate, MeanRate(c.write));
+    EXPECT_EQ(chart.Rates[0].Label, c.writeLabel);
+    EXPECT_EQ(chart.Rates[1].Traced, Phase::Read);
+    EXPECT_DOUBLE_EQ(chart.Rates[1].Rate, MeanRate(c.read));
+    EXPECT_EQ(chart.Rates[1].Label.rfind("Lesen: ", 0), 0u) << chart.Rates[1].Label;
+    const auto& points = chart.Series[0].Points;
+    const double fastest = std::max_element(points.begin(), points.end(), [](auto& a, auto& b) {
+                             return a.Rate < b.Rate;
+                           })->Rate;
+    EXPECT_NEAR(fastest, c.fastest, c.fastest * 0.1);
+    EXPECT_GE(chart.Y.Max, fastest);
+  }
+}
+
+// A phase that ended has the rate of its result (its own clock, with opening and closing);
+// one without a result, or still running, its blocks so far over their time.
+TEST(ChartModel, RateLinesTakeThePhasesResults) {
+  const ChartModel ended = BuildChart(Steady(100, 400), Steady(100, 900), 0, {390.5, 880});
+  ASSERT_EQ(ended.Rates.size(), 2u);
+  EXPECT_EQ(ended.Rates[0].Label, "Schreiben: 391 MByte/s");
+  EXPECT_EQ(ended.Rates[1].Label, "Lesen: 880 MByte/s");
+  const ChartModel running = BuildChart(Steady(10, 40), {}, 4000);
+  ASSERT_EQ(running.Rates.size(), 1u);
+  EXPECT_NEAR(running.Rates[0].Rate, 40, 1e-9);
+  EXPECT_EQ(running.Rates[0].Label, "Schreiben: 40,0 MByte/s");
+  EXPECT_TRUE(BuildChart({}, {}).Rates.empty());
+}
+
+// Blocks that arrive in bunches (read ahead, or a queue's completions) are averaged over the
+// phase's clock: the curve stays at the rate they had instead of leaping with each bunch.
+TEST(ChartModel, CurveOfBunchedBlocksStaysAtTheirRate) {
   struct Case {
     const char* name;
     std::vector<double> seconds;
   };
   const Case cases[] = {
-      {"bunched read", Bunched(2000, 7, 0.0055)},
-      {"steady write", Steady(2000, 543)},
+      {"bunches of 7", Bunched(2000, 7, 0.0055)},
+      {"bunches of 64", Bunched(4096, 64, 0.02)},
+      {"steady", Steady(2000, 543)},
       {"short phase", Steady(30, 90)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const double mean = static_cast<double>(c.seconds.size()) / c.seconds.back();
     const ChartModel chart = BuildChart({}, c.seconds);
+    const double rate = chart.Rates.at(0).Rate;
     const std::vector<ChartPoint>& points = chart.Series[1].Points;
     ASSERT_GE(points.size(), 3u);
     for (const ChartPoint& point : points) {
-      EXPECT_NEAR(point.Rate, mean, mean * 0.2) << point.Position;
+      EXPECT_NEAR(point.Rate, rate, rate * 0.15) << point.Position;
       EXPECT_LE(point.Low, point.Rate);
       EXPECT_GE(point.High, point.Rate);
     }
-    EXPECT_GE(chart.Y.Max, mean);
-    EXPECT_LE(chart.Y.Max, mean * 2.5) << "the band must not stretch the scale";
+    EXPECT_LE(chart.Y.Max, rate * 2.5) << "the band must not stretch the scale";
   }
 }
 
 // Each point stands in the middle of the blocks its span covered, at their rate; a span ends
-// after its share of the clock or, on a fast start, after twice its share of the blocks.
+// before the block that would take it past its share of the clock or, on a fast start, after
+// twice its share of the blocks.
 TEST(ChartSeries, EachPointStandsInTheMiddleOfItsSpan) {
   struct Case {
     const char* name;
@@ -80,7 +115,10 @@ TEST(ChartSeries, EachPointStandsInTheMiddleOfItsSpan) {
   const Case cases[] = {
       {"steady, two spans", Steady(16, 1), 2, {{4, 1}, {12, 1}}},
       {"steady, three spans", Steady(24, 4), 3, {{4, 4}, {12, 4}, {20, 4}}},
-      {"fast start", Steady(20, 64, 16, 1), 4, {{5, 64}, {13.5, 6.4}, {18, 1}, {19.5, 1}}},
+      {"fast start",
+       Steady(20, 64, 16, 1),
+       4,
+       {{5, 64}, {13, 64}, {16.5, 1}, {17.5, 1}, {18.5, 1}, {19.5, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,18 +126,41 @@ TEST(ChartSeries, EachPointStandsInTheMiddleOfItsSpan) {
     ASSERT_EQ(points.size(), c.positionsAndRates.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_DOUBLE_EQ(points[i].Position, c.positionsAndRates[i].first);
-      EXPECT_DOUBLE_EQ(points[i].Rate, c.positionsAndRates[i].second);
+      EXPECT_NEAR(points[i].Position, c.positionsAndRates[i].first, 1e-9);
+      EXPECT_NEAR(points[i].Rate, c.positionsAndRates[i].second, 1e-9);
     }
   }
 }
 
-TEST(ChartModel, BunchedBlocksShowOnlyInTheBand) {
-  const ChartModel chart = BuildChart({}, Bunched(2000, 7, 0.0055));
-  const auto& points = chart.Series[1].Points;
-  const auto widest = std::max_element(points.begin(), points.end(),
-                                       [](auto& a, auto& b) { return a.High < b.High; });
-  EXPECT_GT(widest->High, 5 * widest->Rate);
+// The band holds the middle of the finer rates: one odd block does not stretch it to the top
+// or the bottom, a rate that changes within a span widens it.
+TEST(ChartModel, BandSpansTheMiddleOfTheFinerRates) {
+  std::vector<double> oneStall = Steady(2000, 500);
+  for (std::size_t block = 1000; block < oneStall.size(); ++block) oneStall[block] += 0.05;
+  std::vector<double> oneBurst = Steady(2000, 500);
+  for (std::size_t block = 1000; block < 1008; ++block) oneBurst[block] = oneBurst[999];
+  struct Case {
+    const char* name;
+    std::vector<double> seconds;
+    double widest;  // the widest High / Low of a point
+    double widestAtLeast;
+  };
+  const Case cases[] = {
+      {"steady", Steady(2000, 500), 1.01, 1},
+      {"one block stalls 25 blocks' time", oneStall, 4, 1},
+      {"eight blocks arrive at once", oneBurst, 4, 1},
+      {"fast and slow by turns within each span", Alternating(4000, 16, 2000, 500), 6, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChartModel chart = BuildChart({}, c.seconds);
+    double widest = 1;
+    for (const ChartPoint& point : chart.Series[1].Points) {
+      widest = std::max(widest, point.High / point.Low);
+    }
+    EXPECT_LE(widest, c.widest);
+    EXPECT_GE(widest, c.widestAtLeast);
+  }
 }
 
 TEST(ChartModel, SlowdownMarkAndLineAgreeWithTheCurve) {
@@ -125,6 +186,7 @@ TEST(ChartModel, SlowdownMarkAndLineAgreeWithTheCurve) {
   EXPECT_GE(before, 3);
 }
 
+// The rate axis ends a little above the highest line, so that labels find room over it.
 TEST(ChartModel, AxesRunToRoundGermanTicks) {
   struct Case {
     std::int64_t planned;
@@ -138,7 +200,7 @@ TEST(ChartModel, AxesRunToRoundGermanTicks) {
        {"0", "500", "1.000", "1.500", "2.000", "2.500", "3.000", "3.500", "4.000"},
        {"0", "1.000", "2.000", "3.000", "4.000"}},
       {0,
-       Steady(40, 2.5),
+       Steady(40, 2.2),
        {"0", "5", "10", "15", "20", "25", "30", "35", "40"},
        {"0,0", "0,5", "1,0", "1,5", "2,0", "2,5", "3,0"}},
       {0,

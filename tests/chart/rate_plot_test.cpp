@@ -10,21 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/chart/medium_shapes.h"
 #include "tests/support/temp_folder.h"
 
 namespace durchsatz {
 namespace {
 
-std::vector<double> Steady(std::int64_t blocks, double rate, std::int64_t fallsAt = -1,
-                           double slowRate = 0) {
-  std::vector<double> seconds;
-  double now = 0;
-  for (std::int64_t block = 0; block < blocks; ++block) {
-    now += 1 / (fallsAt >= 0 && block >= fallsAt ? slowRate : rate);
-    seconds.push_back(now);
-  }
-  return seconds;
-}
+using shapes::Steady;
 
 TEST(RatePlot, TickStepsOfOneTwoFive) {
   struct Case {
@@ -56,7 +48,8 @@ class RatePlotFile : public ::testing::Test {
 TEST_F(RatePlotFile, BothPhasesWithAxesLegendAndTitle) {
   const PhaseTrace write{1, Phase::Write, Steady(3000, 2950, 2000, 480)};
   const PhaseTrace read{1, Phase::Read, Steady(3000, 3100)};
-  PlotInput input{"/mnt/a<b>&c\xFF\xFE.dat", "15.12.2026 18:30:12", 1500.5, 3100, &write, &read};
+  PlotInput input{
+      "/mnt/a<b>&c\xFF\xFE.dat", "15.12.2026 18:30:12", 1500.5, 3100, &write, &read, false, {}};
   const std::string svg = Checked(RatePlot(input));
   for (const char* text :
        {"viewBox=\"0 0 960.0 540.0\"", ">Durchsatz: /mnt/a&lt;b&gt;&amp;c\uFFFD\uFFFD.dat</text>",
@@ -64,7 +57,8 @@ TEST_F(RatePlotFile, BothPhasesWithAxesLegendAndTitle) {
         ">Position in der Datei (MByte)</text>", ">Rate (MByte/s)</text>", ">Schreiben</text>",
         ">Lesen</text>", ">3.000</text>", ">500</text>",
         ">Schreibrate fällt nach 2.000 MByte von 2.950 auf 480 MByte/s</text>", "<circle",
-        "stroke=\"#1f5fbf\"", "stroke=\"#e07000\""}) {
+        ">Schreiben: 1.501 MByte/s</text>", ">Lesen: 3.100 MByte/s</text>", "stroke=\"#1f5fbf\"",
+        "stroke=\"#e07000\""}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(svg.find("Leserate"), std::string::npos);
@@ -83,19 +77,20 @@ std::vector<std::pair<double, double>> PointsOf(const std::string& svg, const st
   return points;
 }
 
-// The band runs along the line's points, above them at each span's fastest finer rate and
-// below at its slowest. Blocks alternate, eight fast and eight at half the speed, so the band
-// is wide (but for the last few blocks), and the second half is five times slower, so that the
-// picture's scale can be read from the line's own points.
-TEST(RatePlot, TheBandRunsFromTheSlowestToTheFastestFinerRate) {
+// The band runs along the line's points, from each span's low to its high finer rate, and
+// stays inside the plot. Stretches of sixteen blocks alternate with sixteen at half the speed,
+// so the band is wide, and the second half is five times slower, so that the picture's scale
+// can be read from the line's own points.
+TEST(RatePlot, TheBandRunsAlongTheFinerRatesInsideThePlot) {
   std::vector<double> seconds;
   double now = 0;
   for (int block = 0; block < 3000; ++block) {
-    now += (block / 8 % 2 == 0 ? 0.001 : 0.002) * (block < 1500 ? 1 : 5);
+    now += (block / 16 % 2 == 0 ? 0.001 : 0.002) * (block < 1500 ? 1 : 5);
     seconds.push_back(now);
   }
   const PhaseTrace write{1, Phase::Write, seconds};
-  const PlotInput input{"x.dat", "15.12.2026 18:30:12", 600, std::nullopt, &write, nullptr};
+  const PlotInput input{"x.dat", "15.12.2026 18:30:12", 600, std::nullopt, &write, nullptr, false,
+                        {}};
   const std::string svg = RatePlot(input);
   const ChartModel chart = BuildChart(seconds, {});
   const std::vector<ChartPoint>& model = chart.Series[0].Points;
@@ -119,14 +114,83 @@ TEST(RatePlot, TheBandRunsFromTheSlowestToTheFastestFinerRate) {
     EXPECT_NEAR(lower.first, line[i].first, 0.05);
     EXPECT_NEAR(upper.second, y(model[i].High), 0.5);
     EXPECT_NEAR(lower.second, y(model[i].Low), 0.5);
+    EXPECT_GE(upper.second, 86);  // the plot's top
+    EXPECT_LE(lower.second, 470);
   }
 }
 
-TEST_F(RatePlotFile, AFailedRunWithoutBlocks) {
-  PlotInput input{"x.dat", "15.12.2026 18:30:12", std::nullopt, std::nullopt, nullptr, nullptr};
+// The dashed lines across the plot: each one's colour and height.
+std::vector<std::pair<std::string, double>> RateLinesOf(const std::string& svg) {
+  std::vector<std::pair<std::string, double>> lines;
+  const std::string dashes = "stroke-dasharray=\"10 5\"";
+  for (std::size_t at = svg.find(dashes); at != std::string::npos; at = svg.find(dashes, at + 1)) {
+    const std::size_t element = svg.rfind("<line", at);
+    const std::size_t height = svg.find("y1=\"", element) + 4;
+    const std::size_t colour = svg.find("stroke=\"", element) + 8;
+    lines.emplace_back(svg.substr(colour, 7), std::stod(svg.substr(height)));
+  }
+  return lines;
+}
+
+// Each phase's rate is a dashed line across the plot, in the phase's colour, at the height
+// that the rate axis gives it; the last position label stays whole inside the picture.
+TEST(RatePlot, RateLinesAcrossThePlotAndTheLastLabelWhole) {
+  const PhaseTrace write{1, Phase::Write, Steady(4000, 5700, 200, 80)};
+  const PhaseTrace read{1, Phase::Read, Steady(4000, 1000)};
+  const PlotInput input{"x.dat", "15.12.2026 18:30:12", 84.1, 1000, &write, &read, false, {}};
+  const std::string svg = RatePlot(input);
+  const double yMax = BuildChart(write.Seconds, read.Seconds).Y.Max;
+  const auto height = [&](double rate) { return 470 - (470 - 86) * rate / yMax; };
+  const std::vector<std::pair<std::string, double>> lines = RateLinesOf(svg);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].first, "#1f5fbf");
+  EXPECT_NEAR(lines[0].second, height(84.1), 0.1);
+  EXPECT_EQ(lines[1].first, "#e07000");
+  EXPECT_NEAR(lines[1].second, height(1000), 0.1);
+  const std::size_t last = svg.find(">4.000</text>");
+  ASSERT_NE(last, std::string::npos);
+  const double x = std::stod(svg.substr(svg.rfind("x=\"", last) + 3));
+  EXPECT_LE(x + 5 * 7.8 / 2, 960);
+}
+
+TEST_F(RatePlotFile, ARunWithoutBlocks) {
+  PlotInput input{
+      "x.dat", "15.12.2026 18:30:12", std::nullopt, std::nullopt, nullptr, nullptr, false, {}};
   const std::string svg = Checked(RatePlot(input));
   EXPECT_NE(svg.find(">Keine Messwerte</text>"), std::string::npos);
-  EXPECT_NE(svg.find("Schreiben – · Lesen –"), std::string::npos);
+  EXPECT_NE(svg.find(">Start 15.12.2026 18:30:12 · Schreiben – · Lesen –</text>"),
+            std::string::npos);
+}
+
+// A run that ended early says where, in place of the results it never had.
+TEST(RatePlot, TheTitleSaysARunStoppedOrFailed) {
+  struct Case {
+    const char* name;
+    std::optional<double> write;
+    bool stopped;
+    std::string failure;
+    std::string line;
+  };
+  const std::string longFailure(200, 'x');
+  const Case cases[] = {
+      {"stopped while writing", std::nullopt, true, "", "Schreiben abgebrochen"},
+      {"stopped while reading", 1500.5, true, "", "Schreiben 1.501 MByte/s · Lesen abgebrochen"},
+      {"failed while writing", std::nullopt, false, "Kein Platz mehr auf dem Datenträger",
+       "Schreiben fehlgeschlagen: Kein Platz mehr auf dem Datenträger"},
+      {"a long failure is cut", std::nullopt, false, longFailure,
+       "Schreiben fehlgeschlagen: " + std::string(50, 'x') + "…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PhaseTrace write{1, Phase::Write, Steady(100, 400)};
+    const PlotInput input{
+        "x.dat",  "15.12.2026 18:30:12", c.write, std::nullopt, &write, nullptr, c.stopped,
+        c.failure};
+    const std::string svg = RatePlot(input);
+    EXPECT_NE(svg.find(">Start 15.12.2026 18:30:12 · " + c.line + "</text>"), std::string::npos)
+        << svg.substr(svg.find(">Start"), 200);
+    EXPECT_EQ(svg.find(" –"), std::string::npos);
+  }
 }
 
 }  // namespace

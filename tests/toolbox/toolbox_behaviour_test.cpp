@@ -80,6 +80,14 @@ TEST_F(ToolboxWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
   ASSERT_EQ(view_.chart.Series.size(), 2u);
   EXPECT_FALSE(view_.chart.Series[0].Points.empty());
   EXPECT_FALSE(view_.chart.Series[1].Points.empty());
+  // The rate lines stand at the result lines' figures, which time the whole phase.
+  ASSERT_EQ(view_.chart.Rates.size(), 2u);
+  for (const auto& line : view_.chart.Rates) {
+    const std::size_t rate = results.find(
+        " Rate :", results.find(line.Traced == Phase::Write ? "Dauer Schreiben" : "Dauer Lesen"));
+    ASSERT_NE(rate, std::string::npos);
+    EXPECT_NEAR(line.Rate, std::stod(results.substr(rate + 7)), 0.0005) << line.Label;
+  }
   EXPECT_TRUE(view_.enabled[Control::Save]);
   EXPECT_TRUE(view_.enabled[Control::Start]);
   EXPECT_FALSE(view_.enabled[Control::Stop]);

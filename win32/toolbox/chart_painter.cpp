@@ -1,17 +1,22 @@
 #include "win32/toolbox/chart_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "chart/chart_layout.h"
 #include "win32/gdi_object.h"
 #include "win32/toolbox/wide_text.h"
 #include "win32/window_text.h"
 
 namespace {
 
+using durchsatz::ChartFrame;
+using durchsatz::ChartLayout;
 using durchsatz::ChartModel;
 using durchsatz::Phase;
+using durchsatz::PixelBox;
 
 COLORREF ColourOf(Phase phase) {
   return phase == Phase::Write ? RGB(0x1f, 0x5f, 0xbf) : RGB(0xe0, 0x70, 0x00);
@@ -39,24 +44,20 @@ class Scale {
   int dpi_;
 };
 
-// The plot's area inside the control, room left for the tick labels and titles.
+// The model's pixels, rounded to GDI's whole ones.
 class Mapping {
  public:
-  Mapping(const ChartModel& chart, const RECT& area) : chart_(chart), area_(area) {}
-  int X(double position) const {
-    return area_.left +
-           static_cast<int>((area_.right - area_.left) * position / chart_.X.Max + 0.5);
+  explicit Mapping(const ChartFrame& frame) : frame_(frame) {}
+  int X(double position) const { return Round(frame_.X(position)); }
+  int Y(double rate) const { return Round(frame_.Y(rate)); }
+  RECT Area() const { return Rect(frame_.Plot()); }
+  static int Round(double pixels) { return static_cast<int>(std::lround(pixels)); }
+  static RECT Rect(const PixelBox& box) {
+    return {Round(box.Left), Round(box.Top), Round(box.Right), Round(box.Bottom)};
   }
-  int Y(double rate) const {
-    return area_.bottom -
-           static_cast<int>(
-               (area_.bottom - area_.top) * std::min(rate, chart_.Y.Max) / chart_.Y.Max + 0.5);
-  }
-  const RECT& Area() const { return area_; }
 
  private:
-  const ChartModel& chart_;
-  RECT area_;
+  const ChartFrame& frame_;
 };
 
 GdiObject<HPEN> SolidPen(COLORREF colour, int width) {
@@ -83,7 +84,7 @@ void Text(HDC dc, int x, int y, const std::wstring& text, COLORREF colour) {
 }
 
 void DrawGrid(HDC dc, const ChartModel& chart, const Mapping& map) {
-  const RECT& area = map.Area();
+  const RECT area = map.Area();
   const GdiObject<HPEN> grid(CreatePen(PS_SOLID, 1, kGridColour));
   const SelectedObject pen(dc, grid.get());
   for (const auto& tick : chart.X.Ticks) {
@@ -96,15 +97,19 @@ void DrawGrid(HDC dc, const ChartModel& chart, const Mapping& map) {
 
 void DrawAxes(HDC dc, const ChartModel& chart, const Mapping& map, HFONT font, int lineHeight,
               const Scale& scale) {
-  const RECT& area = map.Area();
+  const RECT area = map.Area();
   const GdiObject<HPEN> axis(CreatePen(PS_SOLID, 1, kAxisColour));
   const SelectedObject pen(dc, axis.get());
   Line(dc, area.left, area.bottom, area.right, area.bottom);
   Line(dc, area.left, area.bottom, area.left, area.top);
+  // On a narrow plot every other label gives way rather than run into its neighbour.
+  int free = area.left - lineHeight;
   for (const auto& tick : chart.X.Ticks) {
     const std::wstring label = WideText(tick.Label);
-    Text(dc, map.X(tick.Value) - TextSize(dc, label).cx / 2, area.bottom + scale(2), label,
-         kAxisColour);
+    const int width = TextSize(dc, label).cx, left = map.X(tick.Value) - width / 2;
+    if (left < free) continue;
+    Text(dc, left, area.bottom + scale(2), label, kAxisColour);
+    free = left + width + lineHeight / 2;
   }
   for (const auto& tick : chart.Y.Ticks) {
     const std::wstring label = WideText(tick.Label);
@@ -159,48 +164,60 @@ void DrawLine(HDC dc, const durchsatz::ChartSeries& series, const Mapping& map,
   }
 }
 
-void DrawLegend(HDC dc, const Mapping& map, int lineHeight, const Scale& scale) {
-  const RECT& area = map.Area();
-  int y = area.top + scale(4);
-  for (const Phase phase : {Phase::Write, Phase::Read}) {
-    const std::wstring name = WideText(durchsatz::SeriesName(phase));
-    const int x = area.right - TextSize(dc, name).cx - scale(40);
+void DrawRateLine(HDC dc, const durchsatz::ChartRateLine& line, const Mapping& map,
+                  const Scale& scale) {
+  const RECT area = map.Area();
+  const GdiObject<HPEN> dashed = DashedPen(ColourOf(line.Traced), scale(1));
+  const SelectedObject pen(dc, dashed.get());
+  Line(dc, area.left, map.Y(line.Rate), area.right, map.Y(line.Rate));
+}
+
+void DrawMark(HDC dc, const durchsatz::ChartMark& mark, const Mapping& map, const Scale& scale) {
+  const RECT area = map.Area();
+  const int x = map.X(mark.Position);
+  {
+    const GdiObject<HPEN> dashed = DashedPen(kMarkColour, scale(1));
+    const SelectedObject pen(dc, dashed.get());
+    Line(dc, x, area.top, x, area.bottom);
+  }
+  const GdiObject<HBRUSH> dot(CreateSolidBrush(kMarkColour));
+  const SelectedObject brush(dc, dot.get());
+  const SelectedObject pen(dc, GetStockObject(NULL_PEN));
+  const int y = map.Y(mark.RateAfter), r = scale(5);
+  Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
+}
+
+// A label's text on a white ground, in the box the layout gave it.
+void DrawLabel(HDC dc, const PixelBox& box, const ChartLayout& layout, const std::string& text,
+               COLORREF colour) {
+  const RECT behind = Mapping::Rect(box);
+  FillRect(dc, &behind, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  Text(dc, Mapping::Round(box.Left + layout.Padding), Mapping::Round(box.Top + layout.Padding),
+       WideText(text), colour);
+}
+
+void DrawLegend(HDC dc, const ChartLayout& layout, const Scale& scale) {
+  if (!layout.Legend) return;
+  const RECT box = Mapping::Rect(*layout.Legend);
+  {
+    const GdiObject<HPEN> frame(CreatePen(PS_SOLID, 1, RGB(0xcc, 0xcc, 0xcc)));
+    const SelectedObject pen(dc, frame.get());
+    const SelectedObject brush(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
+  }
+  const int left = Mapping::Round(layout.Legend->Left + layout.Padding);
+  const int swatch = Mapping::Round(layout.Swatch);
+  double top = layout.Legend->Top + layout.Padding;
+  for (const Phase phase : layout.LegendEntries) {
+    const int y = Mapping::Round(top), middle = Mapping::Round(top + layout.LineHeight / 2);
     const GdiObject<HPEN> stroke = SolidPen(ColourOf(phase), scale(3));
     {
       const SelectedObject pen(dc, stroke.get());
-      Line(dc, x, y + lineHeight / 2, x + scale(28), y + lineHeight / 2);
+      Line(dc, left, middle, left + swatch, middle);
     }
-    Text(dc, x + scale(34), y, name, RGB(0x22, 0x22, 0x22));
-    y += lineHeight + scale(2);
-  }
-}
-
-void DrawMarks(HDC dc, const ChartModel& chart, const Mapping& map, int lineHeight,
-               const Scale& scale) {
-  const RECT& area = map.Area();
-  int entry = 0;
-  for (const auto& mark : chart.Marks) {
-    const int x = map.X(mark.Position);
-    {
-      const GdiObject<HPEN> dashed = DashedPen(kMarkColour, scale(1));
-      const SelectedObject pen(dc, dashed.get());
-      Line(dc, x, area.top, x, area.bottom);
-    }
-    const GdiObject<HBRUSH> dot(CreateSolidBrush(kMarkColour));
-    {
-      const SelectedObject brush(dc, dot.get());
-      const SelectedObject pen(dc, GetStockObject(NULL_PEN));
-      const int y = map.Y(mark.RateAfter), r = scale(5);
-      Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
-    }
-    const std::wstring label = WideText(mark.Label);
-    const int width = TextSize(dc, label).cx;
-    int at = x + scale(8);
-    if (at + width > area.right) at = std::max<int>(area.left + scale(4), x - scale(8) - width);
-    const int y = area.top + (2 + entry++) * (lineHeight + scale(2)) + scale(8);
-    const RECT behind{at - scale(2), y, at + width + scale(2), y + lineHeight};
-    FillRect(dc, &behind, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    Text(dc, at, y, label, kMarkColour);
+    Text(dc, left + swatch + Mapping::Round(layout.Padding), y,
+         WideText(durchsatz::SeriesName(phase)), RGB(0x22, 0x22, 0x22));
+    top += layout.LineHeight;
   }
 }
 
@@ -214,24 +231,37 @@ void PaintChart(HDC dc, const RECT& area, const ChartModel& chart, HFONT font, U
   GetTextMetricsW(dc, &metrics);
   const int lineHeight = metrics.tmHeight;
   const Scale scale(dpi);
-  int widest = 0;
-  for (const auto& tick : chart.Y.Ticks) {
-    widest = std::max<int>(widest, TextSize(dc, WideText(tick.Label)).cx);
-  }
-  const RECT plot{area.left + widest + 2 * lineHeight + scale(8), area.top + lineHeight,
-                  area.right - lineHeight, area.bottom - 3 * lineHeight};
-  if (plot.right - plot.left < scale(20) || plot.bottom - plot.top < scale(20)) return;
-  const Mapping map(chart, plot);
+  const auto textWidth = [dc](const std::string& text) -> double {
+    return TextSize(dc, WideText(text)).cx;
+  };
+  double widest = 0;
+  for (const auto& tick : chart.Y.Ticks) widest = std::max(widest, textWidth(tick.Label));
+  const PixelBox plot{area.left + widest + 2 * lineHeight + scale(8),
+                      static_cast<double>(area.top + lineHeight),
+                      area.right - std::ceil(durchsatz::RightMargin(chart, lineHeight, textWidth)),
+                      static_cast<double>(area.bottom - 3 * lineHeight)};
+  if (plot.Width() < scale(20) || plot.Height() < scale(20)) return;
+  const ChartFrame frame(chart, plot);
+  const Mapping map(frame);
+  const ChartLayout layout = durchsatz::PlaceLabels(frame, chart, lineHeight, textWidth);
   DrawGrid(dc, chart, map);
   DrawAxes(dc, chart, map, font, lineHeight, scale);
   // Both bands first: GDI's bands are opaque and would hide the other phase's line.
   for (const auto& series : chart.Series) DrawBand(dc, series, map);
+  for (const auto& rate : chart.Rates) DrawRateLine(dc, rate, map, scale);
   for (const auto& series : chart.Series) DrawLine(dc, series, map, scale);
-  DrawLegend(dc, map, lineHeight, scale);
-  DrawMarks(dc, chart, map, lineHeight, scale);
+  for (const auto& mark : chart.Marks) DrawMark(dc, mark, map, scale);
+  for (std::size_t i = 0; i < chart.Rates.size(); ++i) {
+    DrawLabel(dc, layout.RateLabels[i], layout, chart.Rates[i].Label,
+              ColourOf(chart.Rates[i].Traced));
+  }
+  for (std::size_t i = 0; i < chart.Marks.size(); ++i) {
+    DrawLabel(dc, layout.MarkLabels[i], layout, chart.Marks[i].Label, kMarkColour);
+  }
+  DrawLegend(dc, layout, scale);
   if (chart.Empty()) {
     const std::wstring none = WideText(durchsatz::kChartNoData);
-    RECT middle = plot;
+    RECT middle = map.Area();
     SetTextColor(dc, RGB(0x66, 0x66, 0x66));
     DrawTextW(dc, none.c_str(), static_cast<int>(none.size()), &middle,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
