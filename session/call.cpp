@@ -83,7 +83,7 @@ void ReportText(const TestPlan& options, const SessionOutcome& outcome, CallDisp
         SpreadLine("Schreiben", SpreadOf(Rates(outcome.Runs, &RunRecord::Write))));
     display.ShowReportLine(SpreadLine("Lesen", SpreadOf(Rates(outcome.Runs, &RunRecord::Read))));
   }
-  std::string note = CacheNote(outcome.Runs);
+  std::string note = CacheNote(outcome.Runs, "--direct");
   if (!outcome.Timed.empty()) {
     note = PageCacheNote(std::int64_t{options.Size} * 1048576, session_os::PhysicalMemoryBytes());
   }

@@ -61,6 +61,7 @@ std::optional<RunRecord> RunQueuedTest(Display& display, const TestPlan& options
   plan.FileCreated = hooks.FileCreated;
   RecordInto(record, plan);
   plan.EngineChosen = hooks.EngineChosen;
+  plan.Stepped = hooks.Stepped;
   plan.Stop = hooks.Stop;
   if (!RunTransfers(display, plan, clock)) return std::nullopt;
   if (pattern) record.Verified = pattern->Verified();

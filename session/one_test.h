@@ -24,6 +24,8 @@ struct QueuedTestHooks {
   std::function<void(const EngineChoice& engine)> EngineChosen;
   // After each completed block, as BlockHooks::Completed: the run's own count of the phase.
   std::function<void(Phase phase, std::int64_t blocksDone, double seconds)> Completed;
+  // As TransferPlan::Stepped: the flush before a verifying read, the deletion at the end.
+  std::function<void(RunStep step, std::int64_t blocksDone)> Stepped;
   // As TransferPlan::Stop.
   const StopToken* Stop = nullptr;
 };

@@ -56,7 +56,7 @@ std::string SpreadLine(const char* phase, const Spread& spread) {
          Trimmed(RateText(spread.Median)) + ", max " + Trimmed(RateText(spread.Max)) + " MByte/s";
 }
 
-std::string CacheNote(const std::vector<RunRecord>& runs) {
+std::string CacheNote(const std::vector<RunRecord>& runs, std::string_view bypassSwitch) {
   double cached = 0;
   for (const RunRecord& run : runs) cached = std::max(cached, run.CachedBeforeRead.value_or(0));
   if (cached <= kMostlyCached) return "";
@@ -64,7 +64,8 @@ std::string CacheNote(const std::vector<RunRecord>& runs) {
   std::snprintf(percent, sizeof percent, "%.0f", cached * 100);
   return std::string("Hinweis: Beim Lesen lagen ") + percent +
          " % der Testdatei im Seitencache; die Leserate zeigt daher die Geschwindigkeit des "
-         "Arbeitsspeichers, nicht die des Datenträgers. --direct umgeht den Seitencache.";
+         "Arbeitsspeichers, nicht die des Datenträgers. " +
+         std::string(bypassSwitch) + " umgeht den Seitencache.";
 }
 
 }  // namespace durchsatz

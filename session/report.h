@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/duration.h"
@@ -35,7 +36,8 @@ std::vector<double> Rates(const std::vector<RunRecord>& runs, PhaseFigures RunRe
 std::string SpreadLine(const char* phase, const Spread& spread);
 
 // The note that the read phase measured memory rather than the device; empty when it did not.
-std::string CacheNote(const std::vector<RunRecord>& runs);
+// `bypassSwitch` names the front end's way past the cache: "--direct", "„Direkt“".
+std::string CacheNote(const std::vector<RunRecord>& runs, std::string_view bypassSwitch);
 
 // The German text with the system's reason in brackets, where the reason adds something:
 // "Dateizugriff verweigert. (Permission denied)", but "Datei nicht gefunden." alone when the

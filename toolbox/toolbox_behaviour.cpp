@@ -1,8 +1,10 @@
 #include "toolbox/toolbox_behaviour.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "bench/failures.h"
+#include "bench/german_number.h"
 #include "bench/shown_path.h"
 #include "bench/test_file.h"
 #include "bench/test_path.h"
@@ -33,7 +35,29 @@ std::string FillPlan(TestPlan& plan, const std::string& path, const std::string&
   return TakeSize(plan, size);
 }
 
-std::string PhaseText(Phase phase) { return phase == Phase::Write ? "Schreiben" : "Lesen"; }
+std::string MByteText(std::int64_t blocks) {
+  return GroupedNumber(static_cast<double>(blocks)) + " MByte";
+}
+
+// What runs, named as the user knows it.
+std::string ActivityText(const RunProgress& progress) {
+  if (progress.Step == RunStep::WritingBack) return "Schreibcache leeren";
+  if (progress.Running == Phase::Write) return "Schreiben";
+  return progress.Checking ? "Lesen und prüfen" : "Lesen";
+}
+
+// The share of the phase or step that runs, as its text gives it.
+int ProgressPercent(const RunProgress& progress) {
+  if (progress.Step == RunStep::Deleting) return 100;
+  const std::int64_t planned = std::max<std::int64_t>(progress.Planned, 1);
+  return static_cast<int>(std::clamp<std::int64_t>(progress.Done, 0, planned) * 100 / planned);
+}
+
+std::string ProgressText(const RunProgress& progress) {
+  if (progress.Step == RunStep::Deleting) return "Testdatei wird gelöscht …";
+  return ActivityText(progress) + ": " + GroupedNumber(static_cast<double>(progress.Done)) +
+         " von " + MByteText(progress.Planned) + progress.Suffix;
+}
 
 }  // namespace
 
@@ -182,13 +206,18 @@ void ToolboxBehaviour::StartClicked() {
   if (!options || !MayUseFile(*options)) return;
   SetRunning(true);
   view_.ShowResults({});
-  view_.ShowProgress(0, "");
+  ShowBar(0, "Schreiben: 0 von " + MByteText(options->Size));
   view_.ShowChart(BuildChart({}, {}, options->Size));
   view_.StartRun(*options);
 }
 
+// Said at once: the run may take a moment to end, and a second Stopp would do nothing more.
 void ToolboxBehaviour::StopClicked() {
-  if (running_) view_.RequestStop();
+  if (!running_ || stopping_) return;
+  stopping_ = true;
+  view_.RequestStop();
+  view_.SetEnabled(Control::Stop, false);
+  ShowBar(percent_, "Wird beendet …");
 }
 
 void ToolboxBehaviour::SaveClicked() {
@@ -202,15 +231,11 @@ void ToolboxBehaviour::SaveClicked() {
   }
 }
 
-// Both phases fill the bar: the write its first half, the read its second.
+// The bar and its text tell the same: the share of the phase or step that runs, named.
 void ToolboxBehaviour::Progress(const RunProgress& progress) {
   if (!running_) return;
-  const std::int64_t planned = std::max<std::int64_t>(progress.Planned, 1);
-  const std::int64_t done = progress.Done + (progress.Running == Phase::Read ? planned : 0);
-  view_.ShowProgress(static_cast<int>(done * 50 / planned),
-                     PhaseText(progress.Running) + ": " + std::to_string(progress.Done) + " von " +
-                         std::to_string(progress.Planned) + " MByte" + progress.Suffix);
   view_.ShowChart(BuildChart(progress.WriteSeconds, progress.ReadSeconds, progress.Planned));
+  if (!stopping_) ShowBar(ProgressPercent(progress), ProgressText(progress));
 }
 
 void ToolboxBehaviour::Finished(RunOutcome outcome) {
@@ -223,7 +248,11 @@ void ToolboxBehaviour::Finished(RunOutcome outcome) {
   PhaseRates results;  // the rate lines at the very figures of the result lines
   if (outcome.Record) results = {outcome.Record->Write.Rate, outcome.Record->Read.Rate};
   view_.ShowChart(BuildChart(*phases[0], *phases[1], outcome.Options.Size, results));
-  view_.ShowProgress(outcome.Record ? 100 : 0, outcome.Record ? "Fertig." : "");
+  if (outcome.Record) {
+    ShowBar(100, "Fertig.");
+  } else {
+    ShowBar(percent_, outcome.Failure ? "Fehlgeschlagen." : "Abgebrochen.");
+  }
   view_.ShowResults(ResultLines(outcome));
   DrivesChanged();  // the run took and gave back space
   last_ = std::move(outcome);
@@ -232,12 +261,18 @@ void ToolboxBehaviour::Finished(RunOutcome outcome) {
 
 void ToolboxBehaviour::SetRunning(bool running) {
   running_ = running;
+  stopping_ = false;
   for (const Control control : {Control::Drive, Control::File, Control::ChooseFile, Control::Size,
                                 Control::Queue, Control::Direct, Control::Verify, Control::Start}) {
     view_.SetEnabled(control, !running);
   }
   view_.SetEnabled(Control::Stop, running);
   view_.SetEnabled(Control::Save, !running && last_.has_value());
+}
+
+void ToolboxBehaviour::ShowBar(int percent, const std::string& text) {
+  percent_ = percent;
+  view_.ShowProgress(percent, text);
 }
 
 std::vector<std::string> ResultLines(const RunOutcome& outcome) {
@@ -251,6 +286,9 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
     if (record.Verified) {
       for (std::string& line : VerifyLines(*record.Verified)) lines.push_back(std::move(line));
     }
+    // As on the command line: a read that memory served is no rate of the drive.
+    const std::string note = CacheNote({record}, "„Direkt“");
+    if (!outcome.Options.Direct && !note.empty()) lines.push_back(note);
   }
   for (std::string& line : SlowdownLines(outcome.Traces, false)) lines.push_back(std::move(line));
   if (outcome.Failure) {

@@ -78,6 +78,7 @@ class ToolboxBehaviour {
   bool MayUseFile(TestPlan& options);
   void SetRunning(bool running);
   void ShowDrivesFor(const std::string& path);
+  void ShowBar(int percent, const std::string& text);
 
   ToolboxView& view_;
   std::vector<Drive> drives_;
@@ -86,6 +87,8 @@ class ToolboxBehaviour {
   std::string settingsFile_;
   std::optional<ToolboxSettings> kept_;  // as read at Open
   bool running_ = false;
+  bool stopping_ = false;  // Stopp was asked for and the run has not ended yet
+  int percent_ = 0;        // the bar as last shown
   std::optional<RunOutcome> last_;
   bool refusalShown_ = false;  // the result lines say why the fields made no run
 };

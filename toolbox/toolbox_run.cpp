@@ -27,7 +27,8 @@ class FieldsDisplay final : public Display {
 };
 
 // Hands the run's own count of completed blocks to the window, at most every
-// kProgressSeconds, with the share, the time left and the curve's times so far.
+// kProgressSeconds and at once where something new begins or a phase has done its last block,
+// with the share, the time left and the curve's times so far.
 class ProgressReport {
  public:
   ProgressReport(const TestPlan& options, const RateTrace& trace,
@@ -38,19 +39,49 @@ class ProgressReport {
   // `sincePhaseStart` is on the run's clock, which is `seconds`.
   void Completed(Phase phase, std::int64_t blocksDone, double sincePhaseStart) {
     const double now = seconds_();
-    if (phase != running_ || !started_) {
+    const bool begun = phase != running_ || step_ || !started_;
+    if (begun) {
       running_ = phase;
+      step_.reset();
       started_ = true;
       line_.Start(options_.Size, now - sincePhaseStart);
     }
-    if (now - sent_ < kProgressSeconds) return;
+    Report(blocksDone, now, begun || blocksDone >= options_.Size);
+  }
+
+  // The flush is timed as it goes, for its time left; the deletion says only that it runs.
+  void Stepped(RunStep step, std::int64_t blocksDone) {
+    const bool begun = step_ != step;
+    if (step == RunStep::Deleting) {
+      step_ = step;
+      if (begun) Send(blocksDone);
+      return;
+    }
+    const double now = seconds_();
+    if (begun) {
+      step_ = step;
+      line_.Start(options_.Size, now);
+    }
+    Report(blocksDone, now, begun || blocksDone >= options_.Size);
+  }
+
+ private:
+  void Report(std::int64_t blocksDone, double now, bool atOnce) {
+    if (!atOnce && now - sent_ < kProgressSeconds) return;
     sent_ = now;
+    const std::int64_t done = std::min<std::int64_t>(blocksDone, options_.Size);
+    line_.Update(done, now);
+    Send(done);
+  }
+
+  void Send(std::int64_t done) {
     RunProgress progress;
     progress.Running = running_;
+    progress.Step = step_;
     progress.Planned = options_.Size;
-    progress.Done = std::min<std::int64_t>(blocksDone, options_.Size);
-    line_.Update(progress.Done, now);
-    progress.Suffix = line_.Suffix();
+    progress.Done = done;
+    progress.Checking = options_.Verify;
+    if (step_ != RunStep::Deleting) progress.Suffix = line_.Suffix();
     for (PhaseTrace& traced : trace_.Phases()) {
       (traced.Traced == Phase::Write ? progress.WriteSeconds : progress.ReadSeconds) =
           std::move(traced.Seconds);
@@ -58,12 +89,12 @@ class ProgressReport {
     progress_(std::move(progress));
   }
 
- private:
   const TestPlan& options_;
   const RateTrace& trace_;
   const std::function<void(RunProgress)>& progress_;
   const std::function<double()>& seconds_;
   Phase running_ = Phase::Write;
+  std::optional<RunStep> step_;
   bool started_ = false;
   double sent_ = -1e300;
   ProgressLine line_;
@@ -90,6 +121,9 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
   ProgressReport report(options, trace, progress, seconds);
   hooks.Completed = [&report](Phase phase, std::int64_t blocksDone, double sincePhaseStart) {
     report.Completed(phase, blocksDone, sincePhaseStart);
+  };
+  hooks.Stepped = [&report](RunStep step, std::int64_t blocksDone) {
+    report.Stepped(step, blocksDone);
   };
   hooks.Stop = &stop;
   FieldsDisplay display(options);

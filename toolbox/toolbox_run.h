@@ -13,15 +13,20 @@
 #include "session/report.h"
 #include "session/run_end.h"
 #include "trace/rate_trace.h"
+#include "transfers/transfer_run.h"
 
 namespace durchsatz::toolbox {
 
 // How far a run has come, handed to the window a few times a second.
 struct RunProgress {
   Phase Running = Phase::Write;
-  std::int64_t Done = 0;             // blocks of the running phase
+  // Where no block completes: the flush after the write (Done counts the blocks flushed), or
+  // the deletion after the read.
+  std::optional<RunStep> Step;
+  std::int64_t Done = 0;             // blocks of the running phase or step
   std::int64_t Planned = 0;          // blocks of each phase
-  std::string Suffix;                // " · 32 % · noch 0:01:12", empty in a phase's first seconds
+  bool Checking = false;             // the read checks every sector
+  std::string Suffix;                // " · 32 % · noch 0:01:12", empty in a step's first seconds
   std::vector<double> WriteSeconds;  // each block's completion so far, for the live curve
   std::vector<double> ReadSeconds;
 };
@@ -34,13 +39,15 @@ struct RunOutcome : RunEnd {
   bool Stopped = false;
 };
 
-// The progress goes out at most this often; the window draws its curve from it.
+// The progress goes out at most this often, and at once when a phase or step begins or a phase
+// has done its last block; the window draws its curve from it.
 inline constexpr double kProgressSeconds = 0.25;
 
 // One test as the command line runs it with the same options: the queued transfers, the
 // pattern and its check, each block's time. Runs on the caller's thread and reports through
 // `progress` from there, counting the blocks the run has completed. `stop` is read at each
-// completed block; a stopped or failed run removes the files it created. `seconds` is the
+// completed block and between the stretches of the flush before a verifying read; a stopped or
+// failed run removes the files it created. `seconds` is the
 // steady clock of the progress and of the run.
 RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress)>& progress,
                           const StopToken& stop, const std::function<double()>& seconds);

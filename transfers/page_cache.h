@@ -11,4 +11,12 @@ namespace durchsatz {
 // read must still go past the cache for it. 0 or the system's error number.
 os::IoStatus ForgetCachedPages(os::FileHandle file, bool& readMustBypass);
 
+// Starts the write-back of the next stretch, [`ahead`, `ahead` + `bytes`), and waits until
+// the one before it, [`offset`, `offset` + `bytes`), is on the medium: a flush of many
+// gigabytes done in stretches that each take a moment, so that a stop is seen in between while
+// the medium stays busy. Where the system has no such call nothing happens, and
+// ForgetCachedPages flushes it all.
+os::IoStatus WriteBackStretch(os::FileHandle file, std::int64_t offset, std::int64_t ahead,
+                              std::int64_t bytes);
+
 }  // namespace durchsatz

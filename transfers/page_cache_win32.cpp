@@ -9,4 +9,9 @@ os::IoStatus ForgetCachedPages(os::FileHandle file, bool& readMustBypass) {
   return os::SyncFile(file);
 }
 
+// Windows flushes a file only as a whole.
+os::IoStatus WriteBackStretch(os::FileHandle, std::int64_t, std::int64_t, std::int64_t) {
+  return {};
+}
+
 }  // namespace durchsatz

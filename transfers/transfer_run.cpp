@@ -235,25 +235,50 @@ void CreatePiece(const TransferPlan& plan, TTestFile& file, int piece, std::int6
   if (plan.FileCreated) plan.FileCreated(TestFileMade(file));
 }
 
+// The blocks of one write-back stretch: on a medium of 20 MB/s, two stretches take under a
+// second, and on a fast one the next stretch is already under way while one is awaited.
+constexpr std::int64_t kWriteBackBlocks = 8;
+
+// One file's written data to the medium in stretches, the stop read after each; `done` counts
+// the flushed blocks across the files. False when a stop ended it.
+bool WriteBack(const TransferPlan& plan, os::FileHandle file, const FileSpan& span,
+               std::int64_t& done) {
+  const std::int64_t bytes = kWriteBackBlocks * kBlockBytes;
+  for (std::int64_t block = span.First; block < span.End; block += kWriteBackBlocks) {
+    const std::int64_t offset = (block - span.First) * kBlockBytes;
+    Check(WriteBackStretch(file, offset, offset + bytes, bytes));
+    done += std::min(kWriteBackBlocks, span.End - block);
+    if (plan.Stepped) plan.Stepped(RunStep::WritingBack, done);
+    if (StopRequested(plan.Stop)) return false;
+  }
+  return true;
+}
+
 // Between the phases: each file's data to the medium and its cached pages forgotten, the
-// files before the last opened once more for it. Outside the timed spans.
-void ForgetFiles(const TransferPlan& plan, TTestFile& last, const std::vector<FileSpan>& spans) {
+// files before the last opened once more for it. Outside the timed spans. False when a stop
+// ended it.
+bool ForgetFiles(const TransferPlan& plan, TTestFile& last, const std::vector<FileSpan>& spans) {
+  if (plan.Stepped) plan.Stepped(RunStep::WritingBack, 0);
+  std::int64_t done = 0;
   bool readMustBypass = false;
   for (std::size_t piece = 1; piece < spans.size(); ++piece) {
     TTestFile earlier;
     earlier.Direct = plan.Direct;
     const OpenFileGuard guard(earlier);
     OpenPiece(spans[piece - 1].File, earlier);
+    if (!WriteBack(plan, earlier.Handle, spans[piece - 1], done)) return false;
     bool mustBypass = false;
     Check(ForgetCachedPages(earlier.Handle, mustBypass));
     readMustBypass = readMustBypass || mustBypass;
     TestFileClose(earlier);
     CheckIoError();
   }
+  if (!WriteBack(plan, last.Handle, spans.back(), done)) return false;
   bool mustBypass = false;
   Check(ForgetCachedPages(last.Handle, mustBypass));
   last.Direct = last.Direct || readMustBypass || mustBypass;
   if (plan.MediumReached) plan.MediumReached(last.Direct);
+  return true;
 }
 
 struct WrittenFiles {
@@ -314,7 +339,7 @@ std::optional<std::vector<FileSpan>> WritePhase(Display& display, const Transfer
                                                 const PhaseSpan::Clock& clock) {
   WrittenFiles written = WriteFiles(display, plan, file, buffers, clock);
   if (written.Stopped) return std::nullopt;
-  if (plan.ReadFromMedium) ForgetFiles(plan, file, written.Spans);
+  if (plan.ReadFromMedium && !ForgetFiles(plan, file, written.Spans)) return std::nullopt;
   TestFileClose(file);
   CheckIoError();
   EndPhase(display, Phase::Write, plan.Blocks, *written.Span, plan.Measured);
@@ -357,6 +382,7 @@ bool ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
   CheckIoError();
   std::vector<MadeFile> made;
   for (const FileSpan& span : spans) made.push_back(span.File);
+  if (plan.Stepped) plan.Stepped(RunStep::Deleting, plan.Blocks);
   DeletePieces(made);
   EndPhase(display, Phase::Read, plan.Blocks, span, plan.Measured);
   return true;

@@ -38,6 +38,11 @@ struct EngineChoice {
   std::string FallbackReason;  // why the system's best engine was refused; empty when it runs
 };
 
+// The steps of a run that take their time without a block completing, on a large file many
+// seconds: the flush of the written data before a read from the medium, and the deletion of
+// the files at the end.
+enum class RunStep { WritingBack, Deleting };
+
 struct TransferPlan {
   std::string Path;
   std::int64_t Blocks = 0;
@@ -75,9 +80,12 @@ struct TransferPlan {
   std::function<void(const std::string& path)> BeforeRead;  // as RunOptions
   std::function<void(const PhaseResult& result)> Measured;  // as RunOptions
   std::function<void(const EngineChoice& engine)> EngineChosen;
-  // Read at each completed request and between the files: a stop requested ends the run
-  // there, what is in flight cancelled through the engine, the files left where the run
-  // stopped, closed, for the caller to remove. None: the run goes to its end.
+  // Told as a step begins and, while the written data go to the medium, after each stretch of
+  // it with the blocks flushed so far: for a live display.
+  std::function<void(RunStep step, std::int64_t blocksDone)> Stepped;
+  // Read at each completed request, between the stretches of the flush and between the files: a
+  // stop requested ends the run there, what is in flight cancelled through the engine, the files
+  // left where the run stopped, closed, for the caller to remove. None: the run goes to its end.
   const StopToken* Stop = nullptr;
 };
 

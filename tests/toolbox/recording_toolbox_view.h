@@ -47,10 +47,12 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   void StartRun(const TestPlan& options) override {
     ++runs;
     started.push_back(options);
+    stop.Reset();
     if (onlyRecordPlans) {
       behaviour->Finished({});
       return;
     }
+    if (runLeftToTheTest) return;
     toolbox::RunOutcome outcome = toolbox::RunToolboxTest(
         options,
         [this](toolbox::RunProgress progress) {
@@ -66,10 +68,14 @@ class RecordingToolboxView : public toolbox::ToolboxView {
     traces = outcome.Traces;
     behaviour->Finished(std::move(outcome));
   }
-  void RequestStop() override { stop.Request(); }
+  void RequestStop() override {
+    ++stopRequests;
+    stop.Request();
+  }
   void ShowProgress(int percent, const std::string& text) override {
     this->percent = percent;
     progressText = text;
+    bars.push_back({percent, text});
   }
   void ShowChart(const ChartModel& shown) override { chart = shown; }
   void ShowResults(const std::vector<std::string>& lines) override { results = lines; }
@@ -86,11 +92,19 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   int runs = 0;
   std::vector<TestPlan> started;  // each run's plan, as the window handed it on
   bool onlyRecordPlans = false;   // a run ends at once, as if nothing had been asked
+  bool runLeftToTheTest = false;  // a run goes on until the test calls Progress and Finished
   int progressReports = 0;
   std::function<void(const toolbox::RunProgress&)> onProgress;
   StopToken stop;
+  int stopRequests = 0;
   int percent = -1;
   std::string progressText;
+  struct Bar {
+    int Percent;
+    std::string Text;
+    bool operator==(const Bar&) const = default;
+  };
+  std::vector<Bar> bars;  // as shown, first to last
   ChartModel chart;
   std::vector<std::string> results;
   std::vector<PhaseTrace> traces;  // of the last run, as its outcome gave them
