@@ -189,7 +189,10 @@ void ToolboxWindow::CloseOnStopSignals() {
   });
 }
 
+// The window waits for the run's end, which may take a large file's removal: it says so first.
 void ToolboxWindow::closeEvent(QCloseEvent* event) {
+  behaviour_.StopClicked();
+  repaint();
   WaitForRun();
   behaviour_.Closed();
   event->accept();
