@@ -55,6 +55,9 @@ int ProgressPercent(const RunProgress& progress) {
 
 std::string ProgressText(const RunProgress& progress) {
   if (progress.Step == RunStep::Deleting) return "Testdatei wird gelöscht …";
+  // Before its first stretch, or where the system flushes a file only as a whole, the flush
+  // has no count to show.
+  if (progress.Step == RunStep::WritingBack && progress.Done == 0) return "Schreibcache leeren …";
   return ActivityText(progress) + ": " + GroupedNumber(static_cast<double>(progress.Done)) +
          " von " + MByteText(progress.Planned) + progress.Suffix;
 }

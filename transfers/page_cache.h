@@ -11,6 +11,9 @@ namespace durchsatz {
 // read must still go past the cache for it. 0 or the system's error number.
 os::IoStatus ForgetCachedPages(os::FileHandle file, bool& readMustBypass);
 
+// Whether WriteBackStretch does anything here: false where a file is flushed only as a whole.
+bool WritesBackInStretches();
+
 // Starts the write-back of the next stretch, [`ahead`, `ahead` + `bytes`), and waits until
 // the one before it, [`offset`, `offset` + `bytes`), is on the medium: a flush of many
 // gigabytes done in stretches that each take a moment, so that a stop is seen in between while

@@ -15,6 +15,8 @@ os::IoStatus ForgetCachedPages(os::FileHandle file, bool& readMustBypass) {
   return error == 0 ? os::IoStatus{} : os::StatusOfFailedCall(error);
 }
 
+bool WritesBackInStretches() { return true; }
+
 os::IoStatus WriteBackStretch(os::FileHandle file, std::int64_t offset, std::int64_t ahead,
                               std::int64_t bytes) {
   if (sync_file_range(file, ahead, bytes, SYNC_FILE_RANGE_WRITE) != 0 ||

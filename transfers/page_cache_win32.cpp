@@ -10,6 +10,8 @@ os::IoStatus ForgetCachedPages(os::FileHandle file, bool& readMustBypass) {
 }
 
 // Windows flushes a file only as a whole.
+bool WritesBackInStretches() { return false; }
+
 os::IoStatus WriteBackStretch(os::FileHandle, std::int64_t, std::int64_t, std::int64_t) {
   return {};
 }

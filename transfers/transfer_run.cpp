@@ -243,6 +243,7 @@ constexpr std::int64_t kWriteBackBlocks = 8;
 // the flushed blocks across the files. False when a stop ended it.
 bool WriteBack(const TransferPlan& plan, os::FileHandle file, const FileSpan& span,
                std::int64_t& done) {
+  if (!WritesBackInStretches()) return true;  // ForgetCachedPages flushes it whole
   const std::int64_t bytes = kWriteBackBlocks * kBlockBytes;
   for (std::int64_t block = span.First; block < span.End; block += kWriteBackBlocks) {
     const std::int64_t offset = (block - span.First) * kBlockBytes;

@@ -36,11 +36,12 @@ class ToolboxProgress : public ::testing::Test {
     behaviour_.FileEdited();
     view_.SetText(Control::Size, size);
   }
-  // The bar's texts as shown, without their share and time left, each once.
+  // The bar's texts as shown, without their counts, share and time left, each once.
   std::vector<std::string> Activities() const {
     std::vector<std::string> shown;
     for (const Bar& bar : view_.bars) {
-      const std::string activity = bar.Text.substr(0, bar.Text.find(':'));
+      std::string activity = bar.Text.substr(0, bar.Text.find(':'));
+      if (activity.ends_with(" …")) activity.resize(activity.size() - std::string(" …").size());
       if (shown.empty() || shown.back() != activity) shown.push_back(activity);
     }
     return shown;
@@ -99,6 +100,11 @@ TEST_F(ToolboxProgress, BarTextAndButtonsFollowEveryTransition) {
         {"write's end",
          progress(At(Phase::Write, 4000)),
          {100, "Schreiben: 4.000 von 4.000 MByte"},
+         false,
+         true},
+        {"flush begins",
+         progress(At(Phase::Write, 0, RunStep::WritingBack)),
+         {0, "Schreibcache leeren …"},
          false,
          true},
         {"flush",
@@ -166,7 +172,7 @@ TEST_F(ToolboxProgress, AVerifiedRunShowsEachStepAsItHappens) {
   EXPECT_TRUE(fs::is_empty(folder_.Path()));
   EXPECT_EQ(Activities(),
             (std::vector<std::string>{"Schreiben", "Schreibcache leeren", "Lesen und prüfen",
-                                      "Testdatei wird gelöscht …", "Fertig."}));
+                                      "Testdatei wird gelöscht", "Fertig."}));
   const auto shown = [&](const Bar& bar) {
     return std::find(view_.bars.begin(), view_.bars.end(), bar) != view_.bars.end();
   };
