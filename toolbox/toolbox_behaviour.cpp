@@ -262,9 +262,15 @@ void ToolboxBehaviour::Finished(RunOutcome outcome) {
   view_.SetEnabled(Control::Save, true);
 }
 
+// The one button to press next is enabled and focused before the others go grey, so that
+// the focus moves straight to it instead of through whatever follows in the tab order.
 void ToolboxBehaviour::SetRunning(bool running) {
+  const bool changed = running != running_;
   running_ = running;
   stopping_ = false;
+  const Control next = running ? Control::Stop : Control::Start;
+  view_.SetEnabled(next, true);
+  if (changed) view_.Focus(next);
   for (const Control control : {Control::Drive, Control::File, Control::ChooseFile, Control::Size,
                                 Control::Queue, Control::Direct, Control::Verify, Control::Start}) {
     view_.SetEnabled(control, !running);

@@ -24,6 +24,9 @@ class ToolboxView {
   virtual bool Checked(Control control) const = 0;
   virtual void SetChecked(Control control, bool checked) = 0;
   virtual void SetEnabled(Control control, bool enabled) = 0;
+  // Moves the keyboard focus to an enabled control: Stopp when a run starts, Start when it
+  // ends.
+  virtual void Focus(Control) {}
   virtual void ShowDrives(const std::vector<std::string>& entries, int chosen) = 0;
   // The file dialog; std::nullopt when it was cancelled.
   virtual std::optional<std::string> ChooseFile(const std::string& current) = 0;

@@ -25,12 +25,17 @@
 #include "session/plan/test_plan.h"
 #include "ui/chart_widget.h"
 #include "ui/toolbox_worker.h"
+#include "ui/window_accessibility.h"
 
 namespace {
 
 using durchsatz::toolbox::Control;
 using durchsatz::toolbox::ControlEntry;
 using durchsatz::toolbox::ControlKind;
+using durchsatz::toolbox::SpecOf;
+
+// A screen reader speaks the run's progress this often, not at every step the bar takes.
+constexpr int kProgressAnnouncementSeconds = 3;
 
 QWidget* CreateControl(const ControlEntry& entry, QWidget* parent) {
   const QString label = QString::fromUtf8(entry.KeyedLabel);
@@ -99,6 +104,8 @@ void ToolboxWindow::createControls() {
     widgets_[entry.Id] = widget;
   }
   static_cast<QLabel*>(Widget(Control::MemoryNote))->setStyleSheet("color: #a05000;");
+  static_cast<QPushButton*>(Widget(Control::Start))->setDefault(true);
+  PaceValueAnnouncements(Widget(Control::Progress), kProgressAnnouncementSeconds);
   static_cast<QPlainTextEdit*>(Widget(Control::Results))
       ->setMaximumHeight(fontMetrics().height() * 8);
 }
@@ -150,10 +157,14 @@ void ToolboxWindow::connectHandlers() {
     connect(static_cast<QPushButton*>(Widget(control)), &QPushButton::clicked, this,
             [&behaviour, handler = handler] { (behaviour.*handler)(); });
   }
-  // Enter starts and Escape stops wherever the focus is, as the buttons say.
+  // Enter presses the button that has the focus, elsewhere Start, the default button; Escape
+  // stops wherever the focus is.
   for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-    connect(new QShortcut(key, this), &QShortcut::activated, this,
-            [&behaviour] { behaviour.StartClicked(); });
+    connect(new QShortcut(key, this), &QShortcut::activated, this, [this] {
+      auto* focused = qobject_cast<QPushButton*>(focusWidget());
+      if (focused != nullptr && focused->isEnabled()) return focused->click();
+      behaviour_.StartClicked();
+    });
   }
   connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
           [&behaviour] { behaviour.StopClicked(); });
@@ -227,10 +238,19 @@ void ToolboxWindow::SetEnabled(Control control, bool enabled) {
   Widget(control)->setEnabled(enabled);
 }
 
+void ToolboxWindow::Focus(Control control) { Widget(control)->setFocus(); }
+
 void ToolboxWindow::ShowDrives(const std::vector<std::string>& entries, int chosen) {
   auto* box = static_cast<QComboBox*>(Widget(Control::Drive));
-  box->clear();
-  for (const std::string& entry : entries) box->addItem(QString::fromStdString(entry));
+  QStringList items;
+  for (const std::string& entry : entries) items << QString::fromStdString(entry);
+  // Made again for every change of mounts: an unchanged list is left as it is, unspoken.
+  QStringList shown;
+  for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+  if (items != shown) {
+    box->clear();
+    box->addItems(items);
+  }
   box->setCurrentIndex(chosen);
 }
 
@@ -299,5 +319,8 @@ void ToolboxWindow::ShowChart(const durchsatz::ChartModel& chart) {
 void ToolboxWindow::ShowResults(const std::vector<std::string>& lines) {
   QStringList text;
   for (const std::string& line : lines) text << QString::fromStdString(line);
-  static_cast<QPlainTextEdit*>(Widget(Control::Results))->setPlainText(text.join('\n'));
+  QWidget* results = Widget(Control::Results);
+  static_cast<QPlainTextEdit*>(results)->setPlainText(text.join('\n'));
+  AnnounceInName(results, QString::fromUtf8(SpecOf(Control::Results).AccessibleName),
+                 text.join(' '));
 }

@@ -49,6 +49,7 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   bool Checked(durchsatz::toolbox::Control control) const override;
   void SetChecked(durchsatz::toolbox::Control control, bool checked) override;
   void SetEnabled(durchsatz::toolbox::Control control, bool enabled) override;
+  void Focus(durchsatz::toolbox::Control control) override;
   void ShowDrives(const std::vector<std::string>& entries, int chosen) override;
   std::optional<std::string> ChooseFile(const std::string& current) override;
   std::optional<std::string> ChooseSaveBase() override;

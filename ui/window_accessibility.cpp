@@ -1,6 +1,12 @@
 #include "ui/window_accessibility.h"
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <map>
 
 #include "ui/link_label.h"
 #include "ui/main_window.h"
@@ -66,7 +72,64 @@ QAccessibleInterface* WindowAccessible(const QString&, QObject* object) {
   return nullptr;
 }
 
+struct PacedValue {
+  QPointer<QWidget> Widget;
+  qint64 Milliseconds = 0;
+  QElapsedTimer SinceLast;
+};
+
+std::map<const QObject*, PacedValue>& PacedValues() {
+  static std::map<const QObject*, PacedValue> paced;
+  return paced;
+}
+
+bool AtAnEnd(QAccessibleEvent* event) {
+  QAccessibleInterface* accessible = event->accessibleInterface();
+  QAccessibleValueInterface* value = accessible ? accessible->valueInterface() : nullptr;
+  if (value == nullptr) return true;
+  const QVariant now = static_cast<QAccessibleValueChangeEvent*>(event)->value();
+  return now == value->minimumValue() || now == value->maximumValue();
+}
+
+bool Paced(QAccessibleEvent* event) {
+  if (event->type() != QAccessible::ValueChanged) return false;
+  const auto found = PacedValues().find(event->object());
+  if (found == PacedValues().end() || found->second.Widget.isNull()) return false;
+  PacedValue& paced = found->second;
+  if (!AtAnEnd(event) && paced.SinceLast.isValid() &&
+      paced.SinceLast.elapsed() < paced.Milliseconds) {
+    return true;
+  }
+  paced.SinceLast.start();
+  return false;
+}
+
+QAccessible::UpdateHandler previousHandler = nullptr;
+
+// Qt calls the update handler instead of the platform's bridge, so it passes on what it keeps.
+void PacingUpdateHandler(QAccessibleEvent* event) {
+  if (Paced(event)) return;
+  if (previousHandler != nullptr) return previousHandler(event);
+  QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+  if (QPlatformAccessibility* bridge = platform ? platform->accessibility() : nullptr) {
+    bridge->notifyAccessibilityUpdate(event);
+  }
+}
+
 }  // namespace
+
+void PaceValueAnnouncements(QWidget* widget, int seconds) {
+  static const bool installed =
+      (previousHandler = QAccessible::installUpdateHandler(PacingUpdateHandler), true);
+  (void)installed;
+  auto& paced = PacedValues();
+  std::erase_if(paced, [](const auto& entry) { return entry.second.Widget.isNull(); });
+  paced[widget] = {widget, seconds * 1000LL, {}};
+}
+
+void AnnounceInName(QWidget* region, const QString& name, const QString& text) {
+  region->setAccessibleName(text.isEmpty() ? name : name + ": " + text);
+}
 
 void InstallWindowAccessibility() { QAccessible::installFactory(WindowAccessible); }
 

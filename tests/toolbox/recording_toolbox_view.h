@@ -34,6 +34,7 @@ class RecordingToolboxView : public toolbox::ToolboxView {
     }
   }
   void SetEnabled(toolbox::Control control, bool on) override { enabled[control] = on; }
+  void Focus(toolbox::Control control) override { focused.push_back({control, enabled[control]}); }
   void ShowDrives(const std::vector<std::string>& entries, int chosen) override {
     drives = entries;
     chosenDrive = chosen;
@@ -83,6 +84,7 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   toolbox::ToolboxBehaviour* behaviour = nullptr;
   std::map<toolbox::Control, std::string> texts;
   std::map<toolbox::Control, bool> enabled;
+  std::vector<std::pair<toolbox::Control, bool>> focused;  // each focus moved, and if enabled then
   std::set<toolbox::Control> checked;
   std::vector<std::string> drives;
   int chosenDrive = -2;

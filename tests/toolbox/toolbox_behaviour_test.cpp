@@ -532,6 +532,30 @@ TEST_F(ToolboxWindow, OpensOnTheHomeFoldersDrive) {
   EXPECT_FALSE(view_.enabled[Control::Save]) << "nothing ran yet";
 }
 
+TEST_F(ToolboxWindow, FocusGoesToStoppForTheRunAndBackToStartAfterIt) {
+  testing::Tmpfs tmpfs("4m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  using Moves = std::vector<std::pair<Control, bool>>;
+  const Moves aRun{{Control::Stop, true}, {Control::Start, true}};
+  struct Case {
+    const char* what;
+    std::string size;
+    Moves focused;
+  };
+  const Case cases[] = {
+      {"a completed run", "2", aRun},
+      {"a failed run", "8", aRun},  // more than the tmpfs holds
+      {"a refused start", "zwei", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.focused.clear();
+    Fill(tmpfs / "test.dat", c.size);
+    behaviour_.StartClicked();
+    EXPECT_EQ(view_.focused, c.focused);
+  }
+}
+
 // The entry the list has chosen, or "" when it chose none.
 std::string ChosenDrive(const testing::RecordingToolboxView& view) {
   if (view.chosenDrive < 0) return "";
@@ -543,7 +567,10 @@ TEST_F(ToolboxWindow, DriveListFollowsThePathAndTheMounts) {
   ASSERT_TRUE(outer.Mounted()) << outer.Error();
   const std::string inner = outer / "innen";
   fs::create_directory(inner);
-  const std::string disk = DriveText(ListDrives("")[*DriveOf(ListDrives(""), "/tmp")]);
+  const std::vector<Drive> drives = ListDrives("");
+  const Drive& temp = drives[*DriveOf(drives, fs::temp_directory_path().string())];
+  // Its free space changes as other tests write beside this one.
+  const std::string disk = temp.MountPoint + " (" + temp.Type + ", ";
   struct Case {
     const char* what;
     std::function<void()> change;

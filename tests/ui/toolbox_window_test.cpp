@@ -127,6 +127,22 @@ TEST_F(ExtendedWindow, AFileSystemMountedWhileTheWindowIsOpenAppearsInTheDriveLi
       << drives->currentText().toStdString();
 }
 
+// Enter presses the focused button, Start where none is; the focus follows the run.
+TEST_F(ExtendedWindow, TheKeyboardAloneStartsAndStopsARun) {
+  durchsatz::testing::SlowMedium medium(0, 20);
+  ASSERT_EQ(medium.Error(), "");
+  EXPECT_TRUE(static_cast<QPushButton*>(window_.Widget(Control::Start))->isDefault());
+  Fill(medium / "test.dat", "400");
+  Edit(Control::Size)->setFocus();
+  QTest::keyClick(Edit(Control::Size), Qt::Key_Return);
+  ASSERT_TRUE(window_.Running());
+  EXPECT_TRUE(window_.Widget(Control::Stop)->hasFocus());
+  QTest::keyClick(window_.Widget(Control::Stop), Qt::Key_Return);
+  ASSERT_TRUE(RunEnded(30));
+  EXPECT_TRUE(Results().contains("Abgebrochen.")) << Results().toStdString();
+  EXPECT_TRUE(window_.Widget(Control::Start)->hasFocus());
+}
+
 TEST_F(ExtendedWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
   durchsatz::testing::Tmpfs tmpfs("96m");
   ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
