@@ -57,15 +57,27 @@ std::vector<ChartPoint> SeriesPoints(const std::vector<double>& seconds, int spa
   if (blocks == 0 || spans < 1 || !(seconds.back() > 0)) return series;
   const double spanSeconds = seconds.back() / spans;
   const std::int64_t spanBlocks = std::max<std::int64_t>(kFewestSpanBlocks, 2 * blocks / spans);
+  std::vector<std::int64_t> ends;  // blocks done at the end of each span
   std::int64_t doneBefore = 0;
   for (std::int64_t done = 1; done <= blocks; ++done) {
     const double start = SecondsAt(seconds, doneBefore);
-    const double end = SecondsAt(seconds, done);
     // A span closes before the block that would take it past its share: that block's time is
     // mostly the wait for its bunch, which belongs with the bunch, not before it.
     const bool full = done == blocks || SecondsAt(seconds, done + 1) - start > spanSeconds ||
                       done - doneBefore >= spanBlocks;
-    if (!full || !(end > start)) continue;
+    if (!full || !(SecondsAt(seconds, done) > start)) continue;
+    ends.push_back(done);
+    doneBefore = done;
+  }
+  // What is left after the last whole span is too short to stand alone: a few last blocks
+  // would make a spike of their own.
+  if (ends.size() >= 2 &&
+      SecondsAt(seconds, ends.back()) - SecondsAt(seconds, ends.end()[-2]) < spanSeconds / 2) {
+    ends.erase(ends.end() - 2);
+  }
+  doneBefore = 0;
+  for (const std::int64_t done : ends) {
+    const double start = SecondsAt(seconds, doneBefore), end = SecondsAt(seconds, done);
     ChartPoint point{static_cast<double>(doneBefore + done) / 2,
                      static_cast<double>(done - doneBefore) / (end - start), 0, 0};
     Band(seconds, doneBefore, done, end - start, point);

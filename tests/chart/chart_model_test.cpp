@@ -85,6 +85,7 @@ TEST(ChartModel, CurveOfBunchedBlocksStaysAtTheirRate) {
       {"bunches of 7", Bunched(2000, 7, 0.0055)},
       {"bunches of 64", Bunched(4096, 64, 0.02)},
       {"steady", Steady(2000, 543)},
+      {"the last few blocks read ahead", Steady(2010, 500, 2004, 50000)},
       {"short phase", Steady(30, 90)},
   };
   for (const Case& c : cases) {
