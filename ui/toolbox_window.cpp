@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSocketNotifier>
 #include <QSpinBox>
@@ -33,6 +35,13 @@ using durchsatz::toolbox::Control;
 using durchsatz::toolbox::ControlEntry;
 using durchsatz::toolbox::ControlKind;
 using durchsatz::toolbox::SpecOf;
+
+// Client size in device-independent pixels; at a scale factor of 2 that is 1720 × 1280
+// pixels, more than many screens have.
+constexpr QSize kWantedSize(860, 640);
+
+// More than the frames window managers draw, in device-independent pixels.
+constexpr QMargins kFrameAllowance(8, 40, 8, 8);
 
 // A screen reader speaks the run's progress this often, not at every step the bar takes.
 constexpr int kProgressAnnouncementSeconds = 3;
@@ -138,7 +147,33 @@ void ToolboxWindow::placeControls() {
   window->addWidget(Widget(Control::Progress));
   window->addWidget(Widget(Control::Chart), 1);
   window->addWidget(Widget(Control::Results));
-  resize(860, 640);
+  fitToScreen(kFrameAllowance);
+}
+
+// Before the window manager frames the window its frame is unknown, so room is left for a
+// large one; it is fitted once more when the frame is known, if the window moves then.
+void ToolboxWindow::fitToScreen(const QMargins& frame) {
+  const QScreen* shown = screen();
+  if (shown == nullptr) return resize(kWantedSize);
+  setGeometry(WithinScreen(kWantedSize, frame, shown->availableGeometry()));
+}
+
+void ToolboxWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (fittedToFrame_) return;
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (frame.isNull()) return;
+  fittedToFrame_ = true;
+  fitToScreen(frame);
+}
+
+QRect WithinScreen(const QSize& wanted, const QMargins& frame, const QRect& available) {
+  QRect outer(QPoint(), wanted.grownBy(frame).boundedTo(available.size()));
+  outer.moveCenter(available.center());
+  return outer.marginsRemoved(frame);
 }
 
 void ToolboxWindow::connectHandlers() {

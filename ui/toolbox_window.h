@@ -7,6 +7,9 @@
 #include "os/owned_file.h"
 #include "toolbox/toolbox_behaviour.h"
 
+#include <QMargins>
+#include <QRect>
+
 class ChartWidget;
 class QComboBox;
 class QLabel;
@@ -36,12 +39,14 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void createControls();
   void placeControls();
   void connectHandlers();
   void watchMounts();
+  void fitToScreen(const QMargins& frame);
   void WaitForRun();
 
   std::string Text(durchsatz::toolbox::Control control) const override;
@@ -66,5 +71,11 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   durchsatz::StopToken stop_;
   QThread* thread_ = nullptr;
   durchsatz::os::OwnedFile mountTable_;
-  std::unique_ptr<QSocketNotifier> mountWatch_;  // goes before the descriptor it watches
+  std::unique_ptr<QSocketNotifier> mountWatch_;
+  bool fittedToFrame_ = false;  // goes before the descriptor it watches
 };
+
+// Where a window of the wanted client size goes, given its frame and the screen's available
+// area: as wanted where the framed window fits, else as large as the area allows; centred in
+// the area either way. The client geometry.
+QRect WithinScreen(const QSize& wanted, const QMargins& frame, const QRect& available);

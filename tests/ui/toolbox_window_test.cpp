@@ -143,6 +143,33 @@ TEST_F(ExtendedWindow, TheKeyboardAloneStartsAndStopsARun) {
   EXPECT_TRUE(window_.Widget(Control::Start)->hasFocus());
 }
 
+TEST(ExtendedWindowPlace, WithinTheScreenAndCentredTakingItsFrameIntoAccount) {
+  struct Case {
+    const char* what;
+    QRect available;
+    QMargins frame;
+    QRect client;
+  };
+  const Case cases[] = {
+      {"room to spare", {0, 0, 1920, 1080}, {1, 20, 1, 1}, {530, 229, 860, 640}},
+      {"unframed yet", {0, 0, 1920, 1080}, {}, {530, 220, 860, 640}},
+      {"too narrow and too low", {0, 0, 800, 600}, {1, 20, 1, 1}, {1, 20, 798, 579}},
+      {"an area beside a panel", {0, 30, 1024, 570}, {1, 20, 1, 1}, {82, 50, 860, 549}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect client = WithinScreen({860, 640}, c.frame, c.available);
+    EXPECT_EQ(client, c.client);
+    EXPECT_TRUE(c.available.contains(client.marginsAdded(c.frame)));
+  }
+}
+
+TEST_F(ExtendedWindow, FitsASmallScreen) {
+  const QSize least = window_.minimumSizeHint();
+  EXPECT_LE(least.width(), 800);
+  EXPECT_LE(least.height(), 560);
+}
+
 TEST_F(ExtendedWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
   durchsatz::testing::Tmpfs tmpfs("96m");
   ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
