@@ -109,15 +109,41 @@ std::optional<std::string> Known(std::string text) {
   return text;
 }
 
+Placement PlacementOf(const std::string& path) {
+  return {Known(session_os::FileSystemType(path)), Known(session_os::DeviceName(path))};
+}
+
+JsonInput InputOf(const TestPlan& plan, const os::LocalDateTime& started, const Placement& place,
+                  const std::vector<RunRecord>& runs, const RunEnd& end) {
+  return {.Options = plan,
+          .Started = started,
+          .Place = place,
+          .Runs = runs,
+          .Failure = end.Failure ? &*end.Failure : nullptr,
+          .FileRemoved = end.Left.Removed > 0,
+          .Files = end.Files,
+          .Engine = end.Engine,
+          .Traces = &end.Traces};
+}
+
 }  // namespace
 
 std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
                          const std::vector<RunRecord>& runs, const RunEnd& end,
                          const std::vector<TimedPhaseRecord>* timed) {
-  const Placement place{Known(session_os::FileSystemType(plan.Path)),
-                        Known(session_os::DeviceName(plan.Path))};
-  return JsonReport({plan, started, place, runs, end.Failure ? &*end.Failure : nullptr,
-                     end.Left.Removed > 0, end.Files, end.Engine, &end.Traces, timed});
+  const Placement place = PlacementOf(plan.Path);
+  JsonInput input = InputOf(plan, started, place, runs, end);
+  input.Timed = timed;
+  return JsonReport(input);
+}
+
+std::string WindowJsonReport(const TestPlan& plan, const os::LocalDateTime& started,
+                             const std::vector<RunRecord>& runs, const RunEnd& end, bool stopped) {
+  const Placement place = PlacementOf(plan.Path);
+  JsonInput input = InputOf(plan, started, place, runs, end);
+  input.Program = "durchsatz";
+  input.Stopped = stopped;
+  return JsonReport(input);
 }
 
 std::string Iso8601(const os::LocalDateTime& time) {
@@ -131,7 +157,7 @@ std::string Iso8601(const os::LocalDateTime& time) {
 
 std::string JsonReport(const JsonInput& input) {
   const TestPlan& options = input.Options;
-  Json report = {{"program", "durchsatz-cli"},
+  Json report = {{"program", input.Program},
                  {"version", DURCHSATZ_VERSION},
                  {"path", options.Path},
                  {"path_not_utf8", !IsUtf8(options.Path)},
@@ -146,6 +172,7 @@ std::string JsonReport(const JsonInput& input) {
                  {"read", SpreadJson(input.Runs, &RunRecord::Read)},
                  {"error", input.Failure != nullptr ? FailureJson(*input.Failure, input.FileRemoved)
                                                     : Json()}};
+  if (input.Stopped) report["stopped"] = *input.Stopped;
   report["queue_depth"] = options.QueueDepth;
   report["engine"] = input.Engine.empty() ? Json() : Json(input.Engine);
   report["data"] = options.RandomData ? "random" : "zero";

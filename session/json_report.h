@@ -32,6 +32,10 @@ struct JsonInput {
   std::string Engine;  // what moved the blocks; empty before any did
   const std::vector<PhaseTrace>* Traces = nullptr;       // each block's time, of the queued runs
   const std::vector<TimedPhaseRecord>* Timed = nullptr;  // set when time-based phases ran
+  const char* Program = "durchsatz-cli";                 // who wrote the object
+  // Whether the user stopped the run, for the extended window's saved result; the command
+  // line's object has no such field.
+  std::optional<bool> Stopped = std::nullopt;
 };
 
 std::string JsonReport(const JsonInput& input);
@@ -41,6 +45,12 @@ std::string JsonReport(const JsonInput& input);
 std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
                          const std::vector<RunRecord>& runs, const RunEnd& end,
                          const std::vector<TimedPhaseRecord>* timed = nullptr);
+
+// The object the extended window saves for its run: named for the window ("durchsatz"), and
+// saying whether the user stopped the run, so that a stopped run does not read as one that
+// measured nothing.
+std::string WindowJsonReport(const TestPlan& plan, const os::LocalDateTime& started,
+                             const std::vector<RunRecord>& runs, const RunEnd& end, bool stopped);
 
 // "2026-12-15T10:20:30+01:00"
 std::string Iso8601(const os::LocalDateTime& time);

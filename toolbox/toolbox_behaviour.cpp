@@ -62,6 +62,26 @@ std::string ProgressText(const RunProgress& progress) {
          " von " + MByteText(progress.Planned) + progress.Suffix;
 }
 
+constexpr const char* kSavedExtensions[] = {".csv", ".svg", ".json"};
+
+// What to ask before "Speichern …" replaces files someone may still need, such as an earlier
+// run's; empty when none of the three is there. A name that is no regular file is left to the
+// saving, which refuses it.
+std::string ReplaceQuestion(const std::string& base) {
+  std::vector<std::string> there;
+  for (const char* extension : kSavedExtensions) {
+    if (os::RegularFileSize(base + extension))
+      there.push_back("„" + ShownPath(base + extension) + "“");
+  }
+  if (there.empty()) return "";
+  if (there.size() == 1)
+    return "Die Datei " + there[0] + " gibt es bereits. Soll sie ersetzt werden?";
+  std::string named = there[0];
+  for (std::size_t at = 1; at + 1 < there.size(); ++at) named += ", " + there[at];
+  return "Die Dateien " + named + " und " + there.back() +
+         " gibt es bereits. Sollen sie ersetzt werden?";
+}
+
 }  // namespace
 
 ToolboxBehaviour::ToolboxBehaviour(ToolboxView& view, std::string homeFolder,
@@ -225,13 +245,17 @@ void ToolboxBehaviour::StopClicked() {
 
 void ToolboxBehaviour::SaveClicked() {
   if (!last_ || running_) return;
-  if (const std::optional<std::string> base = view_.ChooseSaveBase()) {
-    const std::vector<std::string> failures = SaveOutcome(*last_, *base);
-    std::vector<std::string> lines = ResultLines(*last_);
-    lines.insert(lines.end(), failures.begin(), failures.end());
-    if (failures.empty()) lines.push_back("Gespeichert: " + ShownPath(*base) + ".csv, .svg, .json");
-    view_.ShowResults(lines);
+  const std::optional<std::string> base = view_.ChooseSaveBase();
+  if (!base) return;
+  if (const std::string question = ReplaceQuestion(*base);
+      !question.empty() && !view_.AskYesNo(question)) {
+    return;
   }
+  const std::vector<std::string> failures = SaveOutcome(*last_, *base);
+  std::vector<std::string> lines = ResultLines(*last_);
+  lines.insert(lines.end(), failures.begin(), failures.end());
+  if (failures.empty()) lines.push_back("Gespeichert: " + ShownPath(*base) + ".csv, .svg, .json");
+  view_.ShowResults(lines);
 }
 
 // The bar and its text tell the same: the share of the phase or step that runs, named.
@@ -322,7 +346,8 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   std::vector<RunRecord> runs;
   if (outcome.Record) runs.push_back(*outcome.Record);
   std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started);
-  if (!json.Commit(JsonReportOf(options, outcome.Started, runs, outcome) + "\n")) {
+  if (!json.Commit(WindowJsonReport(options, outcome.Started, runs, outcome, outcome.Stopped) +
+                   "\n")) {
     failures.push_back("Die Datei „" + ShownPath(base) +
                        ".json“ ließ sich nicht schreiben: " + json.Error() + ".");
   }

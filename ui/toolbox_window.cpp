@@ -298,9 +298,10 @@ std::optional<std::string> ToolboxWindow::ChooseFile(const std::string& current)
 }
 
 std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
-  const QString chosen =
-      QFileDialog::getSaveFileName(this, "Verlauf, Bild und Ergebnis speichern",
-                                   QDir::homePath() + "/durchsatz", "Verlauf (*.csv *.svg *.json)");
+  // No question of the dialog's own: the window asks once about all three files it replaces.
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, "Verlauf, Bild und Ergebnis speichern", QDir::homePath() + "/durchsatz",
+      "Verlauf (*.csv *.svg *.json)", nullptr, QFileDialog::DontConfirmOverwrite);
   if (chosen.isEmpty()) return std::nullopt;
   QString base = chosen;
   for (const char* extension : {".csv", ".svg", ".json"}) {

@@ -450,10 +450,101 @@ TEST_F(ToolboxWindow, SavedFilesAreTheCommandLinesFormats) {
   EXPECT_EQ(std::system(("xmllint --noout '" + folder / "lauf.svg" + "'").c_str()), 0);
   EXPECT_NE(Contents(folder / "lauf.svg").find("<polyline"), std::string::npos);
   const auto json = nlohmann::json::parse(Contents(folder / "lauf.json"));
+  EXPECT_EQ(json["program"], "durchsatz") << "the window, not the command line";
+  EXPECT_FALSE(json["stopped"].get<bool>());
   EXPECT_EQ(json["size_mib"], 30);
   EXPECT_EQ(json["runs"].size(), 1u);
   EXPECT_TRUE(json["runs"][0]["verify"]["sound"].get<bool>()) << json.dump();
   EXPECT_NE(Joined(view_.results).find("Gespeichert: "), std::string::npos);
+}
+
+// An earlier run's files under the chosen name are someone's results: replaced only after "Ja".
+TEST_F(ToolboxWindow, SavingAsksBeforeReplacingAnyOfTheThreeFiles) {
+  testing::TempFolder folder;
+  Fill(folder / "test.dat", "3");
+  behaviour_.StartClicked();
+  const std::string base = folder / "lauf";
+  const std::string earlier = "frühere Ergebnisse";
+  struct Case {
+    std::vector<std::string> there;  // extensions of the files already at the name
+    bool yes;
+    std::string asked;
+  };
+  const Case cases[] = {
+      {{}, false, ""},
+      {{".json"}, false, "Die Datei „" + base + ".json“ gibt es bereits. Soll sie ersetzt werden?"},
+      {{".csv", ".svg"},
+       true,
+       "Die Dateien „" + base + ".csv“ und „" + base +
+           ".svg“ gibt es bereits. Sollen sie ersetzt werden?"},
+      {{".csv", ".svg", ".json"},
+       false,
+       "Die Dateien „" + base + ".csv“, „" + base + ".svg“ und „" + base +
+           ".json“ gibt es bereits. Sollen sie ersetzt werden?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    for (const char* extension : {".csv", ".svg", ".json"}) fs::remove(base + extension);
+    for (const std::string& extension : c.there) std::ofstream(base + extension) << earlier;
+    view_.questions.clear();
+    view_.results.clear();
+    view_.answerYes = c.yes;
+    view_.saveBase = base;
+    behaviour_.SaveClicked();
+    EXPECT_EQ(view_.questions,
+              c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
+    const bool saved = c.asked.empty() || c.yes;
+    for (const char* extension : {".csv", ".svg", ".json"}) {
+      SCOPED_TRACE(extension);
+      const bool wasThere = std::find(c.there.begin(), c.there.end(), extension) != c.there.end();
+      EXPECT_EQ(fs::exists(base + extension), saved || wasThere);
+      if (wasThere) {
+        EXPECT_EQ(Contents(base + extension) == earlier, !saved);
+      }
+    }
+    EXPECT_EQ(Joined(view_.results).find("Gespeichert: ") != std::string::npos, saved);
+  }
+}
+
+// A stopped or failed run is saved as what it was, not as a run that measured nothing.
+TEST_F(ToolboxWindow, SavedResultSaysHowTheRunEnded) {
+  testing::TempFolder folder;
+  testing::Tmpfs tmpfs("8m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  struct Case {
+    std::string name, file, size;
+    bool stop, stopped, failed;
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {"completed", folder / "test.dat", "3", false, false, false, 1},
+      {"stopped", folder / "test.dat", "4000", true, true, false, 0},
+      {"failed", tmpfs / "test.dat", "20", false, false, true, 0},  // 8 MiB hold no 20 blocks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(c.file, c.size);
+    view_.onProgress = [this, &c](const RunProgress&) {
+      if (c.stop) behaviour_.StopClicked();
+    };
+    view_.stop.Reset();
+    behaviour_.StartClicked();
+    view_.saveBase = folder / c.name;
+    behaviour_.SaveClicked();
+    ASSERT_NE(Joined(view_.results).find("Gespeichert: "), std::string::npos)
+        << Joined(view_.results);
+    const auto json = nlohmann::json::parse(Contents(folder / (c.name + ".json")));
+    EXPECT_EQ(json["program"], "durchsatz");
+    EXPECT_EQ(json["stopped"], c.stopped) << json.dump();
+    EXPECT_EQ(json["runs"].size(), c.runs);
+    ASSERT_EQ(json["error"].is_object(), c.failed) << json.dump();
+    if (c.failed) {
+      EXPECT_NE(json["error"]["message"].get<std::string>().find("E/A-Fehler 112"),
+                std::string::npos)
+          << json.dump();
+      EXPECT_TRUE(json["error"]["test_file_removed"].get<bool>());
+    }
+  }
 }
 
 // "Speichern …" under a name whose file is a link to a pipe or a device writes nothing into

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 #include "toolbox/toolbox_controls.h"
@@ -106,17 +107,21 @@ void SavePicture(HWND window, const std::string& path) {
 }
 
 // Answers the next dialog with that caption the window opens while the test serves it: a
-// timer of the test's thread runs inside the dialog's own loop.
+// timer of the test's thread runs inside the dialog's own loop. Several answerers wait beside
+// each other for dialogs that follow one another.
 class DialogAnswerer {
  public:
-  DialogAnswerer(const std::wstring& caption, std::function<void(HWND)> answer)
-      : caption_(caption), answer_(std::move(answer)) {
-    current_ = this;
+  // `fits`: whether a dialog of that caption is the one to answer.
+  DialogAnswerer(
+      const std::wstring& caption, std::function<void(HWND)> answer,
+      std::function<bool(HWND)> fits = [](HWND) { return true; })
+      : caption_(caption), answer_(std::move(answer)), fits_(std::move(fits)) {
+    waiting_.push_back(this);
     timer_ = SetTimer(nullptr, 0, 100, Tick);
   }
   ~DialogAnswerer() {
     KillTimer(nullptr, timer_);
-    current_ = nullptr;
+    std::erase(waiting_, this);
   }
   DialogAnswerer(const DialogAnswerer&) = delete;
   DialogAnswerer& operator=(const DialogAnswerer&) = delete;
@@ -125,17 +130,22 @@ class DialogAnswerer {
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    DialogAnswerer* self = current_;
-    if (self == nullptr || self->answered) return;
-    const HWND dialog = FindWindowW(L"#32770", self->caption_.c_str());
-    if (dialog == nullptr || !IsWindowVisible(dialog)) return;
-    self->answered = true;
-    self->answer_(dialog);
+    for (DialogAnswerer* self : std::vector<DialogAnswerer*>(waiting_)) {
+      if (self->answered) continue;
+      HWND dialog = nullptr;
+      while ((dialog = FindWindowExW(nullptr, dialog, L"#32770", self->caption_.c_str()))) {
+        if (!IsWindowVisible(dialog) || !self->fits_(dialog)) continue;
+        self->answered = true;
+        self->answer_(dialog);
+        break;
+      }
+    }
   }
 
-  static inline DialogAnswerer* current_ = nullptr;
+  static inline std::vector<DialogAnswerer*> waiting_;
   std::wstring caption_;
   std::function<void(HWND)> answer_;
+  std::function<bool(HWND)> fits_;
   UINT_PTR timer_ = 0;
 };
 
@@ -363,9 +373,49 @@ TEST_F(ExtendedWindow, SaveWritesTheCommandLinesFormats) {
             0u);
   EXPECT_NE(ContentsOf(base + ".svg").find("<svg"), std::string::npos);
   const std::string json = ContentsOf(base + ".json");
-  EXPECT_EQ(json.rfind("{", 0), 0u);
+  EXPECT_EQ(json.rfind("{\"program\":\"durchsatz\",", 0), 0u) << json;
   EXPECT_NE(json.find("\"write\""), std::string::npos);
   EXPECT_FALSE(fs::exists(base + ".csv.csv"));
+
+  // The same name again: one question, the window's, and "Nein" keeps the three files.
+  std::string question;
+  DialogAnswerer again(L"Verlauf, Bild und Ergebnis speichern", [&](HWND dialog) {
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13,
+                 reinterpret_cast<LPARAM>(WideText(base + ".csv").c_str()));
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1,
+                 reinterpret_cast<LPARAM>(WideText(base + ".csv").c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  // A question of the file dialog's own would ask a second time; answered "Nein" and the
+  // dialog cancelled, so that it fails the test instead of waiting for a click.
+  DialogAnswerer dialogsOwn(
+      L"Verlauf, Bild und Ergebnis speichern",
+      [](HWND box) {
+        const HWND dialog = GetWindow(box, GW_OWNER);
+        SendMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      },
+      [](HWND box) { return GetDlgItem(box, IDNO) != nullptr; });
+  DialogAnswerer nein(WideText(durchsatz::toolbox::kWindowTitle), [&](HWND box) {
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM found) {
+          const std::string text = TextOf(child);
+          if (text.find("gibt es bereits") != std::string::npos) {
+            *reinterpret_cast<std::string*>(found) = text;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&question));
+    SendMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+  });
+  Click(Control::Save);
+  ASSERT_TRUE(again.answered);
+  EXPECT_FALSE(dialogsOwn.answered);
+  ASSERT_TRUE(nein.answered) << Results();
+  EXPECT_EQ(question, "Die Dateien „" + base + ".csv“, „" + base + ".svg“ und „" + base +
+                          ".json“ gibt es bereits. Sollen sie ersetzt werden?");
+  EXPECT_EQ(ContentsOf(base + ".json"), json);
 }
 
 // A small tmpfs that the test's wrapper mounts: the run fails there, says so and leaves

@@ -453,10 +453,10 @@ std::optional<std::string> ToolboxWindow::ChooseFile(const std::string& current)
 
 std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
   const std::string home = HomeFolder();
-  auto chosen =
-      SaveDialog(window_, L"Verlauf, Bild und Ergebnis speichern",
-                 WideText(home.empty() ? "durchsatz" : home + "\\durchsatz"),
-                 L"Verlauf (*.csv;*.svg;*.json)\0*.csv;*.svg;*.json\0", OFN_OVERWRITEPROMPT);
+  // No question of the dialog's own: the window asks once about all three files it replaces.
+  auto chosen = SaveDialog(window_, L"Verlauf, Bild und Ergebnis speichern",
+                           WideText(home.empty() ? "durchsatz" : home + "\\durchsatz"),
+                           L"Verlauf (*.csv;*.svg;*.json)\0*.csv;*.svg;*.json\0", 0);
   if (!chosen) return std::nullopt;
   for (const std::string extension : {".csv", ".svg", ".json"}) {
     if (chosen->size() > extension.size() &&
