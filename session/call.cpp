@@ -18,6 +18,7 @@
 #include "session/os/interrupt.h"
 #include "session/os/os.h"
 #include "session/plan/access_options.h"
+#include "session/plan/text_wrap.h"
 #include "session/report.h"
 #include "session/test_series.h"
 #include "session/timed_session.h"
@@ -61,11 +62,17 @@ std::string UsageRefusal(const TestPlan& options, const os::Takeover& seen) {
   return "";
 }
 
+constexpr const char* kBypassRefused =
+    "Dieses Dateisystem kann den Seitencache nicht umgehen (--direct).";
+// The profile bypasses the cache without being asked, so the refusal says what to do instead.
+constexpr const char* kProfileBypassRefused =
+    "Dieses Dateisystem kann den Seitencache nicht umgehen (--profile tut das ohne --cache); "
+    "mit --cache misst das Profil über den Seitencache.";
+
 void ReportEnd(const TestPlan& options, const SessionOutcome& outcome, CallDisplay& display) {
   if (outcome.Failure) {
-    display.ShowFailure(
-        FailureLine(options, *outcome.Failure,
-                    "Dieses Dateisystem kann den Seitencache nicht umgehen (--direct)."));
+    display.ShowFailure(FailureLine(options, *outcome.Failure,
+                                    options.Profile ? kProfileBypassRefused : kBypassRefused));
   }
   if (outcome.InterruptExitCode == session_os::kReaderGoneExitCode) {
     display.ShowFailure("Abgebrochen: Die Ausgabe wird nicht mehr gelesen.");
@@ -85,7 +92,13 @@ void ReportText(const TestPlan& options, const SessionOutcome& outcome, CallDisp
   }
   std::string note = CacheNote(outcome.Runs, "--direct");
   if (!outcome.Timed.empty()) {
-    note = PageCacheNote(std::int64_t{options.Size} * 1048576, session_os::PhysicalMemoryBytes());
+    const std::int64_t fileBytes = std::int64_t{options.Size} * 1048576;
+    const std::int64_t memoryBytes = session_os::PhysicalMemoryBytes();
+    note = options.Profile ? PageCacheNote(fileBytes, memoryBytes, "mit --cache")
+                           : PageCacheNote(fileBytes, memoryBytes);
+    // The profile's lines stand beside its table, which is as wide as a console.
+    if (options.Profile && !note.empty()) note = Wrapped("", 0, note);
+    if (options.Profile && !note.empty()) note.pop_back();
   }
   if (!options.Direct && !note.empty()) display.ShowNote(note);
 }
@@ -93,7 +106,8 @@ void ReportText(const TestPlan& options, const SessionOutcome& outcome, CallDisp
 void ReportJson(const TestPlan& options, const os::LocalDateTime& started,
                 const SessionOutcome& outcome, CallDisplay& display) {
   display.ShowReportLine(JsonReportOf(options, started, outcome.Runs, outcome,
-                                      WantsTimedPhases(options) ? &outcome.Timed : nullptr));
+                                      WantsTimedPhases(options) ? &outcome.Timed : nullptr,
+                                      options.Profile ? &outcome.Profile : nullptr));
 }
 
 bool AnyDamaged(const std::vector<RunRecord>& runs) {

@@ -130,10 +130,12 @@ JsonInput InputOf(const TestPlan& plan, const os::LocalDateTime& started, const 
 
 std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
                          const std::vector<RunRecord>& runs, const RunEnd& end,
-                         const std::vector<TimedPhaseRecord>* timed) {
+                         const std::vector<TimedPhaseRecord>* timed,
+                         const std::vector<ProfileRow>* profile) {
   const Placement place = PlacementOf(plan.Path);
   JsonInput input = InputOf(plan, started, place, runs, end);
   input.Timed = timed;
+  input.Profile = profile;
   return JsonReport(input);
 }
 
@@ -185,7 +187,15 @@ std::string JsonReport(const JsonInput& input) {
   }
   if (input.Timed != nullptr) {
     report["phases"] = TimedPhasesJson(*input.Timed, false);
-    if (options.Profile) report["profile"] = TimedPhasesJson(*input.Timed, true);
+    if (options.Profile) {
+      report["profile"] = TimedPhasesJson(*input.Timed, true);
+      report["profile_settings"] = {{"preset", options.Preset},
+                                    {"passes", options.Runs},
+                                    {"statistic", options.Best ? "best" : "median"},
+                                    {"seconds", options.Seconds}};
+      report["profile_table"] =
+          input.Profile != nullptr ? ProfileTableJson(*input.Profile, options.Best) : Json();
+    }
   }
   return report.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

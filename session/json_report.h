@@ -36,15 +36,17 @@ struct JsonInput {
   // Whether the user stopped the run, for the extended window's saved result; the command
   // line's object has no such field.
   std::optional<bool> Stopped = std::nullopt;
+  const std::vector<ProfileRow>* Profile = nullptr;  // set when the profile ran
 };
 
 std::string JsonReport(const JsonInput& input);
 
 // The object of a run that ended so, its test file's place asked of the system now. `timed`
-// is set when time-based phases ran.
+// is set when time-based phases ran, `profile` when they were the profile's.
 std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
                          const std::vector<RunRecord>& runs, const RunEnd& end,
-                         const std::vector<TimedPhaseRecord>* timed = nullptr);
+                         const std::vector<TimedPhaseRecord>* timed = nullptr,
+                         const std::vector<ProfileRow>* profile = nullptr);
 
 // The object the extended window saves for its run: named for the window ("durchsatz"), and
 // saying whether the user stopped the run, so that a stopped run does not read as one that

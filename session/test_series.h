@@ -19,6 +19,7 @@ struct SessionOutcome : RunEnd {
   std::vector<RunRecord> Runs;          // the runs that completed
   int InterruptExitCode = 0;            // not 0 when the user stopped the tests
   std::vector<TimedPhaseRecord> Timed;  // the time-based phases measured
+  std::vector<ProfileRow> Profile;      // the profile's rows and their passes
 };
 
 // Runs the tests the options ask for, one after another, until one fails or the user stops

@@ -1,5 +1,6 @@
 #include "session/timed_session.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -9,6 +10,7 @@
 #include "os/os.h"
 #include "session/os/interrupt.h"
 #include "session/plan/access_options.h"
+#include "session/plan/profile_presets.h"
 #include "session/transfers.h"
 #include "trace/block_times.h"
 #include "transfers/drive_profile.h"
@@ -45,7 +47,8 @@ TimedRunPlan TimedPlanOf(const TestPlan& options) {
   plan.Existing = options.Existing;
   plan.Seconds = options.Seconds;
   plan.OncePerBlock = !options.Profile && !options.RandomAccess && !options.SecondsGiven;
-  plan.PauseSeconds = options.Profile ? kProfilePauseSeconds : 0;
+  // A pause longer than the phase before it would have little left to let settle.
+  plan.PauseSeconds = options.Profile ? std::min(kProfilePauseSeconds, options.Seconds) : 0;
   plan.Seed = std::random_device()();
   if (!options.Profile) plan.Phases = PhasesOf(options);
   return plan;
@@ -105,19 +108,24 @@ std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseS
   return name + DecimalNumber(seconds, 1) + " von " + DecimalNumber(plan.Seconds, 1) + " s";
 }
 
+// The rows of the plan's preset, as the phases know them.
+std::vector<ProfileRow> ProfileRowsOf(const TestPlan& options) {
+  std::vector<TimedPhaseShape> shapes;
+  for (const ProfileRowShape& row : PresetNamed(options.Preset).Rows) {
+    shapes.push_back({row.Random ? Access::Random : Access::Sequential, row.BlockBytes,
+                      row.QueueDepth, row.Threads, 100});
+  }
+  return ProfileRowsOf(shapes);
+}
+
 class TimedSession {
  public:
   TimedSession(const TestPlan& options, SessionDisplay& display)
       : options_(options), plan_(TimedPlanOf(options)), display_(display) {
-    if (options.Profile) rows_ = ProfileRows();
     shapes_ = plan_.Phases;
     if (options.Profile) {
-      for (const int readPercent : {100, 0}) {
-        for (const ProfileRow& row : rows_) {
-          shapes_.push_back(row.Shape);
-          shapes_.back().ReadPercent = readPercent;
-        }
-      }
+      rows_ = ProfileRowsOf(options);
+      shapes_ = ProfilePhases(rows_, options.Runs);
     }
     plan_.FileCreated = [this](const MadeFile& file) {
       made_.Add(file);
@@ -132,15 +140,22 @@ class TimedSession {
 
   SessionOutcome Run() {
     RunToEnd(outcome_, made_, [this] {
-      const bool completed = options_.Profile ? RunProfile(plan_, rows_) : RunTimedPhases(plan_);
+      const bool completed =
+          options_.Profile ? RunProfile(plan_, rows_, options_.Runs) : RunTimedPhases(plan_);
       if (completed) made_ = MadeFiles();  // the run deleted them
     });
     display_.ClearProgress();
     if (options_.Profile && !options_.Json) {
-      for (const std::string& line : ProfileTableLines(rows_)) display_.ShowResultLine(line);
+      for (const std::string& line : ProfileHeadLines(options_)) display_.ShowResultLine(line);
+      for (const std::string& line : ProfileTableLines(rows_, options_.Best)) {
+        display_.ShowResultLine(line);
+      }
     }
+    if (options_.Profile) outcome_.Profile = rows_;
+    // A profile's phases of one kind are numbered as they ran: row by row, pass after pass.
     outcome_.Traces = trace_.Phases(shapes_, [this](int phase) {
-      return options_.Profile ? phase % static_cast<int>(rows_.size()) + 1 : 1;
+      const int perKind = static_cast<int>(rows_.size()) * options_.Runs;
+      return options_.Profile ? phase % perKind + 1 : 1;
     });
     outcome_.InterruptExitCode = session_os::InterruptExitCode();
     return std::move(outcome_);
@@ -160,7 +175,14 @@ class TimedSession {
                                   shape.QueueDepth * shape.Threads);
     }
     if (outcome_.Engine.empty() || result.Engine != "sync") outcome_.Engine = result.Engine;
-    outcome_.Timed.push_back({PhaseName(shape), shape, result, options_.Profile});
+    TimedPhaseRecord record{PhaseName(shape), shape, result, options_.Profile};
+    if (options_.Profile) {
+      const ProfilePlace place =
+          ProfilePlaceOf(phase, static_cast<int>(rows_.size()), options_.Runs);
+      record.Row = place.Row + 1;
+      record.Pass = place.Pass + 1;
+    }
+    outcome_.Timed.push_back(std::move(record));
     if (options_.Json || options_.Profile) return;
     display_.ClearProgress();
     display_.ShowResultLine(TimedPhaseLine(outcome_.Timed.back()));

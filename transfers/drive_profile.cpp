@@ -1,38 +1,37 @@
 #include "transfers/drive_profile.h"
 
 namespace durchsatz {
-namespace {
 
-constexpr std::int64_t kSequentialBlock = 1048576;
-constexpr std::int64_t kRandomBlock = 4096;
-
-}  // namespace
-
-std::vector<ProfileRow> ProfileRows() {
-  const TimedPhaseShape specs[] = {
-      {Access::Sequential, kSequentialBlock, 8, 1, 100},
-      {Access::Sequential, kSequentialBlock, 1, 1, 100},
-      {Access::Random, kRandomBlock, 32, 1, 100},
-      {Access::Random, kRandomBlock, 1, 1, 100},
-  };
+std::vector<ProfileRow> ProfileRowsOf(const std::vector<TimedPhaseShape>& shapes) {
   std::vector<ProfileRow> rows;
-  for (const TimedPhaseShape& shape : specs) rows.push_back({PhaseName(shape), shape, {}, {}});
+  for (const TimedPhaseShape& shape : shapes) rows.push_back({PhaseName(shape), shape, {}, {}});
   return rows;
 }
 
-bool RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows) {
-  plan.Phases.clear();
-  for (const int readPercent : {100, 0}) {
-    for (const ProfileRow& row : rows) {
-      TimedPhaseShape shape = row.Shape;
-      shape.ReadPercent = readPercent;
-      plan.Phases.push_back(shape);
-    }
+ProfilePlace ProfilePlaceOf(int phase, int rows, int passes) {
+  const int perKind = rows * passes;
+  return {phase % rows, phase % perKind / rows, phase < perKind};
+}
+
+std::vector<TimedPhaseShape> ProfilePhases(const std::vector<ProfileRow>& rows, int passes) {
+  std::vector<TimedPhaseShape> phases;
+  const int count = 2 * static_cast<int>(rows.size()) * passes;
+  for (int phase = 0; phase < count; ++phase) {
+    const ProfilePlace place = ProfilePlaceOf(phase, static_cast<int>(rows.size()), passes);
+    TimedPhaseShape shape = rows[static_cast<std::size_t>(place.Row)].Shape;
+    shape.ReadPercent = place.Read ? 100 : 0;
+    phases.push_back(shape);
   }
+  return phases;
+}
+
+bool RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows, int passes) {
+  plan.Phases = ProfilePhases(rows, passes);
   const auto measured = plan.Measured;
-  plan.Measured = [&rows, measured](int phase, const TimedPhaseResult& result) {
-    ProfileRow& row = rows[static_cast<std::size_t>(phase) % rows.size()];
-    (static_cast<std::size_t>(phase) < rows.size() ? row.Read : row.Write) = result;
+  plan.Measured = [&rows, passes, measured](int phase, const TimedPhaseResult& result) {
+    const ProfilePlace place = ProfilePlaceOf(phase, static_cast<int>(rows.size()), passes);
+    ProfileRow& row = rows[static_cast<std::size_t>(place.Row)];
+    (place.Read ? row.Reads : row.Writes).push_back(result);
     if (measured) measured(phase, result);
   };
   return RunTimedPhases(plan);

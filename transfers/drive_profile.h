@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,20 +11,31 @@ namespace durchsatz {
 struct ProfileRow {
   std::string Name;  // "SEQ1M Q8T1"
   TimedPhaseShape Shape;
-  std::optional<TimedPhaseResult> Read;   // empty until measured
-  std::optional<TimedPhaseResult> Write;  // empty until measured
+  std::vector<TimedPhaseResult> Reads;   // one a pass measured, in the order of the passes
+  std::vector<TimedPhaseResult> Writes;  // likewise
 };
 
-// The rows in the order they are shown: SEQ1M Q8T1, SEQ1M Q1T1, RND4K Q32T1, RND4K Q1T1.
-std::vector<ProfileRow> ProfileRows();
+// The rows of these shapes, in this order, nothing measured yet.
+std::vector<ProfileRow> ProfileRowsOf(const std::vector<TimedPhaseShape>& shapes);
 
-inline constexpr std::int64_t kProfileFileBytes = std::int64_t{1024} * 1048576;
+// Where a phase of the profile belongs: its row, its pass (both from 0), and whether it reads.
+struct ProfilePlace {
+  int Row = 0;
+  int Pass = 0;
+  bool Read = true;
+};
+
+// The profile's phases run every pass of the reads first, so that they find the file as it
+// was laid out, then every pass of the writes; within a pass the rows in their order, so that
+// a row's passes lie apart in time and a passing disturbance does not take all of them.
+ProfilePlace ProfilePlaceOf(int phase, int rows, int passes);
+std::vector<TimedPhaseShape> ProfilePhases(const std::vector<ProfileRow>& rows, int passes);
+
 inline constexpr double kProfilePauseSeconds = 1;
 
-// Runs every row's read and then every row's write on one test file, all reads first so that
-// they find the file as it was laid out. `plan` gives the file, the time per phase and the
-// callbacks; its phases are the profile's. The rows measured until a failure or a stop stay in
-// `rows`; false when a stop ended it, as RunTimedPhases.
-bool RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows);
+// Runs the profile's phases (ProfilePhases) on one test file. `plan` gives the file, the time
+// per phase and the callbacks; its phases are the profile's. The passes measured until a
+// failure or a stop stay in `rows`; false when a stop ended it, as RunTimedPhases.
+bool RunProfile(TimedRunPlan plan, std::vector<ProfileRow>& rows, int passes);
 
 }  // namespace durchsatz

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bench/block_size.h"
+#include "session/plan/option_table.h"
 
 namespace durchsatz {
 namespace {
@@ -23,14 +24,38 @@ std::string ClashWithProfile(const TestPlan& plan) {
 std::string OnlyForWholeFileRun(const TestPlan& plan) {
   if (plan.Verify) return "--verify";
   if (plan.RandomData) return "--data";
-  if (plan.RunsGiven) return "--runs";
+  if (plan.RunsGiven && !plan.Profile) return "--runs";
   if (plan.Sync) return "--sync";
   return "";
+}
+
+// What the options of the cache and the profile's passes say against each other.
+std::string CheckProfileOptions(const TestPlan& plan) {
+  if (plan.CacheAsked && plan.Direct) return "„--cache“ und „--direct“ schließen einander aus.";
+  if (plan.Best && !plan.Profile) return "„--best“ gilt nur mit „--profile“.";
+  if (plan.Profile && plan.RunsGiven &&
+      (plan.Runs < kProfileRunsLimit.Least || plan.Runs > kProfileRunsLimit.Most)) {
+    return "„--runs“ erwartet mit „--profile“ eine Anzahl von " + RangeText(kProfileRunsLimit) +
+           ", nicht „" + std::to_string(plan.Runs) + "“.";
+  }
+  return "";
+}
+
+// What the profile does where the call says nothing: its size and passes, and past the cache,
+// as the peers measure a drive, since through it the table would show the memory.
+void TakeProfileDefaults(TestPlan& plan) {
+  if (!plan.SizeGiven) {
+    plan.Size = kProfileBlocks;
+    plan.SizeText = std::to_string(kProfileBlocks);
+  }
+  if (!plan.RunsGiven) plan.Runs = kProfileRunsLimit.Default;
+  if (!plan.CacheAsked) plan.Direct = true;
 }
 
 }  // namespace
 
 std::string CheckAccessOptions(TestPlan& plan) {
+  if (std::string error = CheckProfileOptions(plan); !error.empty()) return error;
   if (!WantsTimedPhases(plan)) return "";
   std::string error;
   if (const std::string clash = ClashWithProfile(plan); plan.Profile && !clash.empty()) {
@@ -49,10 +74,7 @@ std::string CheckAccessOptions(TestPlan& plan) {
     error =
         "Die Testdatei (GRÖSSE " + plan.SizeText + " MByte) ist kleiner als ein Block (--block).";
   }
-  if (plan.Profile && !plan.SizeGiven) {
-    plan.Size = kProfileBlocks;
-    plan.SizeText = std::to_string(kProfileBlocks);
-  }
+  if (plan.Profile) TakeProfileDefaults(plan);
   return error;
 }
 

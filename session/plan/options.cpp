@@ -8,6 +8,7 @@
 #include "bench/run.h"
 #include "session/plan/access_options.h"
 #include "session/plan/option_table.h"
+#include "session/plan/profile_presets.h"
 #include "session/plan/text_wrap.h"
 
 namespace durchsatz {
@@ -22,21 +23,51 @@ struct SystemWords {
   const char* TimeFormat;
   const char* Flush;
   const char* Bypass;
+  const char* Through;
+  const char* Past;
   const char* Terminated;
   const char* ReadFromMedium;
 };
 #ifdef _WIN32
-constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen", "FlushFileBuffers",
+constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen",
+                              "FlushFileBuffers",
                               "den Cache des Systems umgehen",
+                              "über den Cache des Systems",
+                              "am Cache des Systems vorbei",
                               "mit Strg+Untbr oder beim Schließen der Konsole beendet",
                               "wird die Datei geschrieben (FlushFileBuffers) und am Cache des "
                               "Systems vorbei gelesen"};
 #else
-constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)", "fdatasync",
-                              "den Seitencache umgehen (O_DIRECT)", "mit SIGTERM beendet",
+constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)",
+                              "fdatasync",
+                              "den Seitencache umgehen (O_DIRECT)",
+                              "über den Seitencache",
+                              "am Seitencache vorbei (O_DIRECT)",
+                              "mit SIGTERM beendet",
                               "wird die Datei geschrieben (fdatasync) und aus dem Seitencache "
                               "entfernt (posix_fadvise)"};
 #endif
+
+std::vector<std::string> PresetWords() {
+  std::vector<std::string> words;
+  for (const ProfilePreset& preset : ProfilePresets()) words.emplace_back(preset.Word);
+  return words;
+}
+
+// "„standard“ (SEQ1M Q8T1, …, die Vorgabe), „nvme“ (…) oder „alltag“ (…)"
+std::string PresetHelp() {
+  const std::vector<ProfilePreset>& presets = ProfilePresets();
+  std::string help;
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    if (i > 0) help += i + 1 == presets.size() ? " oder " : ", ";
+    help += Quoted(presets[i].Word) + " (";
+    for (std::size_t row = 0; row < presets[i].Rows.size(); ++row) {
+      help += (row > 0 ? ", " : "") + ProfileRowName(presets[i].Rows[row]);
+    }
+    help += i == 0 ? ", die Vorgabe)" : ")";
+  }
+  return help;
+}
 
 // Every option, in the order --help lists them. A new option is one row here.
 std::vector<OptionRow> Options() {
@@ -50,6 +81,10 @@ std::vector<OptionRow> Options() {
       {.Name = "--direct",
        .Take = [](CommandLine& c, V) { c.Plan.Direct = true; },
        .Help = std::string("in beiden Phasen ") + kSystem.Bypass},
+      {.Name = "--cache",
+       .Take = [](CommandLine& c, V) { c.Plan.CacheAsked = true; },
+       .Help = std::string("mit --profile ") + kSystem.Through +
+               " lesen und schreiben, den --profile sonst umgeht; ohne --profile die Vorgabe"},
       {.Name = "--runs",
        .Kind = ValueKind::Count,
        .ValueName = "N",
@@ -61,7 +96,11 @@ std::vector<OptionRow> Options() {
              c.Plan.RunsGiven = true;
            },
        .Help = "N vollständige Tests ausführen (" + RangeText(kRunsLimit) +
-               ") und danach Minimum, Median und Maximum der Raten ausgeben"},
+               ") und danach Minimum, Median und Maximum der Raten ausgeben; mit --profile N "
+               "Durchgänge (" +
+               RangeText(kProfileRunsLimit) + ", Vorgabe " +
+               std::to_string(kProfileRunsLimit.Default) +
+               "), die Tabelle zeigt je Zelle den Median"},
       {.Name = "--queue",
        .Kind = ValueKind::Count,
        .ValueName = "N",
@@ -180,12 +219,27 @@ std::vector<OptionRow> Options() {
       {.Name = "--profile",
        .Take = [](CommandLine& c, V) { c.Plan.Profile = true; },
        .Help = "die vier Zeilen, die Testberichte vergleichen: SEQ1M Q8T1, SEQ1M Q1T1, RND4K "
-               "Q32T1 und RND4K Q1T1, je Lesen und Schreiben für --seconds Sekunden, auf einer "
-               "Testdatei von " +
+               "Q32T1 und RND4K Q1T1, je Lesen und Schreiben für --seconds Sekunden, " +
+               std::string(kSystem.Past) + " (außer mit --cache), auf einer Testdatei von " +
                std::to_string(kProfileBlocks) +
                " MByte, wenn GRÖSSE nichts anderes sagt. Ausgegeben werden MByte/s, IOPS und die "
                "Latenz der Anfragen in µs (Mittel, p50, p90, p99, p99,9, "
                "Maximum)"},
+      {.Name = "--preset",
+       .Kind = ValueKind::Word,
+       .ValueName = "NAME",
+       .Words = PresetWords(),
+       .Take =
+           [](CommandLine& c, V v) {
+             c.Plan.Preset = v.Text;
+             c.Plan.PresetGiven = true;
+             c.Plan.Profile = true;
+           },
+       .Help = "--profile mit den Zeilen einer Voreinstellung: " + PresetHelp()},
+      {.Name = "--best",
+       .Take = [](CommandLine& c, V) { c.Plan.Best = true; },
+       .Help = "mit --profile je Zelle den besten der Durchgänge zeigen (die höchste Rate, die "
+               "kleinste Latenz) statt des Medians"},
       {.Name = "--help",
        .Alias = "-h",
        .Take = [](CommandLine& c, V) { c.Help = true; },

@@ -30,6 +30,8 @@ inline constexpr Limit<double> kSecondsLimit{0.1, 3600, 5};  // each time-based 
 inline constexpr Limit<int> kMixLimit{0, 100, 0};  // the reads' share in percent
 // The profile's test file in blocks where GRÖSSE says nothing.
 inline constexpr std::int32_t kProfileBlocks = 1024;
+// The profile's passes: its table shows each cell's median (or best) of them.
+inline constexpr Limit<int> kProfileRunsLimit{1, 9, 3};
 // Every worker holds a block per request in flight; beyond this the call is refused rather
 // than the system's memory run out in the middle of a phase.
 inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 30;
@@ -72,6 +74,12 @@ struct TestPlan {
   bool SecondsGiven = false;
   int MixReadPercent = -1;  // -1: no mixed phase
   bool Profile = false;
+  // The profile bypasses the cache unless --cache asks to measure through it; it runs the rows
+  // of a preset (a word of ProfilePresets()) Runs times and shows their median or best.
+  bool CacheAsked = false;
+  std::string Preset = "standard";
+  bool PresetGiven = false;
+  bool Best = false;
 
   // Not from the call: what the check before the run let the test take over at DATEI
   // (TestFileCheck), so that the open refuses whatever has come there since.

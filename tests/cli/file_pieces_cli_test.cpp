@@ -237,7 +237,7 @@ TEST_F(FilePieces, TimeBasedPhasesRunOverSeveralFiles) {
        3,
        0},
       {{"--block", "64K", "--queue", "4"}, "25", 3, 2, 25 * 16},  // sequential, once over it
-      {{"--profile", "--seconds", "0.1"}, "35", 4, 8, 0},
+      {{"--profile", "--runs", "1", "--seconds", "0.1"}, "35", 4, 8, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.front() + " … " + c.size);

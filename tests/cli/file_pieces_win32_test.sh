@@ -108,7 +108,7 @@ jq -e '.files == 4 and .engine == "iocp" and .phases[0].writes == 160
   || fail "SEQ64K Q4: $(cat "$output/out.txt")"
 left_nothing "SEQ64K Q4"
 
-run --profile --seconds 0,1 --json "$windows_stick\\test.dat" 10
+run --profile --runs 1 --seconds 0,1 --json "$windows_stick\\test.dat" 10
 [[ $status -eq 0 ]] || fail "--profile endete mit $status: $(cat "$output/err.txt")"
 jq -e '.files == 4 and (.profile | length) == 8 and all(.profile[]; .iops > 0)' \
   "$output/out.txt" >/dev/null || fail "--profile: $(cat "$output/out.txt")"

@@ -125,6 +125,16 @@ const Case kCases[] = {
       "4"}},
     {"profile", {"--profile", "--seconds", "0.1", "@/t.dat", "2"}},
     {"profile_json", {"--json", "--profile", "--seconds", "0.1", "@/t.dat", "2"}},
+    {"profile_cache", {"--profile", "--cache", "--seconds", "0.1", "@/t.dat", "2"}},
+    {"profile_direct_refused",
+     {"--profile", "--runs", "1", "--seconds", "0.1", "@/t.dat", "2"},
+     kRamfs},
+    {"preset_best_json",
+     {"--json", "--preset", "alltag", "--runs", "2", "--best", "--seconds", "0.1", "@/t.dat", "2"}},
+    {"preset_unknown", {"--preset", "schnell", "@/t.dat"}},
+    {"profile_runs_too_many", {"--profile", "--runs", "10", "@/t.dat"}},
+    {"best_without_profile", {"--best", "@/t.dat"}},
+    {"cache_with_direct", {"--profile", "--cache", "--direct", "@/t.dat"}},
     {"runs_3", {"--runs", "3", "@/t.dat", "2"}},
     {"runs_3_json", {"--json", "--runs", "3", "@/t.dat", "2"}},
     {"several_files", {"@/t.dat", "8"}, kStick},
@@ -217,7 +227,7 @@ std::string MaskedText(const std::string& text) {
        "$1#$2#$3#$4#"},
       {std::regex("(Arbeitsspeicher \\()[0-9.]+( MByte\\))"), "$1#$2"},
       {std::regex("\"(seconds|mib_per_s|min|median|max|p1|p50|p90|p99|p999|mean|cpu_seconds|"
-                  "iops|reads|writes)\":" +
+                  "iops|reads|writes|p99_us)\":" +
                   kJsonNumber),
        "\"$1\":#"},
       {std::regex("\"started\":\"[^\"]*\""), "\"started\":\"#\""},

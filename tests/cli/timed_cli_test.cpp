@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,30 @@ using nlohmann::json;
 
 using testing::Contents;
 using testing::Outcome;
+
+// "1.234,5" as a number.
+double GermanDecimal(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+  std::replace(text.begin(), text.end(), ',', '.');
+  return std::stod(text);
+}
+
+// The pattern of a paragraph wrapped to some width: between its words a space or a line break.
+std::string Wrapping(const std::string& pattern) {
+  std::string spaced;
+  for (const char c : pattern) spaced += c == ' ' ? std::string("[ \n]") : std::string(1, c);
+  return spaced;
+}
+
+// The widest line's characters, as a console counts them.
+std::size_t WidestLine(const std::string& text) {
+  std::size_t widest = 0, width = 0;
+  for (const char c : text) {
+    width = c == '\n' ? 0 : width + ((static_cast<unsigned char>(c) & 0xC0) != 0x80);
+    widest = std::max(widest, width);
+  }
+  return widest;
+}
 
 // The program as a user starts it (tests/support/command_line_test.h).
 class TimedPhases : public testing::CommandLineTest {};
@@ -79,6 +105,22 @@ TEST_F(TimedPhases, BadValuesAreUsageErrors) {
        "--threads × --queue × --block ergibt mehr als 1024 MByte Puffer."},
       {{"--block", "4M", "2"},
        "Die Testdatei (GRÖSSE 2 MByte) ist kleiner als ein Block (--block)."},
+      {{"--preset", "schnell"},
+       "Die Option „--preset“ erwartet „standard“, „nvme“ oder „alltag“, nicht „schnell“."},
+      {{"--preset=Standard"},
+       "Die Option „--preset“ erwartet „standard“, „nvme“ oder „alltag“, nicht „Standard“."},
+      {{"--preset"}, "Die Option „--preset“ erwartet „standard“, „nvme“ oder „alltag“."},
+      {{"--preset", "nvme", "--threads", "4"},
+       "„--profile“ legt Zugriff, Blockgröße, Anfragen und Threads selbst fest; „--threads“ "
+       "passt nicht dazu."},
+      {{"--profile", "--runs", "10"},
+       "„--runs“ erwartet mit „--profile“ eine Anzahl von 1 bis 9, nicht „10“."},
+      {{"--profile", "--runs", "0"},
+       "Die Option „--runs“ erwartet eine Anzahl von 1 bis 10000, nicht „0“."},
+      {{"--best"}, "„--best“ gilt nur mit „--profile“."},
+      {{"--best", "--access", "random"}, "„--best“ gilt nur mit „--profile“."},
+      {{"--profile", "--cache", "--direct"}, "„--cache“ und „--direct“ schließen einander aus."},
+      {{"--best=1", "--profile"}, "Unbekannte Option „--best=1“."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
@@ -163,39 +205,146 @@ TEST_F(TimedPhases, ProgressOnATerminalGivesWayToEachResult) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
+// On the disk the profile bypasses the cache without being asked, and says so above its table.
 TEST_F(TimedPhases, ProfileTableAndJson) {
-  const Outcome text = Run({"--profile", "--seconds", "0,1", path_, "8"});
+  const Outcome text = Run({"--profile", "--runs", "1", "--seconds", "0,1", path_, "8"});
   ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.err, "");
   const std::string cells = " +[0-9.]+,[0-9] +[0-9.]+ +[0-9.,]+";
-  EXPECT_TRUE(
-      std::regex_match(text.out, std::regex(" +Lesen +Schreiben\n"
-                                            "Test +MByte/s +IOPS +p99 µs +MByte/s +IOPS +p99 µs\n"
-                                            "SEQ1M Q8T1 " +
-                                            cells + cells +
-                                            "\n"
-                                            "SEQ1M Q1T1 " +
-                                            cells + cells +
-                                            "\n"
-                                            "RND4K Q32T1" +
-                                            cells + cells +
-                                            "\n"
-                                            "RND4K Q1T1 " +
-                                            cells + cells + "\n")))
+  EXPECT_TRUE(std::regex_match(text.out,
+                               std::regex(Wrapping("Voreinstellung „Standard“, Testdatei 8 "
+                                                   "MByte, je Phase 0,1 s, 1 Durchgang, am "
+                                                   "Seitencache vorbei \\(O_DIRECT\\)\\.") +
+                                          "\n" + Wrapping("Einheiten: MByte/s = MiB/s [\\s\\S]+?") +
+                                          "\n"
+                                          " +Lesen +Schreiben\n"
+                                          "Test +MByte/s +IOPS +p99 µs +MByte/s +IOPS +p99 µs\n"
+                                          "SEQ1M Q8T1 " +
+                                          cells + cells +
+                                          "\n"
+                                          "SEQ1M Q1T1 " +
+                                          cells + cells +
+                                          "\n"
+                                          "RND4K Q32T1" +
+                                          cells + cells +
+                                          "\n"
+                                          "RND4K Q1T1 " +
+                                          cells + cells + "\n")))
       << text.out;
-  const Outcome outcome = Run({"--profile", "--seconds", "0,1", "--json", path_, "8"});
+  EXPECT_LE(WidestLine(text.out), 79u) << text.out;
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+// Every pass of every row in the JSON, each phase's kind in a word, and the table's cells the
+// best of the passes.
+TEST_F(TimedPhases, ProfilePassesInTheJson) {
+  const Outcome outcome =
+      Run({"--profile", "--runs", "2", "--best", "--seconds", "0,1", "--json", path_, "8"});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   const json report = json::parse(outcome.out);
+  EXPECT_EQ(report["mode"]["direct"], true);
+  EXPECT_EQ(report["profile_settings"],
+            json::parse(R"({"preset":"standard","passes":2,"statistic":"best","seconds":0.1})"));
   const json& profile = report["profile"];
-  ASSERT_EQ(profile.size(), 8u);
+  ASSERT_EQ(profile.size(), 16u);
   const char* names[] = {"SEQ1M Q8T1", "SEQ1M Q1T1", "RND4K Q32T1", "RND4K Q1T1"};
-  for (std::size_t i = 0; i < 8; ++i) {
+  std::vector<double> best(8, 0);  // each row's reading, then writing
+  for (std::size_t i = 0; i < 16; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(profile[i]["name"], names[i % 4]);
-    EXPECT_EQ(profile[i]["mix_read_percent"], i < 4 ? 100 : 0);
-    EXPECT_GT(profile[i]["iops"].get<double>(), 0);
+    const json& phase = profile[i];
+    const bool reads = i < 8;
+    EXPECT_EQ(phase["name"], names[i % 4]);
+    EXPECT_EQ(phase["kind"], reads ? "read" : "write");
+    EXPECT_EQ(phase["row"], i % 4 + 1);
+    EXPECT_EQ(phase["pass"], i % 8 / 4 + 1);
+    EXPECT_EQ(phase["mix_read_percent"], reads ? 100 : 0);
+    EXPECT_EQ(phase[reads ? "writes" : "reads"], 0);
+    double& cell = best[i % 4 + (reads ? 0 : 4)];
+    cell = std::max(cell, phase["mib_per_s"].get<double>());
+  }
+  const json& table = report["profile_table"];
+  ASSERT_EQ(table.size(), 4u);
+  for (std::size_t row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(table[row]["name"], names[row]);
+    EXPECT_EQ(table[row]["read"]["mib_per_s"].get<double>(), best[row]);
+    EXPECT_EQ(table[row]["write"]["mib_per_s"].get<double>(), best[row + 4]);
   }
   EXPECT_EQ(report["phases"].size(), 0u);
   EXPECT_FALSE(fs::exists(path_));
+}
+
+// A preset's rows, in its order; through the cache when asked, with the note where the file
+// fits into memory, wrapped as the table is.
+TEST_F(TimedPhases, PresetsRunTheirRows) {
+  struct Case {
+    const char* preset;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"nvme", {"SEQ1M Q8T1", "SEQ128K Q32T1", "RND4K Q32T16", "RND4K Q1T1"}},
+      {"alltag", {"SEQ1M Q1T1", "RND4K Q1T1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    const Outcome outcome = Run(
+        {"--preset", c.preset, "--cache", "--runs", "1", "--seconds", "0,1", "--json", path_, "8"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const json report = json::parse(outcome.out);
+    EXPECT_EQ(report["mode"]["direct"], false);
+    std::vector<std::string> rows;
+    for (const json& row : report["profile_table"]) rows.push_back(row["name"]);
+    EXPECT_EQ(rows, c.rows);
+    ASSERT_EQ(report["profile"].size(), 2 * c.rows.size());
+    EXPECT_FALSE(fs::exists(path_));
+  }
+  const Outcome outcome =
+      Run({"--preset", "alltag", "--cache", "--runs", "1", "--seconds", "0,1", path_, "8"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(
+      std::regex_search(outcome.out, std::regex(Wrapping("über den Seitencache \\(--cache\\)\\."))))
+      << outcome.out;
+  EXPECT_TRUE(std::regex_match(
+      outcome.err, std::regex(Wrapping("Hinweis: Die Testdatei \\(8 MByte\\) passt in den "
+                                       "Arbeitsspeicher \\([0-9.]+ MByte\\); mit --cache "
+                                       "kann der Seitencache [\\s\\S]+") +
+                              "\n")))
+      << outcome.err;
+  EXPECT_LE(WidestLine(outcome.err), 79u) << outcome.err;
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+// On our FUSE medium that takes 3 ms for every request of one kind and answers the other as
+// fast as FUSE can, the fast kind's column shows the higher rate in every row of the table
+// that the user reads.
+TEST_F(TimedPhases, ProfileColumnsFollowTheMedium) {
+  for (const testing::SlowRequests slow :
+       {testing::SlowRequests::Writes, testing::SlowRequests::Reads}) {
+    const bool writesSlow = slow == testing::SlowRequests::Writes;
+    SCOPED_TRACE(writesSlow ? "writes slowed" : "reads slowed");
+    testing::LopsidedMedium medium(slow, 3000);
+    ASSERT_EQ(medium.Error(), "");
+    const std::string path = medium / "test.dat";
+    const Outcome outcome = Run({"--profile", "--runs", "1", "--seconds", "0,2", path, "8"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::istringstream lines(outcome.out);
+    int rows = 0;
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch cells;
+      if (!std::regex_match(line, cells,
+                            std::regex("((SEQ|RND)[^ ]+ Q[0-9]+T[0-9]+) +([0-9.,]+) +[0-9.]+ +"
+                                       "[0-9.,]+ +([0-9.,]+) +[0-9.]+ +[0-9.,]+"))) {
+        continue;
+      }
+      SCOPED_TRACE(line);
+      ++rows;
+      const double reading = GermanDecimal(cells[3]);
+      const double writing = GermanDecimal(cells[4]);
+      EXPECT_GT(writesSlow ? reading : writing, 2 * (writesSlow ? writing : reading));
+    }
+    EXPECT_EQ(rows, 4) << outcome.out;
+    EXPECT_FALSE(fs::exists(path));
+  }
 }
 
 // Our FUSE file system answers every request after 2 ms and one at a time, so every request

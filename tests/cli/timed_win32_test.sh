@@ -44,10 +44,11 @@ grep -Eq "^RND4K Q1T1 Lesen$figures" "$output/out.txt" || fail "Text: $(cat "$ou
 grep -Eq "^RND4K Q1T1 Gemischt \(70 % Lesen\)$figures" "$output/out.txt" \
   || fail "Text: $(cat "$output/out.txt")"
 
-run --profile --seconds 0,1 --json "$windows_folder\\test.dat" 8
+run --profile --runs 1 --seconds 0,1 --json "$windows_folder\\test.dat" 8
 [[ $status -eq 0 ]] || fail "--profile endete mit $status: $(cat "$output/err.txt")"
 jq -e '[.profile[].name] == ["SEQ1M Q8T1","SEQ1M Q1T1","RND4K Q32T1","RND4K Q1T1",
                               "SEQ1M Q8T1","SEQ1M Q1T1","RND4K Q32T1","RND4K Q1T1"]
+       and [.profile[].kind] == [range(4) | "read"] + [range(4) | "write"]
        and all(.profile[]; .iops > 0)' "$output/out.txt" >/dev/null \
   || fail "JSON --profile: $(cat "$output/out.txt")"
 

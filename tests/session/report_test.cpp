@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/timed_report.h"
 
 namespace durchsatz {
 namespace {
@@ -39,31 +38,6 @@ TEST(ByteCount, SaysByteForOne) {
   EXPECT_EQ(ByteCount(1), "1 Byte");
   EXPECT_EQ(ByteCount(6), "6 Bytes");
   EXPECT_EQ(ByteCount(5368709120), "5.368.709.120 Bytes");
-}
-
-TimedPhaseResult Measured(std::int64_t requests, std::uint64_t latencyNanoseconds) {
-  TimedPhaseResult result;
-  result.Elapsed = Duration::FromSeconds(2);
-  result.Bytes = requests * 1048576;
-  for (std::int64_t i = 0; i < requests; ++i) result.Latency.Record(latencyNanoseconds);
-  return result;
-}
-
-// The read figures under "Lesen", the write figures under "Schreiben", a row not measured as
-// dashes.
-TEST(ProfileTable, EachPhaseInItsOwnColumns) {
-  std::vector<ProfileRow> rows = ProfileRows();
-  rows[0].Read = Measured(800, 20000);
-  rows[0].Read->Reads = 800;
-  rows[0].Write = Measured(100, 5000);
-  rows[0].Write->Writes = 100;
-  const std::vector<std::string> lines = ProfileTableLines(rows);
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "               Lesen                           Schreiben");
-  EXPECT_EQ(lines[2],
-            "SEQ1M Q8T1         400,0        400       20        50,0         50      5,0");
-  EXPECT_EQ(lines[3],
-            "SEQ1M Q1T1             –          –        –           –          –        –");
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 // with --size-gib, a file system of that size, all of it free, as a large disk has.
 // With --delay-us, every read and write takes that long and passes no cache, for the tests of
 // latency; a file whose name contains "defekt" then fails every read with EIO, as a medium
-// with bad sectors does.
+// with bad sectors does. --read-delay-us and --write-delay-us delay only the one kind of
+// request, for the tests that tell reading from writing by their speed.
 //
 //   slow_fs --slow-after=MIB --slow-rate=MBPS [--endless | --size-gib=N] [--delay-us=N]
-//           MOUNTPOINT [FUSE options]
+//           [--read-delay-us=N] [--write-delay-us=N] MOUNTPOINT [FUSE options]
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
@@ -30,10 +31,12 @@ namespace {
 
 struct Settings {
   unsigned slowAfterMib = 0;
-  unsigned slowRate = 0;     // MB/s; 0 = never slow
-  int endless = 0;           // report 2^70 bytes free
-  unsigned sizeGib = 0;      // report this size, all free
-  unsigned delayMicros = 0;  // each read and write; 0 = none
+  unsigned slowRate = 0;          // MB/s; 0 = never slow
+  int endless = 0;                // report 2^70 bytes free
+  unsigned sizeGib = 0;           // report this size, all free
+  unsigned delayMicros = 0;       // each read and write; 0 = none
+  unsigned readDelayMicros = 0;   // each read, beside delayMicros
+  unsigned writeDelayMicros = 0;  // each write, beside delayMicros
 };
 Settings settings;
 
@@ -55,8 +58,14 @@ void Pace(std::size_t bytes) { Sleep(static_cast<double>(bytes) / (settings.slow
 
 // The delay before a request's answer; with it, requests pass the kernel's cache, so that
 // each one reaches us and takes its time.
-void Delay() {
-  if (settings.delayMicros != 0) Sleep(settings.delayMicros / 1e6);
+void Delay(unsigned ownMicros) {
+  const unsigned micros = settings.delayMicros + ownMicros;
+  if (micros != 0) Sleep(micros / 1e6);
+}
+
+bool Delayed() {
+  return settings.delayMicros != 0 || settings.readDelayMicros != 0 ||
+         settings.writeDelayMicros != 0;
 }
 
 int GetAttr(const char* path, struct stat* status, fuse_file_info*) {
@@ -87,7 +96,7 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_in
 }
 
 int Create(const char* path, mode_t mode, fuse_file_info* info) {
-  info->direct_io = settings.delayMicros != 0;
+  info->direct_io = Delayed();
   const std::lock_guard lock(filesLock);
   files[path] = File{0, static_cast<mode_t>(mode & 07777)};
   return 0;
@@ -98,7 +107,7 @@ int Open(const char* path, fuse_file_info* info) {
   const auto file = files.find(path);
   if (file == files.end()) return -ENOENT;
   if ((info->flags & O_TRUNC) != 0) file->second.Size = 0;
-  info->direct_io = settings.delayMicros != 0;
+  info->direct_io = Delayed();
   return 0;
 }
 
@@ -112,7 +121,7 @@ int Truncate(const char* path, off_t size, fuse_file_info*) {
 
 int Write(const char* path, const char*, std::size_t bytes, off_t offset, fuse_file_info*) {
   if (std::strstr(path, "voll") != nullptr) return -ENOSPC;
-  Delay();
+  Delay(settings.writeDelayMicros);
   {
     const std::lock_guard lock(filesLock);
     const auto file = files.find(path);
@@ -128,7 +137,7 @@ int Write(const char* path, const char*, std::size_t bytes, off_t offset, fuse_f
 }
 
 int Read(const char* path, char* buffer, std::size_t bytes, off_t offset, fuse_file_info*) {
-  Delay();
+  Delay(settings.readDelayMicros);
   if (settings.delayMicros != 0 && std::strstr(path, "defekt") != nullptr) return -EIO;
   const std::lock_guard lock(filesLock);
   const auto file = files.find(path);
@@ -177,6 +186,8 @@ const fuse_opt kOptions[] = {
     {"--endless", offsetof(Settings, endless), 1},
     {"--size-gib=%u", offsetof(Settings, sizeGib), 0},
     {"--delay-us=%u", offsetof(Settings, delayMicros), 0},
+    {"--read-delay-us=%u", offsetof(Settings, readDelayMicros), 0},
+    {"--write-delay-us=%u", offsetof(Settings, writeDelayMicros), 0},
     FUSE_OPT_END,
 };
 

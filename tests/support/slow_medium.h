@@ -30,4 +30,17 @@ class SlowMedium : public FuseMedium {
   }
 };
 
+// The one kind of request that slow_fs makes take `delayMicros` each, past the kernel's cache,
+// while the other is answered as fast as FUSE can.
+enum class SlowRequests { Reads, Writes };
+
+class LopsidedMedium : public FuseMedium {
+ public:
+  LopsidedMedium(SlowRequests slow, unsigned delayMicros)
+      : FuseMedium(DURCHSATZ_SLOW_FS,
+                   {"--slow-after=0", "--slow-rate=0",
+                    std::string(slow == SlowRequests::Reads ? "--read" : "--write") +
+                        "-delay-us=" + std::to_string(delayMicros)}) {}
+};
+
 }  // namespace durchsatz::testing
