@@ -93,14 +93,14 @@ class TickTrace {
 
 // The progress of one tick: the lay-out in MByte, a phase in seconds or MByte.
 std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseShape>& shapes,
-                         int phase, std::int64_t bytes, double seconds) {
+                         int phase, const std::string& pass, std::int64_t bytes, double seconds) {
   if (phase < 0) {
     if (bytes == 0) return "Pause zwischen den Phasen";
     return "Lege die Testdatei an: " + GroupedNumber(static_cast<double>(bytes / kMib)) + " von " +
            GroupedNumber(static_cast<double>(plan.FileBytes / kMib)) + " MByte";
   }
   const TimedPhaseShape& shape = shapes[static_cast<std::size_t>(phase)];
-  const std::string name = PhaseName(shape) + " " + TransferWord(shape.ReadPercent) + ": ";
+  const std::string name = PhaseName(shape) + " " + TransferWord(shape.ReadPercent) + pass + ": ";
   if (plan.OncePerBlock) {
     return name + GroupedNumber(static_cast<double>(bytes / kMib)) + " von " +
            GroupedNumber(static_cast<double>(plan.FileBytes / kMib)) + " MByte";
@@ -163,8 +163,15 @@ class TimedSession {
 
  private:
   void Tick(int phase, std::int64_t bytes, double seconds) {
-    display_.ShowProgress(ProgressText(plan_, shapes_, phase, bytes, seconds));
+    display_.ShowProgress(ProgressText(plan_, shapes_, phase, PassText(phase), bytes, seconds));
     if (phase >= 0) trace_.At(phase, bytes, seconds);
+  }
+
+  // ", Durchgang 2 von 3" where the profile runs several passes.
+  std::string PassText(int phase) const {
+    if (!options_.Profile || options_.Runs == 1 || phase < 0) return "";
+    const int pass = ProfilePlaceOf(phase, static_cast<int>(rows_.size()), options_.Runs).Pass + 1;
+    return ", Durchgang " + std::to_string(pass) + " von " + std::to_string(options_.Runs);
   }
 
   void Measured(int phase, const TimedPhaseResult& result) {

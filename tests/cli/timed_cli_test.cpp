@@ -205,6 +205,22 @@ TEST_F(TimedPhases, ProgressOnATerminalGivesWayToEachResult) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
+// With several passes the progress says which one runs, in the phases of each.
+TEST_F(TimedPhases, ProfileProgressNamesThePass) {
+  const Outcome outcome =
+      Run({.arguments = {"--preset", "alltag", "--runs", "2", "--seconds", "0,3", path_, "8"},
+           .onTerminal = true});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  for (const char* pass : {"1", "2"}) {
+    SCOPED_TRACE(pass);
+    EXPECT_TRUE(std::regex_search(
+        outcome.out, std::regex("\r\033\\[K(SEQ1M|RND4K) Q1T1 (Lesen|Schreiben), Durchgang " +
+                                std::string(pass) + " von 2: [0-9],[0-9] von 0,3 s")))
+        << ::testing::PrintToString(outcome.out);
+  }
+  EXPECT_FALSE(fs::exists(path_));
+}
+
 // On the disk the profile bypasses the cache without being asked, and says so above its table.
 TEST_F(TimedPhases, ProfileTableAndJson) {
   const Outcome text = Run({"--profile", "--runs", "1", "--seconds", "0,1", path_, "8"});
