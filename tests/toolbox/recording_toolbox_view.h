@@ -39,7 +39,7 @@ class RecordingToolboxView : public toolbox::ToolboxView {
     drives = entries;
     chosenDrive = chosen;
   }
-  std::optional<std::string> ChooseFile(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ChooseFile(const std::string&) override { return chosenFile; }
   std::optional<std::string> ChooseSaveBase() override { return saveBase; }
   bool AskYesNo(const std::string& question) override {
     questions.push_back(question);
@@ -88,6 +88,7 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   std::set<toolbox::Control> checked;
   std::vector<std::string> drives;
   int chosenDrive = -2;
+  std::optional<std::string> chosenFile;  // the file dialog's answer
   std::optional<std::string> saveBase;
   bool answerYes = false;
   std::vector<std::string> questions;

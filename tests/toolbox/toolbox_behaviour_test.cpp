@@ -674,6 +674,12 @@ TEST_F(ToolboxWindow, DriveListFollowsThePathAndTheMounts) {
       behaviour_.FileEdited();
     };
   };
+  const auto choose = [this](const std::string& path) {
+    return [this, path] {
+      view_.chosenFile = path;
+      behaviour_.ChooseFileClicked();
+    };
+  };
   const auto mounted = [this, inner](bool on) {
     return [this, inner, on] {
       ASSERT_EQ(on ? mount("tmpfs", inner.c_str(), "tmpfs", 0, "size=8m") : umount(inner.c_str()),
@@ -688,6 +694,8 @@ TEST_F(ToolboxWindow, DriveListFollowsThePathAndTheMounts) {
       {"that tmpfs unmounted again", mounted(false), outer.Path().string() + " (tmpfs, 64,0", true},
       {"a path typed on the disk", type((fs::temp_directory_path() / "test.dat").string()), disk,
        false},
+      {"a path chosen in the dialog on the tmpfs", choose(outer / "gewählt.dat"),
+       outer.Path().string() + " (tmpfs, 64,0", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

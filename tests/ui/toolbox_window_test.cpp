@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +170,39 @@ TEST_F(ExtendedWindow, FitsASmallScreen) {
   const QSize least = window_.minimumSizeHint();
   EXPECT_LE(least.width(), 800);
   EXPECT_LE(least.height(), 560);
+}
+
+// Alt+J answers "Ja", as Alt+N answers "Nein"; a box that stays open is closed with "Nein".
+TEST_F(ExtendedWindow, TheQuestionIsAnsweredByItsAccessKeys) {
+  durchsatz::testing::TempFolder folder;
+  struct Case {
+    QKeySequence key;
+    bool overwritten;
+  };
+  const Case cases[] = {{QKeySequence(Qt::ALT | Qt::Key_J), true},
+                        {QKeySequence(Qt::ALT | Qt::Key_N), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key.toString().toStdString());
+    std::ofstream(folder / "wichtig.dat") << "Arbeit";
+    Fill(folder / "wichtig.dat", "2");
+    QStringList answers;
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* button : box->buttons()) answers << button->text();
+      EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }));
+      QTest::keySequence(box, c.key);
+      stayedOpen = !QTest::qWaitFor([box] { return !box->isVisible(); }, 5000);
+      if (stayedOpen) box->reject();
+    });
+    Click(Control::Start);
+    ASSERT_TRUE(RunEnded(30));
+    answers.sort();
+    EXPECT_EQ(answers, QStringList({"&Ja", "&Nein"}));
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(fs::exists(folder / "wichtig.dat"), !c.overwritten);
+  }
 }
 
 TEST_F(ExtendedWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
