@@ -70,12 +70,14 @@ constexpr const char* kSavedExtensions[] = {".csv", ".svg", ".json"};
 std::string ReplaceQuestion(const std::string& base) {
   std::vector<std::string> there;
   for (const char* extension : kSavedExtensions) {
-    if (os::RegularFileSize(base + extension))
+    if (os::RegularFileSize(base + extension)) {
       there.push_back("„" + ShownPath(base + extension) + "“");
+    }
   }
   if (there.empty()) return "";
-  if (there.size() == 1)
+  if (there.size() == 1) {
     return "Die Datei " + there[0] + " gibt es bereits. Soll sie ersetzt werden?";
+  }
   std::string named = there[0];
   for (std::size_t at = 1; at + 1 < there.size(); ++at) named += ", " + there[at];
   return "Die Dateien " + named + " und " + there.back() +
@@ -202,7 +204,7 @@ std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
 // The last run's curve and "Fertig." beside a refusal would read as this attempt's outcome.
 void ToolboxBehaviour::Refuse(const std::string& refusal) {
   view_.ShowChart(BuildChart({}, {}));
-  view_.ShowProgress(0, "");
+  ShowBar(0, "");
   view_.ShowResults({refusal});
   refusalShown_ = true;
 }
