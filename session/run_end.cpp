@@ -21,12 +21,15 @@ Leftovers RemoveLeftovers(MadeFiles& made) {
   return left;
 }
 
+std::string FailureText(const TestPlan& plan, const FailureReport& failure,
+                        std::string_view bypassRefused) {
+  if (plan.Direct && failure.IoCode == io::kNotSupported) return std::string(bypassRefused);
+  return WithReason(failure.BoxText(), failure.Reason);
+}
+
 std::string FailureLine(const TestPlan& plan, const FailureReport& failure,
                         std::string_view bypassRefused) {
-  if (plan.Direct && failure.IoCode == io::kNotSupported) {
-    return ShownPath(plan.Path) + ": " + std::string(bypassRefused);
-  }
-  return ShownPath(plan.Path) + ": " + WithReason(failure.BoxText(), failure.Reason);
+  return ShownPath(plan.Path) + ": " + FailureText(plan, failure, bypassRefused);
 }
 
 std::vector<std::string> LeftoverLines(const RunEnd& end, const std::string& aboutFile) {

@@ -47,9 +47,12 @@ void RunToEnd(RunEnd& end, MadeFiles& made, Test&& test) {
   end.Left = RemoveLeftovers(made);
 }
 
-// The failure in one line after the test file's path, with the system's reason where it says
-// more. `bypassRefused` is what a file system that cannot bypass the cache is told, in the
-// words of the front end's switch for it.
+// The failure with the system's reason where it says more. `bypassRefused` is what a file
+// system that cannot bypass the cache is told, in the words of the front end's switch for it.
+std::string FailureText(const TestPlan& plan, const FailureReport& failure,
+                        std::string_view bypassRefused);
+
+// The same in one line after the test file's path.
 std::string FailureLine(const TestPlan& plan, const FailureReport& failure,
                         std::string_view bypassRefused);
 

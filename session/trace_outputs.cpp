@@ -61,10 +61,13 @@ std::string DateTimeText(const os::LocalDateTime& time) {
 
 // The last run that measured anything: with its results when it completed.
 std::string PlotOf(const TestPlan& options, const std::vector<PhaseTrace>& phases,
-                   const std::vector<RunRecord>& runs, const os::LocalDateTime& started) {
+                   const std::vector<RunRecord>& runs, const os::LocalDateTime& started,
+                   const PlotEnding& ending) {
   PlotInput input;
   input.Path = options.Path;
   input.Started = DateTimeText(started);
+  input.Stopped = ending.Stopped;
+  input.Failure = ending.Failure;
   const int run = phases.empty() ? 0 : phases.back().Run;
   for (const PhaseTrace& phase : phases) {
     if (phase.Run != run) continue;
@@ -98,13 +101,14 @@ TraceOutputs::TraceOutputs(const TestPlan& options)
 
 std::vector<std::string> TraceOutputs::Write(const std::vector<PhaseTrace>& phases,
                                              const std::vector<RunRecord>& runs,
-                                             const os::LocalDateTime& started) {
+                                             const os::LocalDateTime& started,
+                                             const PlotEnding& ending) {
   std::vector<std::string> failures;
   if (trace_ && !trace_->Commit(TraceCsv(phases, options_.IntervalSeconds))) {
     failures.push_back(Named(options_.TracePath, "--trace") +
                        " ließ sich nicht schreiben: " + trace_->Error() + ".");
   }
-  if (plot_ && !plot_->Commit(PlotOf(options_, phases, runs, started))) {
+  if (plot_ && !plot_->Commit(PlotOf(options_, phases, runs, started, ending))) {
     failures.push_back(Named(options_.PlotPath, "--plot") +
                        " ließ sich nicht schreiben: " + plot_->Error() + ".");
   }

@@ -12,6 +12,12 @@
 
 namespace durchsatz {
 
+// How the run in the picture ended where it did not complete, which its title says.
+struct PlotEnding {
+  bool Stopped = false;
+  std::string Failure;  // the failure in the words of the result lines, without the path
+};
+
 // The trace and the picture a call asked for. Both files are created before the run, so that
 // a path that cannot take them costs no measurement, and written whole after it.
 class TraceOutputs {
@@ -25,7 +31,7 @@ class TraceOutputs {
   // files that could not be written.
   std::vector<std::string> Write(const std::vector<PhaseTrace>& phases,
                                  const std::vector<RunRecord>& runs,
-                                 const os::LocalDateTime& started);
+                                 const os::LocalDateTime& started, const PlotEnding& ending = {});
 
  private:
   const TestPlan& options_;

@@ -64,6 +64,8 @@ std::string ProgressText(const RunProgress& progress) {
 
 constexpr const char* kSavedExtensions[] = {".csv", ".svg", ".json"};
 
+constexpr const char* kDirectRefused = "Dieses Dateisystem kann den Cache nicht umgehen (Direkt).";
+
 // What to ask before "Speichern …" replaces files someone may still need, such as an earlier
 // run's; empty when none of the three is there. A name that is no regular file is left to the
 // saving, which refuses it.
@@ -327,8 +329,7 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
   }
   for (std::string& line : SlowdownLines(outcome.Traces, false)) lines.push_back(std::move(line));
   if (outcome.Failure) {
-    lines.push_back(FailureLine(outcome.Options, *outcome.Failure,
-                                "Dieses Dateisystem kann den Cache nicht umgehen (Direkt)."));
+    lines.push_back(FailureLine(outcome.Options, *outcome.Failure, kDirectRefused));
   }
   if (outcome.Stopped) lines.push_back("Abgebrochen.");
   for (std::string& line : LeftoverLines(outcome, "")) lines.push_back(std::move(line));
@@ -347,7 +348,10 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   if (!refusal.empty()) return {refusal};
   std::vector<RunRecord> runs;
   if (outcome.Record) runs.push_back(*outcome.Record);
-  std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started);
+  PlotEnding ending;
+  ending.Stopped = outcome.Stopped;
+  if (outcome.Failure) ending.Failure = FailureText(options, *outcome.Failure, kDirectRefused);
+  std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started, ending);
   if (!json.Commit(WindowJsonReport(options, outcome.Started, runs, outcome, outcome.Stopped) +
                    "\n")) {
     failures.push_back("Die Datei „" + ShownPath(base) +

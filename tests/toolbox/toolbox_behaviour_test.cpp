@@ -515,11 +515,15 @@ TEST_F(ToolboxWindow, SavedResultSaysHowTheRunEnded) {
     std::string name, file, size;
     bool stop, stopped, failed;
     std::size_t runs;
+    std::string title;  // how the picture's title ends
   };
   const Case cases[] = {
-      {"completed", folder / "test.dat", "3", false, false, false, 1},
-      {"stopped", folder / "test.dat", "4000", true, true, false, 0},
-      {"failed", tmpfs / "test.dat", "20", false, false, true, 0},  // 8 MiB hold no 20 blocks
+      {"completed", folder / "test.dat", "3", false, false, false, 1, " MByte/s</text>"},
+      {"stopped", folder / "test.dat", "4000", true, true, false, 0,
+       " · Schreiben abgebrochen</text>"},
+      // 8 MiB hold no 20 blocks
+      {"failed", tmpfs / "test.dat", "20", false, false, true, 0,
+       " · Schreiben fehlgeschlagen: E/A-Fehler 112."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,6 +537,11 @@ TEST_F(ToolboxWindow, SavedResultSaysHowTheRunEnded) {
     behaviour_.SaveClicked();
     ASSERT_NE(Joined(view_.results).find("Gespeichert: "), std::string::npos)
         << Joined(view_.results);
+    const std::string svg = Contents(folder / (c.name + ".svg"));
+    const std::size_t title = svg.find("<text", svg.find("Durchsatz: "));
+    ASSERT_NE(title, std::string::npos) << svg;
+    EXPECT_NE(svg.find(c.title, title), std::string::npos) << svg.substr(title, 200);
+    EXPECT_LT(svg.find(c.title, title), svg.find('\n', title));
     const auto json = nlohmann::json::parse(Contents(folder / (c.name + ".json")));
     EXPECT_EQ(json["program"], "durchsatz");
     EXPECT_EQ(json["stopped"], c.stopped) << json.dump();
