@@ -43,9 +43,19 @@ Settings settings;
 struct File {
   off_t Size = 0;
   mode_t Mode = 0644;
+  ino_t Inode = 0;
 };
 std::map<std::string, File> files;  // the root folder's files, by name with its "/"
 std::mutex filesLock;
+ino_t lastInode = 1;  // the root's
+
+// A file keeps its number for its life, as a disk's file system keeps it: the runs check by it
+// that the file they remove is the one they made, and the numbers FUSE would make up instead
+// change whenever the kernel lets go of an unused inode.
+void* Init(fuse_conn_info*, fuse_config* config) {
+  config->use_ino = 1;
+  return nullptr;
+}
 
 void Sleep(double seconds) {
   timespec pause{static_cast<time_t>(seconds),
@@ -73,12 +83,14 @@ int GetAttr(const char* path, struct stat* status, fuse_file_info*) {
   if (std::strcmp(path, "/") == 0) {
     status->st_mode = S_IFDIR | 0777;
     status->st_nlink = 2;
+    status->st_ino = 1;
     return 0;
   }
   const std::lock_guard lock(filesLock);
   const auto file = files.find(path);
   if (file == files.end()) return -ENOENT;
   status->st_mode = S_IFREG | file->second.Mode;
+  status->st_ino = file->second.Inode;
   status->st_nlink = 1;
   status->st_size = file->second.Size;
   status->st_blocks = (file->second.Size + 511) / 512;
@@ -98,7 +110,7 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_in
 int Create(const char* path, mode_t mode, fuse_file_info* info) {
   info->direct_io = Delayed();
   const std::lock_guard lock(filesLock);
-  files[path] = File{0, static_cast<mode_t>(mode & 07777)};
+  files[path] = File{0, static_cast<mode_t>(mode & 07777), ++lastInode};
   return 0;
 }
 
@@ -197,6 +209,7 @@ int main(int argc, char** argv) {
   fuse_args args = FUSE_ARGS_INIT(argc, argv);
   if (fuse_opt_parse(&args, &settings, kOptions, nullptr) != 0) return 2;
   fuse_operations operations{};
+  operations.init = Init;
   operations.getattr = GetAttr;
   operations.readdir = ReadDir;
   operations.create = Create;

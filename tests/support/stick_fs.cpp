@@ -39,6 +39,7 @@ Settings settings;
 struct File {
   off_t Size = 0;
   std::vector<off_t> Clusters;  // the cluster numbers holding the file, in order
+  ino_t Inode = 0;
 };
 
 struct Stick {
@@ -46,8 +47,17 @@ struct Stick {
   std::set<off_t> FreeClusters;
   std::vector<char> Cells;  // what the stick really holds
   std::mutex Lock;
+  ino_t LastInode = 1;  // the root's
 };
 Stick* stick = nullptr;
+
+// A file keeps its number for its life, as a disk's file system keeps it: the runs check by it
+// that the file they remove is the one they made, and the numbers FUSE would make up instead
+// change whenever the kernel lets go of an unused inode.
+void* Init(fuse_conn_info*, fuse_config* config) {
+  config->use_ino = 1;
+  return nullptr;
+}
 
 void Pace(std::size_t bytes) {
   if (settings.rate == 0) return;
@@ -95,12 +105,14 @@ int GetAttr(const char* path, struct stat* status, fuse_file_info*) {
   if (std::strcmp(path, "/") == 0) {
     status->st_mode = S_IFDIR | 0777;
     status->st_nlink = 2;
+    status->st_ino = 1;
     return 0;
   }
   const std::lock_guard lock(stick->Lock);
   const File* file = Find(path);
   if (file == nullptr) return -ENOENT;
   status->st_mode = S_IFREG | 0644;
+  status->st_ino = file->Inode;
   status->st_nlink = 1;
   status->st_size = file->Size;
   status->st_blocks = static_cast<blkcnt_t>(file->Clusters.size()) * (kClusterBytes / 512);
@@ -121,7 +133,7 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_in
 int Create(const char* path, mode_t, fuse_file_info*) {
   const std::lock_guard lock(stick->Lock);
   if (File* file = Find(path)) Release(*file, 0);
-  stick->Files[path] = File{};
+  stick->Files[path] = File{0, {}, ++stick->LastInode};
   return 0;
 }
 
@@ -219,6 +231,7 @@ int main(int argc, char** argv) {
   for (off_t cluster = 0; cluster < clusters; ++cluster) memory.FreeClusters.insert(cluster);
   stick = &memory;
   fuse_operations operations{};
+  operations.init = Init;
   operations.getattr = GetAttr;
   operations.readdir = ReadDir;
   operations.create = Create;
