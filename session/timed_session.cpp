@@ -108,23 +108,13 @@ std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseS
   return name + DecimalNumber(seconds, 1) + " von " + DecimalNumber(plan.Seconds, 1) + " s";
 }
 
-// The rows of the plan's preset, as the phases know them.
-std::vector<ProfileRow> ProfileRowsOf(const TestPlan& options) {
-  std::vector<TimedPhaseShape> shapes;
-  for (const ProfileRowShape& row : PresetNamed(options.Preset).Rows) {
-    shapes.push_back({row.Random ? Access::Random : Access::Sequential, row.BlockBytes,
-                      row.QueueDepth, row.Threads, 100});
-  }
-  return ProfileRowsOf(shapes);
-}
-
 class TimedSession {
  public:
   TimedSession(const TestPlan& options, SessionDisplay& display)
       : options_(options), plan_(TimedPlanOf(options)), display_(display) {
     shapes_ = plan_.Phases;
     if (options.Profile) {
-      rows_ = ProfileRowsOf(options);
+      rows_ = PresetRows(options.Preset);
       shapes_ = ProfilePhases(rows_, options.Runs);
     }
     plan_.FileCreated = [this](const MadeFile& file) {
@@ -206,6 +196,15 @@ class TimedSession {
 };
 
 }  // namespace
+
+std::vector<ProfileRow> PresetRows(const std::string& preset) {
+  std::vector<TimedPhaseShape> shapes;
+  for (const ProfileRowShape& row : PresetNamed(preset).Rows) {
+    shapes.push_back({row.Random ? Access::Random : Access::Sequential, row.BlockBytes,
+                      row.QueueDepth, row.Threads, 100});
+  }
+  return ProfileRowsOf(shapes);
+}
 
 SessionOutcome RunTimedSession(const TestPlan& options, SessionDisplay& display) {
   return TimedSession(options, display).Run();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "session/plan/test_plan.h"
 #include "session/session_display.h"
 #include "session/test_series.h"
@@ -11,5 +14,9 @@ namespace durchsatz {
 // (or the profile's table) goes to the display as it is measured, and on a live display a
 // progress line stands where the next result will.
 SessionOutcome RunTimedSession(const TestPlan& options, SessionDisplay& display);
+
+// The rows of the preset that the word names (ProfilePresets), nothing measured yet, as the
+// profile's phases and its table take them.
+std::vector<ProfileRow> PresetRows(const std::string& preset);
 
 }  // namespace durchsatz

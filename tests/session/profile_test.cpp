@@ -152,6 +152,7 @@ TEST(ProfileTable, HeadSaysHowAndInWhatUnit) {
   }
 }
 
+// The presets as the reviews name their rows, and the phases their rows become the same.
 TEST(ProfilePresets, RowsAsReviewsNameThem) {
   struct Case {
     const char* word;
@@ -172,6 +173,9 @@ TEST(ProfilePresets, RowsAsReviewsNameThem) {
     std::vector<std::string> rows;
     for (const ProfileRowShape& row : preset.Rows) rows.push_back(ProfileRowName(row));
     EXPECT_EQ(rows, c.rows);
+    std::vector<std::string> phases;  // as the phases name themselves
+    for (const ProfileRow& row : PresetRows(c.word)) phases.push_back(row.Name);
+    EXPECT_EQ(phases, c.rows);
   }
 }
 
