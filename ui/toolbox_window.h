@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <map>
 #include <memory>
 
 #include "os/owned_file.h"
 #include "toolbox/toolbox_behaviour.h"
-
-#include <QMargins>
-#include <QRect>
 
 class ChartWidget;
 class QComboBox;

@@ -119,9 +119,9 @@ void PacingUpdateHandler(QAccessibleEvent* event) {
 }  // namespace
 
 void PaceValueAnnouncements(QWidget* widget, int seconds) {
-  static const bool installed =
-      (previousHandler = QAccessible::installUpdateHandler(PacingUpdateHandler), true);
-  (void)installed;
+  static bool installed = false;
+  if (!installed) previousHandler = QAccessible::installUpdateHandler(PacingUpdateHandler);
+  installed = true;
   auto& paced = PacedValues();
   std::erase_if(paced, [](const auto& entry) { return entry.second.Widget.isNull(); });
   paced[widget] = {widget, seconds * 1000LL, {}};
