@@ -96,9 +96,11 @@ void ReportText(const TestPlan& options, const SessionOutcome& outcome, CallDisp
     const std::int64_t memoryBytes = session_os::PhysicalMemoryBytes();
     note = options.Profile ? PageCacheNote(fileBytes, memoryBytes, "mit --cache")
                            : PageCacheNote(fileBytes, memoryBytes);
-    // The profile's lines stand beside its table, which is as wide as a console.
-    if (options.Profile && !note.empty()) note = Wrapped("", 0, note);
-    if (options.Profile && !note.empty()) note.pop_back();
+    // The profile's note stands beside its table, which is as wide as a console.
+    if (options.Profile && !note.empty()) {
+      note = Wrapped("", 0, note);
+      note.pop_back();  // the display ends the last line
+    }
   }
   if (!options.Direct && !note.empty()) display.ShowNote(note);
 }
