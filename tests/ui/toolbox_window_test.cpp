@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +141,15 @@ TEST_F(ExtendedWindow, TheKeyboardAloneStartsAndStopsARun) {
   QTest::keyClick(Edit(Control::Size), Qt::Key_Return);
   ASSERT_TRUE(window_.Running());
   EXPECT_TRUE(window_.Widget(Control::Stop)->hasFocus());
+  // What a screen reader hears is the share the bar's text shows.
+  auto* bar = static_cast<QProgressBar*>(window_.Widget(Control::Progress));
+  const QRegularExpression share(" (\\d+) %");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return share.match(bar->format()).hasMatch(); }, 20000))
+      << bar->format().toStdString();
+  const QVariant heard =
+      QAccessible::queryAccessibleInterface(bar)->valueInterface()->currentValue();
+  EXPECT_EQ(heard.toInt(), share.match(bar->format()).captured(1).toInt())
+      << bar->format().toStdString();
   QTest::keyClick(window_.Widget(Control::Stop), Qt::Key_Return);
   ASSERT_TRUE(RunEnded(30));
   EXPECT_TRUE(Results().contains("Abgebrochen.")) << Results().toStdString();
