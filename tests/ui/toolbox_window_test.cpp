@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -213,6 +214,50 @@ TEST_F(ExtendedWindow, TheQuestionIsAnsweredByItsAccessKeys) {
     EXPECT_EQ(answers, QStringList({"&Ja", "&Nein"}));
     EXPECT_FALSE(stayedOpen);
     EXPECT_EQ(fs::exists(folder / "wichtig.dat"), !c.overwritten);
+  }
+}
+
+// Saving under the name of an earlier run asks once, in the window's words: a question of the
+// file dialog's own would come first and ask about one file of the three.
+TEST_F(ExtendedWindow, SavingOverEarlierFilesAsksOnceInTheWindowsWords) {
+  durchsatz::testing::TempFolder folder;
+  Fill(folder / "test.dat", "2");
+  Click(Control::Start);
+  ASSERT_TRUE(RunEnded(30));
+  const std::string base = folder / "lauf";
+  for (const char* extension : {".csv", ".svg", ".json"})
+    std::ofstream(base + extension) << "früher";
+  QStringList asked;
+  bool chosen = false;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (chosen) return dialog->reject();
+      chosen = true;
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromStdString(base + ".csv"));  // typed, as a user does
+      // From the event loop, so that this timer answers what the accepting asks.
+      QMetaObject::invokeMethod(static_cast<QDialog*>(dialog), &QDialog::accept,
+                                Qt::QueuedConnection);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      asked << box->text();
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  answerer.start(50);
+  Click(Control::Save);
+  answerer.stop();
+  EXPECT_TRUE(chosen) << Results().toStdString();
+  EXPECT_EQ(asked, QStringList{QString::fromStdString(
+                       "Die Dateien „" + base + ".csv“, „" + base + ".svg“ und „" + base +
+                       ".json“ gibt es bereits. Sollen sie ersetzt werden?")});
+  for (const char* extension : {".csv", ".svg", ".json"}) {
+    std::ifstream file(base + extension);
+    std::string contents;
+    std::getline(file, contents);
+    EXPECT_EQ(contents, "früher") << extension;
   }
 }
 
