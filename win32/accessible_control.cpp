@@ -11,7 +11,7 @@ constexpr UINT_PTR kSubclassId = 1;
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// Every question but role, state and default action goes to the system's own object. The
+// Every question the override does not answer goes to the system's own object. The
 // interface ids come from the headers' own declarations (__uuidof): the toolchain's import
 // library has a wrong IID_IAccessible.
 class Accessible final : public IAccessible {
@@ -73,10 +73,14 @@ class Accessible final : public IAccessible {
     return standard_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-    return standard_->get_accDescription(child, description);
+    if (!IsSelf(child) || override_.Description.empty()) {
+      return standard_->get_accDescription(child, description);
+    }
+    *description = SysAllocString(override_.Description.c_str());
+    return *description != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!IsSelf(child)) return standard_->get_accRole(child, role);
+    if (!IsSelf(child) || override_.Role == 0) return standard_->get_accRole(child, role);
     role->vt = VT_I4;
     role->lVal = override_.Role;
     return S_OK;

@@ -7,6 +7,7 @@ namespace {
 constexpr UINT_PTR kSubclassId = 1;
 
 thread_local HHOOK activateHook = nullptr;
+thread_local AnswerTexts activateAnswers;
 
 // Escape sends IDCANCEL, which a box without a cancel button would not end on.
 LRESULT CALLBACK EscapeAnswersNo(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -25,8 +26,8 @@ LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
   const HHOOK hook = activateHook;
   if (code == HCBT_ACTIVATE) {
     const HWND box = reinterpret_cast<HWND>(wParam);
-    SetDlgItemTextA(box, IDYES, "Ja");
-    SetDlgItemTextA(box, IDNO, "Nein");
+    SetDlgItemTextA(box, IDYES, activateAnswers.Yes);
+    SetDlgItemTextA(box, IDNO, activateAnswers.No);
     SetWindowSubclass(box, EscapeAnswersNo, kSubclassId, 0);
     UnhookWindowsHookEx(hook);
     activateHook = nullptr;
@@ -36,7 +37,9 @@ LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-bool AskYesNoBox(HWND owner, const std::string& caption, const std::string& question) {
+bool AskYesNoBox(HWND owner, const std::string& caption, const std::string& question,
+                 AnswerTexts answers) {
+  activateAnswers = answers;
   activateHook = SetWindowsHookExA(WH_CBT, OnActivate, nullptr, GetCurrentThreadId());
   const int answer = MessageBoxA(owner, question.c_str(), caption.c_str(),
                                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);

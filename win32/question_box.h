@@ -7,4 +7,9 @@
 // The system's message box as a question with the warning icon and the buttons "Ja" and
 // "Nein", whatever the system's language; "Nein" is the default, and Escape answers "Nein",
 // which the system's own yes-no box would ignore. True for "Ja".
-bool AskYesNoBox(HWND owner, const std::string& caption, const std::string& question);
+struct AnswerTexts {
+  const char* Yes = "Ja";
+  const char* No = "Nein";  // '&' before a letter makes it the button's access key
+};
+bool AskYesNoBox(HWND owner, const std::string& caption, const std::string& question,
+                 AnswerTexts answers = {});

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +40,10 @@ std::string TextOf(HWND window) {
   return Utf8Text(text);
 }
 
-// What a screen reader calls the control, asked as it would ask from its own process.
-std::string AccessibleName(HWND control) {
+// What a screen reader learns of the control (its name, its description), asked as it would ask
+// from its own process.
+using Question = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
+std::string Accessible(HWND control, Question question) {
   CoInitialize(nullptr);
   IAccessible* object = nullptr;
   std::string name;
@@ -48,7 +53,7 @@ std::string AccessibleName(HWND control) {
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR text = nullptr;
-    if (SUCCEEDED(object->get_accName(self, &text)) && text != nullptr) {
+    if (SUCCEEDED((object->*question)(self, &text)) && text != nullptr) {
       name = Utf8Text(std::wstring(text, SysStringLen(text)));
       SysFreeString(text);
     }
@@ -73,6 +78,83 @@ bool ServeUntil(HWND window, const std::function<bool()>& done, double seconds) 
   }
   return true;
 }
+
+// Keys as the keyboard gives them: they reach the focus of the foreground window through the
+// system's input queue, as a user's do, not posted to a window the test chose.
+void Press(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (const WORD key : keys) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *key;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// What a screen reader hears of the window: the events it is sent, with what the window
+// showed at that moment.
+struct Heard {
+  DWORD Event;
+  HWND Window;
+  DWORD At;             // milliseconds, the system's stamp of the event
+  LRESULT BarValue;     // the progress bar's position
+  std::string BarText;  // the text beside the bar
+  std::string Said;     // the window's text, for the result box
+};
+
+class Listener {
+ public:
+  Listener(HWND bar, HWND barText) : bar_(bar), barText_(barText) {
+    current_ = this;
+    hook_ = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_OBJECT_VALUECHANGE, nullptr, Hear,
+                            GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  }
+  ~Listener() {
+    UnhookWinEvent(hook_);
+    current_ = nullptr;
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  std::vector<Heard> Of(DWORD event, HWND window) const {
+    std::vector<Heard> found;
+    std::copy_if(heard_.begin(), heard_.end(), std::back_inserter(found),
+                 [&](const Heard& h) { return h.Event == event && h.Window == window; });
+    return found;
+  }
+
+ private:
+  static void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
+                            DWORD at) {
+    Listener* self = current_;
+    if (self == nullptr || object != OBJID_CLIENT) return;
+    if (event != EVENT_SYSTEM_ALERT && event != EVENT_OBJECT_VALUECHANGE &&
+        event != EVENT_OBJECT_NAMECHANGE) {
+      return;
+    }
+    std::wstring said(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    said.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, said.data(), static_cast<int>(said.size()))));
+    std::wstring barText(256, L'\0');
+    barText.resize(static_cast<std::size_t>(GetWindowTextW(self->barText_, barText.data(), 256)));
+    self->heard_.push_back({event, window, at, SendMessageW(self->bar_, PBM_GETPOS, 0, 0),
+                            Utf8Text(barText), Utf8Text(said)});
+  }
+
+  static inline Listener* current_ = nullptr;
+  HWND bar_;
+  HWND barText_;
+  HWINEVENTHOOK hook_ = nullptr;
+  std::vector<Heard> heard_;
+};
 
 std::string ContentsOf(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -157,8 +239,27 @@ class ExtendedWindow : public ::testing::Test {
     SetWindowTextW(Field(Control::Size), WideText(size).c_str());
     SendMessageW(Field(Control::Verify), BM_SETCHECK, verify ? BST_CHECKED : BST_UNCHECKED, 0);
   }
+  bool IsDefault(Control control) const {
+    return (SendMessageW(Field(control), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+  }
   void Click(Control control) { SendMessageW(Field(control), BM_CLICK, 0, 0); }
   std::string Results() const { return TextOf(Field(Control::Results)); }
+  // Shown and in front, as for a user at the keyboard: the keys of Press reach it.
+  void InFront() {
+    ShowWindow(window_.Handle(), SW_SHOWNORMAL);
+    SetForegroundWindow(window_.Handle());
+    ServeUntil(
+        window_.Handle(), [this] { return GetForegroundWindow() == window_.Handle(); }, 10);
+  }
+  bool FocusOn(Control control) {
+    return ServeUntil(
+        window_.Handle(), [&] { return GetFocus() == Field(control); }, 5);
+  }
+  bool Writing(const std::string& path) {
+    return ServeUntil(
+        window_.Handle(), [&] { return fs::exists(path) && fs::file_size(path) > (16u << 20); },
+        60);
+  }
   bool RunEnded(double seconds) {
     return ServeUntil(
         window_.Handle(), [this] { return IsWindowEnabled(Field(Control::Start)) != FALSE; },
@@ -170,7 +271,8 @@ class ExtendedWindow : public ::testing::Test {
 
 // Without a name of their own a screen reader says only "edit"; each field's label comes
 // just before it, so that the system names the field by it.
-TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
+// Each control also says in one line what it does.
+TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelDescribedAndTabbedInOrder) {
   HWND previous = nullptr;
   for (const auto& entry : durchsatz::toolbox::Controls()) {
     SCOPED_TRACE(entry.AccessibleName);
@@ -180,10 +282,11 @@ TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelAndTabbedInOrder) {
         entry.Kind == ControlKind::Number || entry.Kind == ControlKind::Button ||
         entry.Kind == ControlKind::Check || entry.Kind == ControlKind::Lines ||
         entry.Kind == ControlKind::Chart) {
-      EXPECT_EQ(AccessibleName(control), entry.AccessibleName);
+      EXPECT_EQ(Accessible(control, &IAccessible::get_accName), entry.AccessibleName);
     }
+    EXPECT_EQ(Accessible(control, &IAccessible::get_accDescription), entry.Description);
     if (entry.Kind == ControlKind::Button || entry.Kind == ControlKind::Check) {
-      EXPECT_EQ(TextOf(control), entry.Label);
+      EXPECT_EQ(TextOf(control), entry.KeyedLabel);
     }
     const bool reachable = entry.TabStop && IsWindowEnabled(control);
     EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0, entry.TabStop);
@@ -257,6 +360,153 @@ TEST_F(ExtendedWindow, StopEndsALongRunWithinTwoSecondsAndRemovesTheFile) {
   }
 }
 
+// The keyboard alone, through the system's input: Enter starts from a field and again from
+// where the last run left the focus, the focus waits on Stopp during the run and comes back to
+// Start after it, and Escape stops from wherever the focus is. A disabled control that kept
+// the focus would leave the keys with no window.
+TEST_F(ExtendedWindow, KeyboardAloneStartsAndStopsRunsAndKeepsItsPlace) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "lang.dat";
+  Fill(path, "20000", false);
+  InFront();
+  SetFocus(Field(Control::Size));
+  struct Case {
+    const char* where;
+    std::vector<WORD> moves;  // keys that move the focus during the run
+    Control focused;
+  };
+  const Case cases[] = {
+      {"Stopp", {}, Control::Stop},
+      {"Ergebnis", {VK_TAB}, Control::Results},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Press({VK_RETURN});
+    ASSERT_TRUE(Writing(path)) << Results();
+    EXPECT_TRUE(FocusOn(Control::Stop));
+    EXPECT_TRUE(IsDefault(Control::Stop));
+    for (const WORD key : c.moves) Press({key});
+    EXPECT_TRUE(FocusOn(c.focused));
+    const auto pressed = std::chrono::steady_clock::now();
+    Press({VK_ESCAPE});
+    ASSERT_TRUE(ServeUntil(
+        window_.Handle(),
+        [&] { return !fs::exists(path) && IsWindowEnabled(Field(Control::Start)); }, 20));
+    // The speed of the stop is the run's; the figure is for the reader of the log.
+    std::printf("Escape bis zur gelöschten Datei: %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
+    EXPECT_NE(Results().find("Abgebrochen."), std::string::npos) << Results();
+    EXPECT_TRUE(FocusOn(Control::Start));
+  }
+}
+
+// Alt with a control's key, through the system's input: a field's label hands the focus on to
+// the field, a check box toggles, a button acts (its dialog is cancelled, the run its key
+// started is stopped by Stopp's). Every button and check box has a key.
+TEST_F(ExtendedWindow, EveryAccessKeyReachesItsControl) {
+  durchsatz::testing::TempFolder folder;
+  Fill(folder / "lang.dat", "20000", false);
+  InFront();
+  SetFocus(Field(Control::Results));
+  const auto checked = [this](Control control) {
+    return SendMessageW(Field(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  const auto cancel = [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); };
+  for (const auto& entry : durchsatz::toolbox::Controls()) {
+    SCOPED_TRACE(entry.AccessibleName);
+    const char key = durchsatz::toolbox::AccessKey(entry);
+    if (entry.Kind == ControlKind::Button || entry.Kind == ControlKind::Check) {
+      EXPECT_NE(key, 0);
+    }
+    if (key == 0) continue;
+    const bool wasChecked = checked(entry.Id);
+    const wchar_t* dialog = entry.Id == Control::ChooseFile ? L"Testdatei wählen"
+                            : entry.Id == Control::Save ? L"Verlauf, Bild und Ergebnis speichern"
+                                                        : nullptr;
+    std::unique_ptr<DialogAnswerer> answerer;
+    if (dialog != nullptr) answerer = std::make_unique<DialogAnswerer>(dialog, cancel);
+    Press({VK_MENU, static_cast<WORD>(LOBYTE(VkKeyScanW(static_cast<wchar_t>(key))))});
+    if (answerer) {
+      EXPECT_TRUE(ServeUntil(
+          window_.Handle(), [&] { return answerer->answered; }, 10));
+    } else if (entry.Kind == ControlKind::Check) {
+      EXPECT_TRUE(ServeUntil(
+          window_.Handle(), [&] { return checked(entry.Id) != wasChecked; }, 5));
+    } else if (entry.Id == Control::Start) {
+      EXPECT_TRUE(ServeUntil(
+          window_.Handle(), [&] { return IsWindowEnabled(Field(Control::Stop)) != FALSE; }, 10));
+    } else if (entry.Id == Control::Stop) {
+      EXPECT_TRUE(RunEnded(20));
+    } else {
+      EXPECT_TRUE(FocusOn(entry.Id));
+    }
+  }
+}
+
+// Enter means Start, and the button says so; the focus on another button makes that one the
+// default only while it lasts. (During a run it is Stopp, checked with the keyboard above.)
+TEST_F(ExtendedWindow, StartIsTheDefaultButton) {
+  InFront();
+  SetFocus(Field(Control::File));
+  EXPECT_TRUE(IsDefault(Control::Start));
+  EXPECT_EQ(LOWORD(SendMessageW(window_.Handle(), DM_GETDEFID, 0, 0)),
+            GetDlgCtrlID(Field(Control::Start)));
+  Press({VK_TAB});
+  ASSERT_TRUE(FocusOn(Control::ChooseFile));
+  Press({VK_TAB});
+  ASSERT_TRUE(FocusOn(Control::Size));
+  EXPECT_TRUE(IsDefault(Control::Start));
+  EXPECT_FALSE(IsDefault(Control::ChooseFile));
+}
+
+// A screen reader hears the bar's value while the run goes, every few seconds rather than at
+// each of its four updates a second, and hears the result or the refusal when it appears,
+// even where the focus stays in a field.
+TEST_F(ExtendedWindow, ProgressIsAnnouncedEveryFewSecondsAndTheResultWhenItAppears) {
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "lang.dat";
+  const HWND bar = Field(Control::Progress);
+  Listener listener(bar, window_.ProgressText());
+  Fill(path, "20000", false);
+  Click(Control::Start);
+  EXPECT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return listener.Of(EVENT_OBJECT_VALUECHANGE, bar).size() >= 3; },
+      60));
+  Click(Control::Stop);
+  ASSERT_TRUE(RunEnded(30));
+  const std::vector<Heard> values = listener.Of(EVENT_OBJECT_VALUECHANGE, bar);
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i].BarText);
+    EXPECT_GE(values[i].At - values[i - 1].At, 2500u);
+    EXPECT_NE(values[i].BarValue, values[i - 1].BarValue);
+  }
+  struct Case {
+    const char* what;
+    std::string path, size;
+    std::string said;  // the start of the result box's text as it is announced
+  };
+  const Case cases[] = {
+      {"stopped", path, "", "Abgebrochen."},
+      {"refused", "", "4", "Keine Testdatei angegeben."},
+      {"completed", path, "8", "Dauer Schreiben: "},
+  };
+  const auto lastSaid = [&] {
+    const std::vector<Heard> alerts = listener.Of(EVENT_SYSTEM_ALERT, Field(Control::Results));
+    return alerts.empty() ? std::string() : alerts.back().Said;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.size.empty()) {
+      Fill(c.path, c.size, false);
+      Click(Control::Start);
+      ASSERT_TRUE(RunEnded(60));
+    }
+    EXPECT_TRUE(ServeUntil(
+        window_.Handle(), [&] { return lastSaid().find(c.said) != std::string::npos; }, 10))
+        << lastSaid();
+  }
+}
+
 TEST_F(ExtendedWindow, ClosingDuringARunStopsItAndRemovesTheFile) {
   durchsatz::testing::TempFolder folder;
   const std::string path = folder / "lang.dat";
@@ -291,8 +541,10 @@ TEST_F(ExtendedWindow, FileWithDataAndNeinLeavesItByteForByte) {
   const std::string data = "Brief an die Bank\n";
   std::ofstream(path, std::ios::binary) << data;
   Fill(path, "4", false);
-  std::string question;
+  std::string question, yes, no;
   DialogAnswerer answerer(WideText(durchsatz::toolbox::kWindowTitle), [&](HWND box) {
+    yes = TextOf(GetDlgItem(box, IDYES));
+    no = TextOf(GetDlgItem(box, IDNO));
     EnumChildWindows(
         box,
         [](HWND child, LPARAM found) {
@@ -315,6 +567,8 @@ TEST_F(ExtendedWindow, FileWithDataAndNeinLeavesItByteForByte) {
   EXPECT_EQ(question, "Die Datei „" + path +
                           "“ enthält bereits Daten (18 Bytes). Der Test überschreibt sie und "
                           "löscht sie danach. Fortfahren?");
+  EXPECT_EQ(yes, "&Ja");
+  EXPECT_EQ(no, "&Nein");
   EXPECT_TRUE(IsWindowEnabled(Field(Control::Start)));
   EXPECT_EQ(ContentsOf(path), data);
 }

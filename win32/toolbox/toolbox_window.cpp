@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <dbt.h>
 
 #include <algorithm>
 #include <exception>
@@ -25,6 +26,10 @@ constexpr const wchar_t* kClassName = L"DurchsatzErweitert";
 // Control ids start above IDOK and IDCANCEL, which Enter and Escape send.
 constexpr int kFirstId = 100;
 constexpr UINT_PTR kSubclassId = 1;
+// Marks the default button once the dialog keys are done with the focus; after the mailbox's.
+constexpr UINT kMarkDefaultMessage = RunMailbox::kFinishedMessage + 1;
+// A listener follows the bar's value when it is told every few seconds, not four times a second.
+constexpr ULONGLONG kAnnounceMilliseconds = 3000;
 
 int IdOf(Control control) { return kFirstId + static_cast<int>(control); }
 
@@ -50,7 +55,8 @@ WindowKind KindOf(ControlKind kind) {
     case ControlKind::Number:
       return {WC_EDITW, child | ES_NUMBER, WS_EX_CLIENTEDGE};
     case ControlKind::Check:
-      return {WC_BUTTONW, child | BS_AUTOCHECKBOX, 0};
+      // BS_NOTIFY: its focus is told, as a field's is, for the default button.
+      return {WC_BUTTONW, child | BS_AUTOCHECKBOX | BS_NOTIFY, 0};
     case ControlKind::Note:
       return {WC_STATICW, child | SS_NOPREFIX, 0};
     case ControlKind::ProgressBar:
@@ -62,6 +68,31 @@ WindowKind KindOf(ControlKind kind) {
       break;
   }
   return {WC_STATICW, child, 0};
+}
+
+// Whether the notification says that a control other than a push button got the focus.
+bool FieldFocused(ControlKind kind, int notification) {
+  switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::Number:
+    case ControlKind::Lines:
+      return notification == EN_SETFOCUS;
+    case ControlKind::Choice:
+      return notification == CBN_SETFOCUS;
+    case ControlKind::Check:
+      return notification == BN_SETFOCUS;
+    default:
+      return false;
+  }
+}
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+  }
+  return monitor.rcWork;
 }
 
 // The result lines are read, not typed into: Tab and Escape keep their meaning for the window
@@ -128,6 +159,7 @@ ToolboxWindow::ToolboxWindow(HINSTANCE instance, std::string settingsFile)
   const UINT dpi = GetDpiForWindow(window_);
   SetWindowPos(window_, nullptr, 0, 0, MulDiv(860, static_cast<int>(dpi), 96),
                MulDiv(680, static_cast<int>(dpi), 96), SWP_NOMOVE | SWP_NOZORDER);
+  FitToWorkArea();
   FitToDpi(dpi);
   behaviour_.Open();
 }
@@ -152,14 +184,14 @@ int ToolboxWindow::Run(int showState) {
 }
 
 // In the table's order, which is the tab order. Each field's label comes just before it, as
-// screen readers and automation name a field by the static text that precedes it.
+// screen readers and automation name a field by the static text that precedes it, and Alt with
+// the label's key goes to the control after it.
 void ToolboxWindow::CreateControls() {
   for (const ControlEntry& entry : durchsatz::toolbox::Controls()) {
-    const std::wstring label = WideText(entry.Label);
+    const std::wstring label = WideText(entry.KeyedLabel);
     if (Labelled(entry.Kind)) {
-      labels_[entry.Id] =
-          CreateWindowExW(0, WC_STATICW, label.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
-                          0, 0, window_, nullptr, instance_, nullptr);
+      labels_[entry.Id] = CreateWindowExW(0, WC_STATICW, label.c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
+                                          0, 0, window_, nullptr, instance_, nullptr);
     }
     if (entry.Kind == ControlKind::ProgressBar) {
       progressText_ = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
@@ -194,12 +226,30 @@ void ToolboxWindow::CreateControls() {
       queueArrows_ = arrows;
     }
     if (entry.Kind == ControlKind::Lines) SetWindowSubclass(control, ReadOnlyLines, kSubclassId, 0);
-    if (entry.Kind == ControlKind::Choice) {
-      accessible_control::Install(
-          control, {ROLE_SYSTEM_COMBOBOX, nullptr, 0, WideText(entry.AccessibleName)});
-    }
+    // The name given, not left to the system: Wine names a drop-down list by its chosen entry.
+    accessible_control::Install(
+        control, {entry.Kind == ControlKind::Choice ? ROLE_SYSTEM_COMBOBOX : 0, nullptr, 0,
+                  WideText(entry.AccessibleName), WideText(entry.Description)});
   }
   SendMessageW(ControlWindow(Control::Progress), PBM_SETRANGE32, 0, 100);
+  MarkDefaultButton();
+}
+
+// Enter presses Start, or Stopp while a run lasts, and that button is drawn so. The dialog keys
+// give the look to a button that Tab reaches and, under Wine, never give it back: it returns
+// whenever the focus comes to a field, once the keys have finished moving it.
+Control ToolboxWindow::DefaultButton() const {
+  return behaviour_.Running() ? Control::Stop : Control::Start;
+}
+
+void ToolboxWindow::MarkDefaultButton() {
+  for (const Control button : {Control::ChooseFile, Control::Start, Control::Stop, Control::Save}) {
+    const HWND window = ControlWindow(button);
+    const bool marked = (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (marked != (button == DefaultButton())) {
+      SendMessageW(window, BM_SETSTYLE, marked ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON, TRUE);
+    }
+  }
 }
 
 void ToolboxWindow::FitToDpi(UINT dpi) {
@@ -308,11 +358,25 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED:
       DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_ACTIVATE:
+      Activated(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case DM_GETDEFID:
+      return MAKELRESULT(IdOf(DefaultButton()), DC_HASDEFID);
+    case WM_NEXTDLGCTL:
+      MoveFocus(wParam, LOWORD(lParam) != 0);
+      return 0;
+    case WM_DEVICECHANGE:
+      DevicesChanged(wParam);
+      return TRUE;
     case RunMailbox::kProgressMessage:
       TakeProgress();
       return 0;
     case RunMailbox::kFinishedMessage:
       TakeOutcome();
+      return 0;
+    case kMarkDefaultMessage:
+      MarkDefaultButton();
       return 0;
     case WM_CLOSE:
       Close();
@@ -328,15 +392,62 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
+// Never larger than the screen leaves room for, or the window could not be made to fit.
 void ToolboxWindow::LimitSize(MINMAXINFO& limits) const {
-  limits.ptMinTrackSize = {MulDiv(560, static_cast<int>(dpi_), 96),
-                           MulDiv(480, static_cast<int>(dpi_), 96)};
+  const RECT work = WorkAreaOf(window_);
+  limits.ptMinTrackSize = {
+      std::min<LONG>(MulDiv(560, static_cast<int>(dpi_), 96), work.right - work.left),
+      std::min<LONG>(MulDiv(480, static_cast<int>(dpi_), 96), work.bottom - work.top)};
 }
 
 void ToolboxWindow::DpiChanged(UINT dpi, const RECT& suggested) {
   FitToDpi(dpi);
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitToWorkArea();
+}
+
+// The size the window asks for grows with the density, and on a small or densely scaled screen
+// it would reach past the edges or under the taskbar: it shrinks to the monitor's work area and
+// moves into it.
+void ToolboxWindow::FitToWorkArea() {
+  const RECT work = WorkAreaOf(window_);
+  RECT place;
+  GetWindowRect(window_, &place);
+  const LONG width = std::min(place.right - place.left, work.right - work.left);
+  const LONG height = std::min(place.bottom - place.top, work.bottom - work.top);
+  const LONG left = std::clamp(place.left, work.left, work.right - width);
+  const LONG top = std::clamp(place.top, work.top, work.bottom - height);
+  SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The system gives a window that is activated again the focus itself, not the control that had
+// it, as a dialog would: after the question or another program, Tab and Enter would start
+// from nowhere.
+void ToolboxWindow::Activated(bool active) {
+  if (!active) {
+    const HWND focus = GetFocus();
+    focusKept_ = IsChild(window_, focus) ? focus : nullptr;
+    return;
+  }
+  if (focusKept_ != nullptr && IsWindowEnabled(focusKept_)) {
+    SetFocus(focusKept_);
+  } else {
+    SetFocus(ControlWindow(behaviour_.Running() ? Control::Stop : Control::Start));
+  }
+}
+
+// The dialog keys move the focus by asking the window, as they ask a dialog: an access key on a
+// label gives the focus to the label and then on to the control after it.
+void ToolboxWindow::MoveFocus(WPARAM target, bool given) {
+  const HWND next =
+      given ? reinterpret_cast<HWND>(target) : GetNextDlgTabItem(window_, GetFocus(), target != 0);
+  if (next != nullptr) SetFocus(next);
+}
+
+// A drive that comes or goes while the window is open belongs in the list.
+void ToolboxWindow::DevicesChanged(WPARAM event) {
+  if (event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) behaviour_.DrivesChanged();
 }
 
 // The run ends at its next block and removes its file; the window closes after it.
@@ -366,6 +477,10 @@ void ToolboxWindow::Command(int id, int notification) {
   if (id == IDOK) return behaviour_.StartClicked();
   if (id == IDCANCEL) return behaviour_.StopClicked();
   const auto control = static_cast<Control>(id - kFirstId);
+  if (controls_.count(control) != 0 &&
+      FieldFocused(durchsatz::toolbox::SpecOf(control).Kind, notification)) {
+    PostMessageW(window_, kMarkDefaultMessage, 0, 0);
+  }
   switch (control) {
     case Control::Drive:
       if (notification == CBN_SELCHANGE) {
@@ -409,7 +524,9 @@ void ToolboxWindow::TakeOutcome() {
   if (run_.joinable()) run_.join();
   mailbox_.TakeProgress();  // older than the outcome
   behaviour_.Finished(std::move(*outcome));
-  if (closing_) Close();
+  if (closing_) return Close();
+  MarkDefaultButton();
+  SetFocus(ControlWindow(Control::Start));
 }
 
 std::string ToolboxWindow::Text(Control control) const {
@@ -430,8 +547,9 @@ void ToolboxWindow::SetChecked(Control control, bool checked) {
 
 void ToolboxWindow::SetEnabled(Control control, bool enabled) {
   const HWND window = ControlWindow(control);
-  // A disabled control keeps no focus, and the keyboard must not lose its place.
-  if (!enabled && GetFocus() == window) SendMessageW(window_, WM_NEXTDLGCTL, 0, FALSE);
+  // A disabled control loses the focus to no window at all, and keys then reach nothing that
+  // serves Escape, Tab or Enter: the window itself holds it until the run says where it goes.
+  if (!enabled && GetFocus() == window) SetFocus(window_);
   EnableWindow(window, enabled);
   if (const auto label = labels_.find(control); label != labels_.end()) {
     EnableWindow(label->second, enabled);
@@ -468,7 +586,7 @@ std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
 }
 
 bool ToolboxWindow::AskYesNo(const std::string& question) {
-  return AskYesNoBox(window_, durchsatz::toolbox::kWindowTitle, question);
+  return AskYesNoBox(window_, durchsatz::toolbox::kWindowTitle, question, {"&Ja", "&Nein"});
 }
 
 void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
@@ -482,6 +600,8 @@ void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
         },
         stop_, durchsatz::os::MonotonicSeconds));
   });
+  MarkDefaultButton();
+  SetFocus(ControlWindow(Control::Stop));
 }
 
 void ToolboxWindow::RequestStop() { stop_.Request(); }
@@ -490,6 +610,18 @@ void ToolboxWindow::ShowProgress(int percent, const std::string& text) {
   SendMessageW(ControlWindow(Control::Progress), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
   SetWindowTextW(progressText_,
                  WideText(text.empty() ? std::to_string(percent) + " %" : text).c_str());
+  AnnounceProgress();
+}
+
+void ToolboxWindow::AnnounceProgress() {
+  const HWND bar = ControlWindow(Control::Progress);
+  const int percent = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+  const ULONGLONG now = GetTickCount64();
+  if (percent == announcedPercent_) return;
+  if (announcedPercent_ >= 0 && now - announcedAt_ < kAnnounceMilliseconds) return;
+  announcedPercent_ = percent;
+  announcedAt_ = now;
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, bar, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void ToolboxWindow::ShowChart(const durchsatz::ChartModel& chart) { chart_->Show(chart); }
@@ -498,4 +630,8 @@ void ToolboxWindow::ShowResults(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\r\n") + line;
   SetWindowTextW(ControlWindow(Control::Results), WideText(text).c_str());
+  // Said when it appears, wherever the focus is: a refusal leaves it in the field.
+  if (!text.empty()) {
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, ControlWindow(Control::Results), OBJID_CLIENT, CHILDID_SELF);
+  }
 }

@@ -39,14 +39,21 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   void HandleFailure(const std::exception& failure);
   void LimitSize(MINMAXINFO& limits) const;
   void DpiChanged(UINT dpi, const RECT& suggested);
+  void FitToWorkArea();
+  void Activated(bool active);
+  void MoveFocus(WPARAM target, bool given);
+  void DevicesChanged(WPARAM event);
   void Close();
   void EndSession(bool ending);
   void CreateControls();
+  durchsatz::toolbox::Control DefaultButton() const;
+  void MarkDefaultButton();
   void FitToDpi(UINT dpi);
   void Layout();
   void Command(int id, int notification);
   void TakeProgress();
   void TakeOutcome();
+  void AnnounceProgress();
 
   std::string Text(durchsatz::toolbox::Control control) const override;
   void SetText(durchsatz::toolbox::Control control, const std::string& text) override;
@@ -76,4 +83,7 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   RunMailbox mailbox_;
   std::thread run_;
   bool closing_ = false;
+  HWND focusKept_ = nullptr;   // the control that had the focus when the window was left
+  int announcedPercent_ = -1;  // the bar's value a screen reader last heard
+  ULONGLONG announcedAt_ = 0;  // when, in milliseconds since the system started
 };
