@@ -475,8 +475,16 @@ TEST_F(ExtendedWindow, ProgressIsAnnouncedEveryFewSecondsAndTheResultWhenItAppea
   Click(Control::Stop);
   ASSERT_TRUE(RunEnded(30));
   const std::vector<Heard> values = listener.Of(EVENT_OBJECT_VALUECHANGE, bar);
-  for (std::size_t i = 1; i < values.size(); ++i) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
     SCOPED_TRACE(values[i].BarText);
+    // What is heard is what is read beside the bar.
+    const std::size_t share = values[i].BarText.find(" %");
+    if (share != std::string::npos) {
+      const std::size_t number = values[i].BarText.rfind(' ', share - 1) + 1;
+      EXPECT_EQ(values[i].BarText.substr(number, share - number),
+                std::to_string(values[i].BarValue));
+    }
+    if (i == 0) continue;
     EXPECT_GE(values[i].At - values[i - 1].At, 2500u);
     EXPECT_NE(values[i].BarValue, values[i - 1].BarValue);
   }

@@ -3,6 +3,10 @@
 //   window_probe place CLASS   the outer place and size of the top-level window of that class
 //                              as Windows sees it ("204,106 336x188")
 //   window_probe state CLASS   "maximiert", "minimiert" or "normal" for that window
+//   window_probe work CLASS    the work area of the monitor that window is on ("0,0 1280x800")
+//   window_probe focus CLASS   the class and text of the control with the keyboard focus in
+//                              that window's thread ("Button St&opp"), "-" for none
+//   window_probe lines CLASS   the text of the first multi-line field in that window
 //   window_probe close CLASS   asks that window to close, as Close on its taskbar button does
 //   window_probe start N EXE   starts EXE with the start show state N, as a shortcut does, and
 //                              returns its exit code when it ends
@@ -64,6 +68,41 @@ int StartShown(int showState, char* program) {
   return static_cast<int>(code);
 }
 
+void PrintPlace(const RECT& place) {
+  std::printf("%ld,%ld %ldx%ld\n", place.left, place.top, place.right - place.left,
+              place.bottom - place.top);
+}
+
+// The focus of another program's thread, which GetFocus cannot see.
+void PrintFocus(HWND window) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) ||
+      thread.hwndFocus == nullptr) {
+    std::printf("-\n");
+    return;
+  }
+  char className[64] = {};
+  GetClassNameA(thread.hwndFocus, className, sizeof className);
+  char text[256] = {};
+  GetWindowTextA(thread.hwndFocus, text, sizeof text);
+  std::printf("%s %s\n", className, text);
+}
+
+// The text of the first multi-line field, the window's result lines.
+void PrintLines(HWND window) {
+  for (HWND edit = FindWindowExA(window, nullptr, "Edit", nullptr); edit != nullptr;
+       edit = FindWindowExA(window, edit, "Edit", nullptr)) {
+    if ((GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE) == 0) continue;
+    wchar_t text[4096] = {};
+    SendMessageW(edit, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+    char lines[16384] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, lines, sizeof lines, nullptr, nullptr);
+    std::printf("%s\n", lines);
+    return;
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "start") == 0) {
     return StartShown(std::atoi(argv[2]), argv[3]);
@@ -71,7 +110,8 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(
         stderr,
-        "Aufruf: window_probe place|state|close KLASSE | box|gone TITEL | start N PROGRAMM\n");
+        "Aufruf: window_probe place|state|close|work|focus|lines KLASSE | box|gone TITEL | "
+        "start N PROGRAMM\n");
     return 2;
   }
   if (std::strcmp(argv[1], "place") == 0) {
@@ -79,8 +119,28 @@ int main(int argc, char** argv) {
     if (window == nullptr) return 1;
     RECT place;
     GetWindowRect(window, &place);
-    std::printf("%ld,%ld %ldx%ld\n", place.left, place.top, place.right - place.left,
-                place.bottom - place.top);
+    PrintPlace(place);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "work") == 0) {
+    HWND window = WaitFor(argv[2], nullptr);
+    if (window == nullptr) return 1;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return 1;
+    PrintPlace(monitor.rcWork);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "lines") == 0) {
+    HWND window = WaitFor(argv[2], nullptr);
+    if (window == nullptr) return 1;
+    PrintLines(window);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "focus") == 0) {
+    HWND window = WaitFor(argv[2], nullptr);
+    if (window == nullptr) return 1;
+    PrintFocus(window);
     return 0;
   }
   if (std::strcmp(argv[1], "state") == 0) {

@@ -359,8 +359,8 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_ACTIVATE:
-      Activated(LOWORD(wParam) != WA_INACTIVE);
-      return 0;
+      if (Activated(LOWORD(wParam) != WA_INACTIVE)) return 0;
+      return DefWindowProcW(window_, message, wParam, lParam);
     case DM_GETDEFID:
       return MAKELRESULT(IdOf(DefaultButton()), DC_HASDEFID);
     case WM_NEXTDLGCTL:
@@ -421,20 +421,18 @@ void ToolboxWindow::FitToWorkArea() {
   SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The system gives a window that is activated again the focus itself, not the control that had
-// it, as a dialog would: after the question or another program, Tab and Enter would start
-// from nowhere.
-void ToolboxWindow::Activated(bool active) {
+// Activated again, the window gets the focus itself from the system, not the control that had
+// it as a dialog's would: after the question or another program, Tab and Enter would start
+// from nowhere. False where the system's way is left to do it (the first activation).
+bool ToolboxWindow::Activated(bool active) {
   if (!active) {
     const HWND focus = GetFocus();
     focusKept_ = IsChild(window_, focus) ? focus : nullptr;
-    return;
+    return false;
   }
-  if (focusKept_ != nullptr && IsWindowEnabled(focusKept_)) {
-    SetFocus(focusKept_);
-  } else {
-    SetFocus(ControlWindow(behaviour_.Running() ? Control::Stop : Control::Start));
-  }
+  if (focusKept_ == nullptr) return false;
+  SetFocus(IsWindowEnabled(focusKept_) ? focusKept_ : ControlWindow(DefaultButton()));
+  return true;
 }
 
 // The dialog keys move the focus by asking the window, as they ask a dialog: an access key on a

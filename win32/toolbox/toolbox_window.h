@@ -40,7 +40,7 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   void LimitSize(MINMAXINFO& limits) const;
   void DpiChanged(UINT dpi, const RECT& suggested);
   void FitToWorkArea();
-  void Activated(bool active);
+  bool Activated(bool active);
   void MoveFocus(WPARAM target, bool given);
   void DevicesChanged(WPARAM event);
   void Close();
