@@ -444,7 +444,7 @@ TEST_F(ExtendedWindow, EveryAccessKeyReachesItsControl) {
 }
 
 // Enter means Start, and the button says so; the focus on another button makes that one the
-// default only while it lasts. (During a run it is Stopp, checked with the keyboard above.)
+// default only while it lasts (Stopp during a run, checked with the keyboard above).
 TEST_F(ExtendedWindow, StartIsTheDefaultButton) {
   InFront();
   SetFocus(Field(Control::File));

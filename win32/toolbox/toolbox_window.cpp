@@ -33,6 +33,9 @@ constexpr ULONGLONG kAnnounceMilliseconds = 3000;
 
 int IdOf(Control control) { return kFirstId + static_cast<int>(control); }
 
+constexpr Control kPushButtons[] = {Control::ChooseFile, Control::Start, Control::Stop,
+                                    Control::Save};
+
 bool Labelled(ControlKind kind) {
   return kind == ControlKind::Choice || kind == ControlKind::Edit || kind == ControlKind::Number;
 }
@@ -235,15 +238,18 @@ void ToolboxWindow::CreateControls() {
   MarkDefaultButton();
 }
 
-// Enter presses Start, or Stopp while a run lasts, and that button is drawn so. The dialog keys
-// give the look to a button that Tab reaches and, under Wine, never give it back: it returns
-// whenever the focus comes to a field, once the keys have finished moving it.
+// Enter presses the focused button, elsewhere Start, and that button is drawn so. The dialog
+// keys give the look to a button that Tab reaches and, under Wine, never give it back: it
+// returns to Start whenever the focus comes to a field, once the keys have finished moving it.
 Control ToolboxWindow::DefaultButton() const {
-  return behaviour_.Running() ? Control::Stop : Control::Start;
+  for (const Control button : kPushButtons) {
+    if (GetFocus() == ControlWindow(button)) return button;
+  }
+  return Control::Start;
 }
 
 void ToolboxWindow::MarkDefaultButton() {
-  for (const Control button : {Control::ChooseFile, Control::Start, Control::Stop, Control::Save}) {
+  for (const Control button : kPushButtons) {
     const HWND window = ControlWindow(button);
     const bool marked = (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     if (marked != (button == DefaultButton())) {
@@ -362,7 +368,7 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (Activated(LOWORD(wParam) != WA_INACTIVE)) return 0;
       return DefWindowProcW(window_, message, wParam, lParam);
     case DM_GETDEFID:
-      return MAKELRESULT(IdOf(DefaultButton()), DC_HASDEFID);
+      return MAKELRESULT(IdOf(Control::Start), DC_HASDEFID);
     case WM_NEXTDLGCTL:
       MoveFocus(wParam, LOWORD(lParam) != 0);
       return 0;
@@ -431,7 +437,8 @@ bool ToolboxWindow::Activated(bool active) {
     return false;
   }
   if (focusKept_ == nullptr) return false;
-  SetFocus(IsWindowEnabled(focusKept_) ? focusKept_ : ControlWindow(DefaultButton()));
+  const HWND task = ControlWindow(behaviour_.Running() ? Control::Stop : Control::Start);
+  SetFocus(IsWindowEnabled(focusKept_) ? focusKept_ : IsWindowEnabled(task) ? task : window_);
   return true;
 }
 
@@ -523,8 +530,8 @@ void ToolboxWindow::TakeOutcome() {
   mailbox_.TakeProgress();  // older than the outcome
   behaviour_.Finished(std::move(*outcome));
   if (closing_) return Close();
-  MarkDefaultButton();
   SetFocus(ControlWindow(Control::Start));
+  MarkDefaultButton();
 }
 
 std::string ToolboxWindow::Text(Control control) const {
@@ -598,8 +605,8 @@ void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
         },
         stop_, durchsatz::os::MonotonicSeconds));
   });
-  MarkDefaultButton();
   SetFocus(ControlWindow(Control::Stop));
+  MarkDefaultButton();
 }
 
 void ToolboxWindow::RequestStop() { stop_.Request(); }
