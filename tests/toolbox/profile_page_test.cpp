@@ -1,0 +1,277 @@
+#include "toolbox/profile_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "session/plan/options.h"
+#include "tests/support/slow_medium.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs.h"
+#include "tests/toolbox/recording_profile_view.h"
+
+namespace durchsatz::toolbox {
+namespace {
+
+namespace fs = std::filesystem;
+using C = ProfileControl;
+
+constexpr std::size_t kReadMib = 1;  // the table's columns: the name, then four per transfer
+constexpr std::size_t kWriteMib = 5;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// "1.234,5" as the table writes it.
+double CellNumber(std::string text) {
+  std::erase(text, '.');
+  std::replace(text.begin(), text.end(), ',', '.');
+  return std::stod(text);
+}
+
+std::string UsageError(std::vector<std::string> words) {
+  std::vector<char*> argv{const_cast<char*>("durchsatz-cli")};
+  for (std::string& word : words) argv.push_back(word.data());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data()).Error;
+}
+
+class ProfilePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view_.page = &page_;
+    page_.Open();
+  }
+  // A short run: 64 MByte, one pass, one second a phase.
+  void Short(const std::string& path, bool direct = true) {
+    view_.testFile = path;
+    view_.SetText(C::TestSize, "64");
+    view_.SetText(C::Passes, "1");
+    view_.SetText(C::Seconds, "1");
+    view_.SetChecked(C::Direct, direct);
+    page_.DirectToggled();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& row : view_.table.Rows) names.push_back(row.front().Text);
+    return names;
+  }
+
+  testing::RecordingProfileView view_;
+  ProfilePage page_{view_};
+};
+
+TEST(ProfilePageControls, EveryOperatedControlHasItsOwnAccessKeyBesideTheTabs) {
+  std::map<char, std::string> owner{{'f', kProfileTabLabel}};
+  for (const ProfileControlEntry& entry : ProfileControls()) {
+    SCOPED_TRACE(entry.AccessibleName);
+    std::string keyed = entry.KeyedLabel;
+    if (const auto mark = keyed.find('&'); mark != std::string::npos) keyed.erase(mark, 1);
+    EXPECT_EQ(keyed, entry.Label);
+    EXPECT_EQ(entry.Description[std::string_view(entry.Description).size() - 1], '.');
+    if (!entry.TabStop || entry.Kind == ControlKind::Lines) continue;
+    const char key = AccessKey(entry);
+    ASSERT_NE(key, 0);
+    const auto [taken, fresh] = owner.emplace(key, entry.AccessibleName);
+    EXPECT_TRUE(fresh) << "'" << key << "' also opens " << taken->second;
+  }
+}
+
+TEST_F(ProfilePageTest, PresetsFillTheRows) {
+  struct Case {
+    int preset;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {0, {"SEQ1M Q8T1", "SEQ1M Q1T1", "RND4K Q32T1", "RND4K Q1T1"}},
+      {1, {"SEQ1M Q8T1", "SEQ128K Q32T1", "RND4K Q32T16", "RND4K Q1T1"}},
+      {2, {"SEQ1M Q1T1", "RND4K Q1T1"}},
+  };
+  EXPECT_EQ(Names(), cases[0].names) << "Standard when the page opens";
+  ASSERT_EQ(view_.choices[C::Preset], (std::vector<std::string>{"Standard", "NVMe", "Alltag"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    view_.chosen[C::Preset] = c.preset;
+    page_.PresetChosen(c.preset);
+    EXPECT_EQ(Names(), c.names);
+    for (const auto& row : view_.table.Rows) {
+      ASSERT_EQ(row.size(), view_.table.Header.size());
+      for (std::size_t cell = 1; cell < row.size(); ++cell) EXPECT_EQ(row[cell].Text, "–");
+    }
+  }
+  EXPECT_EQ(view_.table.Header[kReadMib], "Lesen MiB/s");
+  EXPECT_EQ(view_.table.Header[kWriteMib], "Schreiben MiB/s");
+  EXPECT_EQ(view_.table.Header.back(), "Schreiben p99 µs");
+}
+
+TEST_F(ProfilePageTest, BadFieldsAreRefusedInTheCommandLinesWords) {
+  testing::TempFolder folder;
+  const std::string seconds = UsageError({"--seconds", "0", "x"});
+  ASSERT_TRUE(seconds.starts_with("Die Option „--seconds“ erwartet Sekunden")) << seconds;
+  const std::string secondsInField = "„Sekunden“" + seconds.substr(seconds.find(" erwartet"));
+  const std::string runs = UsageError({"--profile", "--runs", "10", "x"});
+  const std::string runsCut = "„--runs“ erwartet mit „--profile“";
+  ASSERT_TRUE(runs.starts_with(runsCut)) << runs;
+  const std::string passesInField = "„Durchgänge“ erwartet" + runs.substr(runsCut.size());
+  struct Case {
+    C field;
+    std::string text;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {C::TestSize, "63", "„Testgröße“ erwartet eine Anzahl von 64 bis 65536, nicht „63“."},
+      {C::TestSize, "", "„Testgröße“ erwartet eine Anzahl von 64 bis 65536, nicht „“."},
+      {C::TestSize, "65537", "„Testgröße“ erwartet eine Anzahl von 64 bis 65536, nicht „65537“."},
+      {C::Passes, "0", "„Durchgänge“ erwartet eine Anzahl von 1 bis 9, nicht „0“."},
+      {C::Passes, "10", passesInField},
+      {C::Seconds, "0", secondsInField},
+      {C::Seconds, "fünf", "„Sekunden“ erwartet Sekunden von 0,1 bis 3600, nicht „fünf“."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Short(folder / "test.dat");
+    view_.SetText(c.field, c.text);
+    page_.StartAllClicked();
+    EXPECT_EQ(view_.results, std::vector<std::string>{c.refusal});
+    EXPECT_EQ(view_.runs, 0);
+  }
+  Short(folder.Path().string());
+  page_.StartAllClicked();
+  ASSERT_EQ(view_.results.size(), 1u);
+  EXPECT_NE(view_.results[0].find("Ordner"), std::string::npos) << view_.results[0];
+  EXPECT_EQ(view_.runs, 0);
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
+TEST_F(ProfilePageTest, ShortRunOnATmpfsFillsEveryRowAndCopiesItsText) {
+  testing::Tmpfs tmpfs("80m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  Short(tmpfs / "profil.dat");
+  page_.StartAllClicked();
+  ASSERT_EQ(view_.runs, 1);
+  const std::string results = Joined(view_.results);
+  ASSERT_EQ(view_.table.Rows.size(), 4u) << results;
+  for (const auto& row : view_.table.Rows) {
+    SCOPED_TRACE(row.front().Text);
+    EXPECT_NE(results.find(row.front().Text), std::string::npos) << results;
+    for (std::size_t cell = 1; cell < row.size(); ++cell) {
+      EXPECT_GT(CellNumber(row[cell].Text), 0) << view_.table.Header[cell];
+      EXPECT_FALSE(row[cell].Running);
+      EXPECT_NE(results.find(row[cell].Text), std::string::npos);
+    }
+  }
+  EXPECT_NE(results.find("tmpfs"), std::string::npos) << results;
+  EXPECT_NE(
+      results.find(
+          "Voreinstellung „Standard“, Testdatei 64 MByte, je Phase 1 s, 1 Durchgang, Direkt."),
+      std::string::npos)
+      << results;
+  EXPECT_EQ(view_.Text(C::Progress), "Fertig.");
+  EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
+  EXPECT_EQ(view_.focused, (std::vector<C>{C::Stop, C::StartAll}));
+  ASSERT_TRUE(view_.enabled[C::Copy]);
+  page_.CopyClicked();
+  EXPECT_EQ(view_.copied, results);
+}
+
+// On a medium that takes one kind of request slowly, that kind's columns must be the slower in
+// every row; a run of reads only leaves the Schreiben columns empty.
+TEST_F(ProfilePageTest, ColumnsHoldWhatWasMeasured) {
+  using S = testing::SlowRequests;
+  struct Case {
+    S slow;
+    int transfers;
+    bool reads, writes;
+  };
+  const Case cases[] = {
+      {S::Writes, 0, true, true}, {S::Reads, 0, true, true}, {S::Writes, 1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slow == S::Writes ? "writes slowed, " : "reads slowed, ") +
+                 kTransferChoices[c.transfers]);
+    testing::LopsidedMedium medium(c.slow, 3000);
+    ASSERT_EQ(medium.Error(), "");
+    Short(medium / "profil.dat");
+    view_.chosen[C::Transfers] = c.transfers;
+    page_.StartAllClicked();
+    const std::string results = Joined(view_.results);
+    ASSERT_EQ(view_.Text(C::Progress), "Fertig.") << results;
+    ASSERT_EQ(view_.table.Rows.size(), 4u) << results;
+    for (const auto& row : view_.table.Rows) {
+      SCOPED_TRACE(row.front().Text);
+      const std::string& read = row[kReadMib].Text;
+      const std::string& write = row[kWriteMib].Text;
+      ASSERT_EQ(read != "–", c.reads) << results;
+      ASSERT_EQ(write != "–", c.writes) << results;
+      if (!c.reads || !c.writes) continue;
+      const double slow = CellNumber(c.slow == S::Writes ? write : read);
+      const double fast = CellNumber(c.slow == S::Writes ? read : write);
+      EXPECT_GT(fast, 2 * slow) << results;
+    }
+    EXPECT_FALSE(fs::exists(medium / "profil.dat"));
+  }
+}
+
+// The running phase's cells are marked until it is measured; a stop in the next one ends the
+// profile there and removes the file.
+TEST_F(ProfilePageTest, RunningCellIsMarkedAndStopMidProfileRemovesTheFile) {
+  testing::Tmpfs tmpfs("80m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  Short(tmpfs / "profil.dat");
+  bool running = false;
+  std::vector<std::pair<std::size_t, std::size_t>> marked;  // row and column, as measured
+  std::string markedText;
+  view_.onMeasured = [&](int slot) {
+    if (slot != 0) return;
+    const auto& rows = page_.Table().Rows;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      for (std::size_t cell = 0; cell < rows[row].size(); ++cell) {
+        if (rows[row][cell].Running) marked.push_back({row, cell});
+      }
+    }
+    markedText = rows[0][kReadMib].Text;
+  };
+  view_.onPhaseStarted = [&](int slot) {
+    if (slot != 1) return;
+    running = fs::exists(tmpfs / "profil.dat");
+    page_.StopClicked();
+  };
+  page_.StartAllClicked();
+  EXPECT_TRUE(running) << "the file was there while the profile ran";
+  const std::vector<std::pair<std::size_t, std::size_t>> firstRead{{0, 1}, {0, 2}, {0, 3}, {0, 4}};
+  EXPECT_EQ(marked, firstRead);
+  EXPECT_EQ(markedText, "…");
+  EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
+  EXPECT_EQ(view_.Text(C::Progress), "Abgebrochen.");
+  const auto& rows = view_.table.Rows;
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_NE(rows[0][kReadMib].Text, "–") << "the first phase was measured";
+  EXPECT_EQ(rows[1][kReadMib].Text, "–") << "the stopped one was not";
+  const std::string results = Joined(view_.results);
+  EXPECT_NE(results.find("Abgebrochen.\nDie angelegte Testdatei wurde wieder gelöscht."),
+            std::string::npos)
+      << results;
+  EXPECT_TRUE(view_.enabled[C::StartAll]);
+}
+
+TEST_F(ProfilePageTest, FullMediumShowsTheFailure) {
+  testing::Tmpfs tmpfs("16m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  Short(tmpfs / "profil.dat");
+  page_.StartAllClicked();
+  const std::string results = Joined(view_.results);
+  EXPECT_NE(results.find(tmpfs / "profil.dat" + ": "), std::string::npos) << results;
+  EXPECT_NE(results.find("Die angelegte Testdatei wurde wieder gelöscht."), std::string::npos)
+      << results;
+  EXPECT_EQ(view_.Text(C::Progress), "Fehlgeschlagen.");
+  EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
+  EXPECT_TRUE(view_.enabled[C::StartAll]);
+}
+
+}  // namespace
+}  // namespace durchsatz::toolbox

@@ -1,0 +1,439 @@
+#include "toolbox/profile_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "bench/failures.h"
+#include "bench/german_number.h"
+#include "bench/shown_path.h"
+#include "bench/test_file.h"
+#include "bench/test_path.h"
+#include "session/os/os.h"
+#include "session/plan/access_options.h"
+#include "session/plan/option_table.h"
+#include "session/report.h"
+#include "session/timed_report.h"
+#include "session/timed_session.h"
+#include "toolbox/drives.h"
+
+namespace durchsatz::toolbox {
+namespace {
+
+constexpr std::int64_t kMib = 1048576;
+constexpr std::size_t kNameColumns = 12;
+constexpr std::size_t kCellColumns = 10;
+
+std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+std::optional<int> WholeNumberIn(const Limit<int>& limit, std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (number < limit.Least || number > limit.Most) return std::nullopt;
+  return number;
+}
+
+std::optional<double> SecondsIn(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');  // "0,5" as a German writes it
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!(seconds >= kSecondsLimit.Least && seconds <= kSecondsLimit.Most)) return std::nullopt;
+  return seconds;
+}
+
+// Latencies below 10 µs (a page cache, a RAM disk) with one decimal, as the command line's.
+std::string MicrosText(double micros) {
+  return micros < 10 ? DecimalNumber(micros, 1) : GroupedNumber(std::round(micros));
+}
+
+// The mean latency over the passes as CellOf takes the other figures: the median, or the best.
+double MeanMicrosOf(const std::vector<TimedPhaseResult>& passes, bool best) {
+  std::vector<double> means;
+  for (const TimedPhaseResult& pass : passes) means.push_back(pass.Latency.MeanMicros());
+  std::sort(means.begin(), means.end());
+  if (best) return means.front();
+  const std::size_t middle = means.size() / 2;
+  return means.size() % 2 == 1 ? means[middle] : (means[middle - 1] + means[middle]) / 2;
+}
+
+// MiB/s, IOPS, mean and p99 latency in µs of the passes; empty where none was measured.
+std::vector<std::string> ResultCells(const std::vector<TimedPhaseResult>& passes, bool best) {
+  const std::optional<durchsatz::ProfileCell> cell = CellOf(passes, best);
+  if (!cell) return {};
+  return {DecimalNumber(cell->MibPerSecond, 1), GroupedNumber(std::round(cell->Iops)),
+          MicrosText(MeanMicrosOf(passes, best)), MicrosText(cell->P99Micros)};
+}
+
+constexpr const char* kCellHeads[] = {"MiB/s", "IOPS", "Mittel µs", "p99 µs"};
+
+// Characters as a monospaced text counts them: UTF-8's continuation bytes take no column.
+std::size_t Columns(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+std::string PaddedLeft(const std::string& text, std::size_t width) {
+  const std::size_t columns = Columns(text);
+  return columns >= width ? " " + text : std::string(width - columns, ' ') + text;
+}
+
+std::string PaddedRight(const std::string& text, std::size_t width) {
+  const std::size_t columns = Columns(text);
+  return columns >= width ? text + " " : text + std::string(width - columns, ' ');
+}
+
+std::string DateText(const os::LocalDateTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", time.Date.Day, time.Date.Month,
+                time.Date.Year, time.Time.Hour, time.Time.Minute);
+  return text;
+}
+
+std::string DriveLine(const std::string& path) {
+  const std::vector<Drive> drives = ListDrives(path);
+  const std::optional<std::size_t> drive = DriveOf(drives, path);
+  if (!drive) return "Laufwerk: unbekannt";
+  return "Laufwerk: " + DriveText(drives[*drive]) + " · Gerät " + drives[*drive].Device;
+}
+
+}  // namespace
+
+std::vector<ProfilePlace> ProfileSlots(const ProfileRequest& request) {
+  const int rows = static_cast<int>(PresetNamed(request.Plan.Preset).Rows.size());
+  const int passes = request.Plan.Runs;
+  std::vector<ProfilePlace> slots;
+  for (int phase = 0; phase < 2 * rows * passes; ++phase) {
+    const ProfilePlace place = ProfilePlaceOf(phase, rows, passes);
+    if (request.Which == Transfers::Both || place.Read == (request.Which == Transfers::ReadOnly)) {
+      slots.push_back(place);
+    }
+  }
+  return slots;
+}
+
+ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallbacks& callbacks,
+                              const StopToken& stop) {
+  ProfileOutcome outcome;
+  outcome.Started = os::ReadLocalDateTime();
+  outcome.Plan = request.Plan;
+  const std::vector<ProfilePlace> slots = ProfileSlots(request);
+  const std::vector<ProfileRow> rows = PresetRows(request.Plan.Preset);
+  TimedRunPlan plan;
+  plan.Path = request.Plan.Path;
+  plan.FileBytes = std::int64_t{request.Plan.Size} * kMib;
+  plan.LargestFileBytes = os::LargestFileBytes(request.Plan.Path);
+  plan.OverwriteAllowed = request.Plan.Overwrite;
+  plan.Direct = request.Plan.Direct;
+  plan.Existing = request.Plan.Existing;
+  plan.Seconds = request.Plan.Seconds;
+  plan.PauseSeconds = kProfilePauseSeconds;
+  plan.Seed = std::random_device()();
+  for (const ProfilePlace& slot : slots) {
+    plan.Phases.push_back(rows[static_cast<std::size_t>(slot.Row)].Shape);
+    plan.Phases.back().ReadPercent = slot.Read ? 100 : 0;
+  }
+  MadeFiles made;
+  plan.FileCreated = [&](const MadeFile& file) {
+    made.Add(file);
+    outcome.Files = std::max(outcome.Files, made.Count());
+  };
+  int running = -1;
+  plan.Tick = [&](int phase, std::int64_t, double) {
+    if (phase < 0 || phase == running) return;
+    running = phase;
+    if (callbacks.PhaseStarted) callbacks.PhaseStarted(phase);
+  };
+  plan.Measured = [&](int phase, const TimedPhaseResult& result) {
+    if (outcome.Engine.empty() || result.Engine != "sync") outcome.Engine = result.Engine;
+    if (callbacks.Measured) callbacks.Measured(phase, result);
+  };
+  plan.Stop = &stop;
+  RunToEnd(outcome, made, [&] {
+    const bool completed = RunTimedPhases(plan);
+    outcome.Stopped = !completed;
+    if (completed) made = MadeFiles();  // the run deleted them
+  });
+  return outcome;
+}
+
+std::string CacheNoteFor(std::int64_t fileBytes) {
+  return PageCacheNote(fileBytes, session_os::PhysicalMemoryBytes(), "ohne " + Quoted("Direkt"));
+}
+
+ProfilePage::ProfilePage(ProfilePageView& view) : view_(view) {}
+
+void ProfilePage::Open() {
+  std::vector<std::string> presets;
+  for (const ProfilePreset& preset : ProfilePresets()) presets.emplace_back(preset.Name);
+  view_.ShowChoices(ProfileControl::Preset, presets, 0);
+  std::vector<std::string> transfers(std::begin(kTransferChoices), std::end(kTransferChoices));
+  view_.ShowChoices(ProfileControl::Transfers, transfers, 0);
+  view_.SetText(ProfileControl::TestSize, std::to_string(kTestSizeLimit.Default));
+  view_.SetText(ProfileControl::Passes, std::to_string(kProfileRunsLimit.Default));
+  view_.SetText(ProfileControl::Seconds, GermanNumber(kSecondsLimit.Default));
+  view_.SetChecked(ProfileControl::Direct, true);
+  DirectToggled();
+  PresetChosen(0);
+  SetRunning(false);
+  view_.SetEnabled(ProfileControl::Copy, false);
+}
+
+void ProfilePage::PresetChosen(int index) {
+  const std::vector<ProfilePreset>& presets = ProfilePresets();
+  if (running_ || index < 0 || static_cast<std::size_t>(index) >= presets.size()) return;
+  rows_ = PresetRows(std::string(presets[static_cast<std::size_t>(index)].Word));
+  ShowRows(std::nullopt);
+}
+
+void ProfilePage::DirectToggled() {
+  const std::optional<int> size =
+      WholeNumberIn(kTestSizeLimit, view_.Text(ProfileControl::TestSize));
+  const std::int64_t bytes = std::int64_t{size.value_or(kTestSizeLimit.Default)} * kMib;
+  view_.SetText(ProfileControl::CacheNote,
+                view_.Checked(ProfileControl::Direct) ? "" : CacheNoteFor(bytes));
+}
+
+std::optional<ProfileRequest> ProfilePage::ValidRequest() {
+  const std::string sizeText = view_.Text(ProfileControl::TestSize);
+  const std::optional<int> size = WholeNumberIn(kTestSizeLimit, sizeText);
+  if (!size) {
+    Refuse(WrongCountText(SpecOf(ProfileControl::TestSize).Label, kTestSizeLimit.Least,
+                          kTestSizeLimit.Most, sizeText));
+    return std::nullopt;
+  }
+  const std::string passesText = view_.Text(ProfileControl::Passes);
+  const std::optional<int> passes = WholeNumberIn(kProfileRunsLimit, passesText);
+  if (!passes) {
+    Refuse(WrongCountText(SpecOf(ProfileControl::Passes).Label, kProfileRunsLimit.Least,
+                          kProfileRunsLimit.Most, passesText));
+    return std::nullopt;
+  }
+  const std::string secondsText = view_.Text(ProfileControl::Seconds);
+  const std::optional<double> seconds = SecondsIn(secondsText);
+  if (!seconds) {
+    Refuse(Quoted(SpecOf(ProfileControl::Seconds).Label) + " erwartet Sekunden von " +
+           RangeText(kSecondsLimit) + ", nicht " + Quoted(secondsText) + ".");
+    return std::nullopt;
+  }
+  const std::string path = view_.TestFilePath();
+  if (const std::string refusal = TestPathRefusal(path); !refusal.empty()) {
+    Refuse(refusal);
+    return std::nullopt;
+  }
+  ProfileRequest request;
+  request.Plan.Path = path;
+  request.Plan.Profile = true;
+  request.Plan.Size = *size;
+  request.Plan.SizeText = std::to_string(*size);
+  request.Plan.SizeGiven = true;
+  request.Plan.Seconds = *seconds;
+  request.Plan.SecondsGiven = true;
+  request.Plan.Direct = view_.Checked(ProfileControl::Direct);
+  request.Plan.CacheAsked = !request.Plan.Direct;
+  request.Plan.Runs = *passes;
+  request.Plan.RunsGiven = true;
+  request.Plan.Best = view_.Checked(ProfileControl::Best);
+  const std::vector<ProfilePreset>& presets = ProfilePresets();
+  const auto preset = static_cast<std::size_t>(view_.Chosen(ProfileControl::Preset));
+  request.Plan.Preset = preset < presets.size() ? presets[preset].Word : presets.front().Word;
+  request.Plan.PresetGiven = true;
+  if (const std::string error = CheckAccessOptions(request.Plan); !error.empty()) {
+    Refuse(error);
+    return std::nullopt;
+  }
+  const int which = view_.Chosen(ProfileControl::Transfers);
+  request.Which = which == 1   ? Transfers::ReadOnly
+                  : which == 2 ? Transfers::WriteOnly
+                               : Transfers::Both;
+  return request;
+}
+
+void ProfilePage::Refuse(const std::string& refusal) {
+  view_.SetText(ProfileControl::Progress, "");
+  view_.ShowResults({refusal});
+}
+
+void ProfilePage::StartAllClicked() {
+  if (running_) return;
+  std::optional<ProfileRequest> request = ValidRequest();
+  if (!request) return;
+  // A test truncates its file and deletes it: someone's document would be lost unasked.
+  request->Plan.Existing = TakeoverSeen(request->Plan.Path);
+  const std::uint64_t bytes = request->Plan.Existing.Bytes;
+  if (request->Plan.Existing.What == os::Takeover::Kind::FileOfSize && bytes > 0 &&
+      !view_.AskYesNo(OverwriteQuestion(ShownPath(request->Plan.Path), ByteCount(bytes)))) {
+    return;
+  }
+  rows_ = PresetRows(request->Plan.Preset);
+  request_ = request;
+  last_.reset();
+  slots_ = ProfileSlots(*request);
+  driveLine_ = DriveLine(request->Plan.Path);
+  SetRunning(true);
+  view_.ShowResults({});
+  view_.SetText(ProfileControl::Progress, "Lege die Testdatei an …");
+  view_.StartRun(*request);
+}
+
+void ProfilePage::StopClicked() {
+  if (!running_ || stopping_) return;
+  stopping_ = true;
+  view_.RequestStop();
+  view_.SetEnabled(ProfileControl::Stop, false);
+  view_.SetText(ProfileControl::Progress, "Wird beendet …");
+}
+
+void ProfilePage::CopyClicked() {
+  if (running_ || !last_) return;
+  std::string text;
+  for (const std::string& line : ResultText()) text += line + "\n";
+  view_.CopyText(text);
+}
+
+void ProfilePage::PhaseStarted(int slot) {
+  if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
+  const ProfilePlace& at = slots_[static_cast<std::size_t>(slot)];
+  std::string text =
+      rows_[static_cast<std::size_t>(at.Row)].Name + " " + (at.Read ? "Lesen" : "Schreiben");
+  if (request_->Plan.Runs > 1) {
+    text = "Durchgang " + std::to_string(at.Pass + 1) + " von " +
+           std::to_string(request_->Plan.Runs) + " · " + text;
+  }
+  if (!stopping_) view_.SetText(ProfileControl::Progress, text + " …");
+  ShowRows(at);
+}
+
+void ProfilePage::Measured(int slot, const TimedPhaseResult& result) {
+  if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
+  const ProfilePlace& at = slots_[static_cast<std::size_t>(slot)];
+  ProfileRow& row = rows_[static_cast<std::size_t>(at.Row)];
+  (at.Read ? row.Reads : row.Writes).push_back(result);
+  ShowRows(std::nullopt);
+  view_.ShowResults(ResultText());
+}
+
+void ProfilePage::Finished(ProfileOutcome outcome) {
+  SetRunning(false);
+  ShowRows(std::nullopt);
+  view_.SetText(ProfileControl::Progress, outcome.Failure   ? "Fehlgeschlagen."
+                                          : outcome.Stopped ? "Abgebrochen."
+                                                            : "Fertig.");
+  last_ = std::move(outcome);
+  view_.ShowResults(ResultText());
+  view_.SetEnabled(ProfileControl::Copy, true);
+}
+
+void ProfilePage::SetRunning(bool running) {
+  const bool changed = running != running_;
+  running_ = running;
+  stopping_ = false;
+  const ProfileControl next = running ? ProfileControl::Stop : ProfileControl::StartAll;
+  view_.SetEnabled(next, true);
+  if (changed) view_.Focus(next);
+  for (const ProfileControl control :
+       {ProfileControl::Preset, ProfileControl::TestSize, ProfileControl::Passes,
+        ProfileControl::Seconds, ProfileControl::Best, ProfileControl::Direct,
+        ProfileControl::Transfers, ProfileControl::StartAll}) {
+    view_.SetEnabled(control, !running);
+  }
+  view_.SetEnabled(ProfileControl::Stop, running);
+  view_.SetEnabled(ProfileControl::Copy, !running && last_.has_value());
+}
+
+void ProfilePage::ShowRows(std::optional<ProfilePlace> running) {
+  table_.Header = {"Test"};
+  for (const char* transfer : {"Lesen", "Schreiben"}) {
+    for (const char* head : kCellHeads) table_.Header.push_back(std::string(transfer) + " " + head);
+  }
+  table_.Rows.clear();
+  const bool best = request_ && request_->Plan.Best;
+  for (std::size_t index = 0; index < rows_.size(); ++index) {
+    const ProfileRow& row = rows_[index];
+    std::vector<ProfileCell> cells{{row.Name, false}};
+    for (const bool read : {true, false}) {
+      const std::vector<TimedPhaseResult>& passes = read ? row.Reads : row.Writes;
+      const bool marked =
+          running && static_cast<std::size_t>(running->Row) == index && running->Read == read;
+      if (passes.empty()) {
+        for (std::size_t cell = 0; cell < std::size(kCellHeads); ++cell) {
+          cells.push_back({marked ? "…" : "–", marked});
+        }
+        continue;
+      }
+      for (std::string& text : ResultCells(passes, best)) {
+        cells.push_back({std::move(text), marked});
+      }
+    }
+    table_.Rows.push_back(std::move(cells));
+  }
+  view_.ShowTable(table_);
+}
+
+// As the command line's head of the table, in the page's words.
+std::string ProfilePage::SettingsLine() const {
+  const TestPlan& plan = request_->Plan;
+  const int runs = plan.Runs;
+  std::string line = "Voreinstellung " + Quoted(PresetNamed(plan.Preset).Name) + ", Testdatei " +
+                     GroupedNumber(plan.Size) + " MByte, je Phase " + GermanNumber(plan.Seconds) +
+                     " s, ";
+  line += runs == 1 ? "1 Durchgang"
+                    : std::string(plan.Best ? "Bestwerte" : "Median") + " aus " +
+                          std::to_string(runs) + " Durchgängen";
+  line += plan.Direct ? ", Direkt" : ", ohne Direkt";
+  if (request_->Which != Transfers::Both) {
+    line += request_->Which == Transfers::ReadOnly ? ", nur Lesen" : ", nur Schreiben";
+  }
+  return line + ".";
+}
+
+// The rows as a monospaced text: two heads, the transfer's and the cells' with their units.
+std::vector<std::string> ProfilePage::TableText() const {
+  std::string groups = PaddedRight("", kNameColumns);
+  std::string heads = PaddedRight(table_.Header.front(), kNameColumns);
+  for (const char* transfer : {"Lesen", "Schreiben"}) {
+    groups += PaddedRight("  " + std::string(transfer), kCellColumns * std::size(kCellHeads));
+    for (const char* head : kCellHeads) heads += PaddedLeft(head, kCellColumns);
+  }
+  while (!groups.empty() && groups.back() == ' ') groups.pop_back();
+  std::vector<std::string> lines{groups, heads};
+  for (const std::vector<ProfileCell>& row : table_.Rows) {
+    std::string line = PaddedRight(row.front().Text, kNameColumns);
+    for (std::size_t cell = 1; cell < row.size(); ++cell) {
+      line += PaddedLeft(row[cell].Text, kCellColumns);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// What a person pastes into a forum post: where and when, how, the table, and what went wrong.
+std::vector<std::string> ProfilePage::ResultText() const {
+  std::vector<std::string> lines{driveLine_, "Datei: " + ShownPath(request_->Plan.Path)};
+  if (last_) lines.push_back("Datum: " + DateText(last_->Started));
+  lines.push_back(SettingsLine());
+  lines.push_back(
+      "Einheiten: MiB/s (1 MiB = 1.048.576 Bytes); Latenz in µs, im Mittel und p99, unter der 99 "
+      "von 100 Anfragen blieben.");
+  for (std::string& line : TableText()) lines.push_back(std::move(line));
+  if (!request_->Plan.Direct) {
+    if (const std::string note = CacheNoteFor(std::int64_t{request_->Plan.Size} * kMib);
+        !note.empty()) {
+      lines.push_back(note);
+    }
+  }
+  if (!last_) return lines;
+  if (last_->Failure) {
+    lines.push_back(FailureLine(last_->Plan, *last_->Failure,
+                                "Dieses Dateisystem kann den Cache nicht umgehen (Direkt)."));
+  }
+  if (last_->Stopped) lines.push_back("Abgebrochen.");
+  for (std::string& line : LeftoverLines(*last_, "")) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace durchsatz::toolbox

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/stop_token.h"
+#include "os/os.h"
+#include "session/plan/profile_presets.h"
+#include "session/plan/test_plan.h"
+#include "session/run_end.h"
+#include "toolbox/profile_page_controls.h"
+#include "transfers/drive_profile.h"
+
+namespace durchsatz::toolbox {
+
+enum class Transfers { Both, ReadOnly, WriteOnly };
+
+// What the page asks to be measured: the plan's file, size, seconds, cache bypass, preset,
+// passes (Runs) and whether the best is shown; and whether reads, writes or both are measured.
+struct ProfileRequest {
+  TestPlan Plan;
+  Transfers Which = Transfers::Both;
+};
+
+// The profile's phases in the session's order that the request measures, as ProfilePlaceOf
+// places them.
+std::vector<ProfilePlace> ProfileSlots(const ProfileRequest& request);
+
+struct ProfileOutcome : RunEnd {
+  TestPlan Plan;  // as run
+  os::LocalDateTime Started{};
+  bool Stopped = false;
+};
+
+// Reached from the run's thread: a phase began (its index in ProfileSlots) or was measured.
+struct ProfileCallbacks {
+  std::function<void(int slot)> PhaseStarted;
+  std::function<void(int slot, const TimedPhaseResult& result)> Measured;
+};
+
+// Lays out the test file, runs the slots on it and removes it, also after a failure or a stop
+// (`stop`, read at every completed request). Runs on the caller's thread.
+ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallbacks& callbacks,
+                              const StopToken& stop);
+
+// A cell of the table; the one whose phase runs is marked.
+struct ProfileCell {
+  std::string Text;
+  bool Running = false;
+  bool operator==(const ProfileCell&) const = default;
+};
+
+// The table as shown: the header with each column's unit, then a line per row.
+struct ProfileTable {
+  std::vector<std::string> Header;
+  std::vector<std::vector<ProfileCell>> Rows;
+};
+
+// What a toolkit does for the profile page. Texts are UTF-8.
+class ProfilePageView {
+ public:
+  virtual ~ProfilePageView() = default;
+
+  virtual std::string Text(ProfileControl control) const = 0;
+  virtual void SetText(ProfileControl control, const std::string& text) = 0;
+  virtual bool Checked(ProfileControl control) const = 0;
+  virtual void SetChecked(ProfileControl control, bool checked) = 0;
+  virtual void SetEnabled(ProfileControl control, bool enabled) = 0;
+  virtual void Focus(ProfileControl) {}
+  // A choice's entries and the one chosen; Chosen gives it back, -1 where none is.
+  virtual void ShowChoices(ProfileControl control, const std::vector<std::string>& entries,
+                           int chosen) = 0;
+  virtual int Chosen(ProfileControl control) const = 0;
+  // The test file, as the window's "Datei" gives it.
+  virtual std::string TestFilePath() const = 0;
+  // "Ja" and "Nein", "Nein" the default. True for "Ja".
+  virtual bool AskYesNo(const std::string& question) = 0;
+  // Runs RunProfilePage on a thread of its own and hands PhaseStarted, Measured and the end
+  // back to the page on the window's thread.
+  virtual void StartRun(const ProfileRequest& request) = 0;
+  virtual void RequestStop() = 0;
+  virtual void ShowTable(const ProfileTable& table) = 0;
+  virtual void ShowResults(const std::vector<std::string>& lines) = 0;
+  virtual void CopyText(const std::string& text) = 0;
+};
+
+// What the profile page does, whatever draws it.
+class ProfilePage {
+ public:
+  explicit ProfilePage(ProfilePageView& view);
+
+  // The defaults: the first preset, 1 GiB, the profile's passes and seconds, Direkt, reading
+  // and writing.
+  void Open();
+  void PresetChosen(int index);
+  void DirectToggled();
+  void StartAllClicked();
+  void StopClicked();
+  void CopyClicked();
+  void PhaseStarted(int slot);
+  void Measured(int slot, const TimedPhaseResult& result);
+  void Finished(ProfileOutcome outcome);
+
+  bool Running() const { return running_; }
+  const ProfileTable& Table() const { return table_; }
+
+ private:
+  std::optional<ProfileRequest> ValidRequest();
+  void Refuse(const std::string& refusal);
+  void SetRunning(bool running);
+  void ShowRows(std::optional<ProfilePlace> running);
+  std::string SettingsLine() const;
+  std::vector<std::string> TableText() const;
+  std::vector<std::string> ResultText() const;
+
+  ProfilePageView& view_;
+  std::vector<ProfileRow> rows_;
+  std::vector<ProfilePlace> slots_;
+  std::optional<ProfileRequest> request_;  // of the run that goes or went last
+  std::optional<ProfileOutcome> last_;
+  std::string driveLine_;  // of the run's test file, as the run began
+  ProfileTable table_;
+  bool running_ = false;
+  bool stopping_ = false;
+};
+
+// Ohne "Direkt": the command line's note that the page cache may serve the requests, in the
+// page's words; empty where the file does not fit into memory.
+std::string CacheNoteFor(std::int64_t fileBytes);
+
+}  // namespace durchsatz::toolbox

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "session/plan/test_plan.h"
+#include "toolbox/toolbox_controls.h"
+
+namespace durchsatz::toolbox {
+
+// The profile page's controls, in the order Tab visits them.
+enum class ProfileControl {
+  Preset,
+  TestSize,
+  Passes,
+  Seconds,
+  Best,
+  Direct,
+  Transfers,
+  StartAll,
+  Stop,
+  Copy,
+  CacheNote,
+  Progress,
+  Table,
+  Results,
+};
+
+// As ControlEntry, for the page's controls.
+struct ProfileControlEntry {
+  ProfileControl Id;
+  ControlKind Kind;
+  const char* Label;
+  const char* AccessibleName;
+  bool TabStop;
+  const char* KeyedLabel;
+  const char* Description;
+};
+
+// Every control of the page once, in tab order; each view builds the page from this table.
+std::span<const ProfileControlEntry> ProfileControls();
+const ProfileControlEntry& SpecOf(ProfileControl control);
+char AccessKey(const ProfileControlEntry& entry);
+
+// The page's tab beside the window's other test, with its access key.
+inline constexpr const char* kProfileTabLabel = "Profil";
+inline constexpr const char* kProfileTabKeyedLabel = "Pro&fil";
+
+// What is measured, in the order offered; "Voreinstellung" offers the session's presets.
+inline constexpr const char* kTransferChoices[] = {"Lesen und Schreiben", "Nur Lesen",
+                                                   "Nur Schreiben"};
+
+// "Testgröße" in MByte: a file too small for the deepest queue's blocks at one end, at the
+// other what a user waits for in a window.
+inline constexpr Limit<int> kTestSizeLimit{64, 65536, 1024};
+
+}  // namespace durchsatz::toolbox
