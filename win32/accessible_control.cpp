@@ -70,7 +70,14 @@ class Accessible final : public IAccessible {
     return *name != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return standard_->get_accValue(child, value);
+    const HRESULT result = standard_->get_accValue(child, value);
+    if (!IsSelf(child) || override_.Value == nullptr ||
+        (SUCCEEDED(result) && *value != nullptr && SysStringLen(*value) > 0)) {
+      return result;
+    }
+    if (SUCCEEDED(result)) SysFreeString(*value);
+    *value = SysAllocString(override_.Value(control_).c_str());
+    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
     if (!IsSelf(child) || override_.Description.empty()) {

@@ -24,6 +24,8 @@ struct Override {
   std::wstring Name = {};
   // One line on what the control does, where the system would have none; empty for none.
   std::wstring Description = {};
+  // The value, asked for where the system gives none (Wine's progress bar), or nullptr.
+  std::wstring (*Value)(HWND control) = nullptr;
 };
 
 void Install(HWND control, const Override& override);

@@ -108,6 +108,7 @@ struct Heard {
   LRESULT BarValue;     // the progress bar's position
   std::string BarText;  // the text beside the bar
   std::string Said;     // the window's text, for the result box
+  std::string Value;    // the window's value as a screen reader asks for it
 };
 
 class Listener {
@@ -146,7 +147,8 @@ class Listener {
     std::wstring barText(256, L'\0');
     barText.resize(static_cast<std::size_t>(GetWindowTextW(self->barText_, barText.data(), 256)));
     self->heard_.push_back({event, window, at, SendMessageW(self->bar_, PBM_GETPOS, 0, 0),
-                            Utf8Text(barText), Utf8Text(said)});
+                            Utf8Text(barText), Utf8Text(said),
+                            Accessible(window, &IAccessible::get_accValue)});
   }
 
   static inline Listener* current_ = nullptr;
@@ -484,6 +486,7 @@ TEST_F(ExtendedWindow, ProgressIsAnnouncedEveryFewSecondsAndTheResultWhenItAppea
       EXPECT_EQ(values[i].BarText.substr(number, share - number),
                 std::to_string(values[i].BarValue));
     }
+    EXPECT_EQ(values[i].Value.rfind(std::to_string(values[i].BarValue), 0), 0u) << values[i].Value;
     if (i == 0) continue;
     EXPECT_GE(values[i].At - values[i - 1].At, 2500u);
     EXPECT_NE(values[i].BarValue, values[i - 1].BarValue);

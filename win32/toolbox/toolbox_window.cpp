@@ -89,6 +89,11 @@ bool FieldFocused(ControlKind kind, int notification) {
   }
 }
 
+// What a screen reader hears of the bar, in the words of the text beside it.
+std::wstring BarValue(HWND bar) {
+  return std::to_wstring(SendMessageW(bar, PBM_GETPOS, 0, 0)) + L" %";
+}
+
 RECT WorkAreaOf(HWND window) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -232,7 +237,8 @@ void ToolboxWindow::CreateControls() {
     // The name given, not left to the system: Wine names a drop-down list by its chosen entry.
     accessible_control::Install(
         control, {entry.Kind == ControlKind::Choice ? ROLE_SYSTEM_COMBOBOX : 0, nullptr, 0,
-                  WideText(entry.AccessibleName), WideText(entry.Description)});
+                  WideText(entry.AccessibleName), WideText(entry.Description),
+                  entry.Kind == ControlKind::ProgressBar ? BarValue : nullptr});
   }
   SendMessageW(ControlWindow(Control::Progress), PBM_SETRANGE32, 0, 100);
   MarkDefaultButton();
