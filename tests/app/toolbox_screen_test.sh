@@ -5,8 +5,10 @@
 # folder.
 set -euo pipefail
 program=$1 artefacts=$2 screen=$3 scale=$4
-if [[ -z "${DURCHSATZ_TEST_DISPLAY:-}" ]]; then
-  DURCHSATZ_TEST_SCREEN=$screen exec "$(dirname "$0")/../../scripts/with-x-session" "$0" "$@"
+# Always a screen of its own: one that a surrounding session made has another size.
+if [[ "${DURCHSATZ_SCREEN_OF_TEST:-}" != "$screen" ]]; then
+  DURCHSATZ_SCREEN_OF_TEST=$screen DURCHSATZ_TEST_SCREEN=$screen \
+    exec "$(dirname "$0")/../../scripts/with-x-session" "$0" "$@"
 fi
 mkdir -p "$artefacts"
 work=$(mktemp -d)
