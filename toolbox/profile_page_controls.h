@@ -42,9 +42,10 @@ std::span<const ProfileControlEntry> ProfileControls();
 const ProfileControlEntry& SpecOf(ProfileControl control);
 char AccessKey(const ProfileControlEntry& entry);
 
-// The page's tab beside the window's other test, with its access key.
+// The page's tab beside the window's other test, each with its access key.
 inline constexpr const char* kProfileTabLabel = "Profil";
 inline constexpr const char* kProfileTabKeyedLabel = "Pro&fil";
+inline constexpr const char* kTestTabKeyedLabel = "&Einzeltest";
 
 // What is measured, in the order offered; "Voreinstellung" offers the session's presets.
 inline constexpr const char* kTransferChoices[] = {"Lesen und Schreiben", "Nur Lesen",

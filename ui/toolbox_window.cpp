@@ -18,6 +18,8 @@
 #include <QShortcut>
 #include <QSocketNotifier>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
 #include <utility>
@@ -26,6 +28,7 @@
 #include "os/stop_signals.h"
 #include "session/plan/test_plan.h"
 #include "ui/chart_widget.h"
+#include "ui/profile_page_view.h"
 #include "ui/toolbox_worker.h"
 #include "ui/window_accessibility.h"
 
@@ -141,12 +144,26 @@ void ToolboxWindow::placeControls() {
     options->addWidget(Widget(control));
   }
 
-  auto* window = new QVBoxLayout(this);
+  auto* test = new QWidget;
+  auto* window = new QVBoxLayout(test);
   window->addLayout(fields);
   window->addLayout(options);
   window->addWidget(Widget(Control::Progress));
   window->addWidget(Widget(Control::Chart), 1);
   window->addWidget(Widget(Control::Results));
+
+  // The profile measures on the test file that "Datei" names.
+  tabs_ = new QTabWidget(this);
+  tabs_->addTab(test, QString::fromUtf8(durchsatz::toolbox::kTestTabKeyedLabel));
+  profile_ = new ProfilePageView([this] { return Text(Control::File); });
+  tabs_->addTab(profile_, QString::fromUtf8(durchsatz::toolbox::kProfileTabKeyedLabel));
+  // One test at a time: both would take the same file. Stopp is enabled exactly while a run goes.
+  connect(profile_, &ProfilePageView::RunningChanged, this,
+          [this](bool running) { tabs_->setTabEnabled(0, !running); });
+  // The tabs come after the controls, and the focus starts on "Laufwerk" as before.
+  setTabOrder(Widget(Control::Results), tabs_->tabBar());
+  (new QVBoxLayout(this))->addWidget(tabs_);
+  Widget(Control::Drive)->setFocus();
   fitToScreen(kFrameAllowance);
 }
 
@@ -198,11 +215,14 @@ void ToolboxWindow::connectHandlers() {
     connect(new QShortcut(key, this), &QShortcut::activated, this, [this] {
       auto* focused = qobject_cast<QPushButton*>(focusWidget());
       if (focused != nullptr && focused->isEnabled()) return focused->click();
+      if (profile_->isVisible()) return profile_->StartAll();
       behaviour_.StartClicked();
     });
   }
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
-          [&behaviour] { behaviour.StopClicked(); });
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
+    if (profile_->isVisible()) return profile_->Stop();
+    behaviour_.StopClicked();
+  });
 }
 
 // A stick plugged in or a file system mounted while the window is open appears in the list.
@@ -240,6 +260,7 @@ void ToolboxWindow::closeEvent(QCloseEvent* event) {
   behaviour_.StopClicked();
   repaint();
   WaitForRun();
+  profile_->WaitForRun();
   behaviour_.Closed();
   event->accept();
 }
@@ -271,6 +292,7 @@ void ToolboxWindow::SetChecked(Control control, bool checked) {
 
 void ToolboxWindow::SetEnabled(Control control, bool enabled) {
   Widget(control)->setEnabled(enabled);
+  if (control == Control::Stop) tabs_->setTabEnabled(1, !enabled);
 }
 
 void ToolboxWindow::Focus(Control control) { Widget(control)->setFocus(); }

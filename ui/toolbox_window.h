@@ -10,12 +10,14 @@
 #include "toolbox/toolbox_behaviour.h"
 
 class ChartWidget;
+class ProfilePageView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QSocketNotifier;
+class QTabWidget;
 class QThread;
 
 // The extended window: the controls of the toolbox table on Qt widgets, every decision left
@@ -30,6 +32,8 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   ~ToolboxWindow() override;
 
   QWidget* Widget(durchsatz::toolbox::Control control) const { return widgets_.at(control); }
+  QTabWidget* Tabs() const { return tabs_; }
+  ProfilePageView* Profile() const { return profile_; }
   // Whether a run's thread is still going.
   bool Running() const;
   // SIGINT, SIGTERM and SIGHUP close the window as a user would, so that a run stops and its
@@ -66,6 +70,8 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
 
   std::map<durchsatz::toolbox::Control, QWidget*> widgets_;
   std::map<durchsatz::toolbox::Control, QLabel*> labels_;
+  QTabWidget* tabs_ = nullptr;
+  ProfilePageView* profile_ = nullptr;
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
   durchsatz::StopToken stop_;
   QThread* thread_ = nullptr;

@@ -37,8 +37,10 @@ def wait_for(what, condition, seconds=30):
     return result
 
 
+# Only what is shown: the window's other tab holds controls of the same names.
 def descendants(root, role):
-    return pyatspi.utils.findAllDescendants(root, lambda node: node.getRole() == role)
+    return pyatspi.utils.findAllDescendants(
+        root, lambda node: node.getRole() == role and has(node, pyatspi.STATE_SHOWING))
 
 
 def has(node, state):

@@ -68,7 +68,7 @@ class ProfilePageTest : public ::testing::Test {
 };
 
 TEST(ProfilePageControls, EveryOperatedControlHasItsOwnAccessKeyBesideTheTabs) {
-  std::map<char, std::string> owner{{'f', kProfileTabLabel}};
+  std::map<char, std::string> owner{{'f', kProfileTabLabel}, {'e', kTestTabKeyedLabel}};
   for (const ProfileControlEntry& entry : ProfileControls()) {
     SCOPED_TRACE(entry.AccessibleName);
     std::string keyed = entry.KeyedLabel;

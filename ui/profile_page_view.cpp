@@ -1,0 +1,288 @@
+#include "ui/profile_page_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "ui/window_accessibility.h"
+
+namespace {
+
+using durchsatz::toolbox::ControlKind;
+using durchsatz::toolbox::ProfileControl;
+using durchsatz::toolbox::ProfileControlEntry;
+using durchsatz::toolbox::SpecOf;
+
+QWidget* CreateControl(const ProfileControlEntry& entry, QWidget* parent) {
+  const QString label = QString::fromUtf8(entry.KeyedLabel);
+  switch (entry.Kind) {
+    case ControlKind::Choice:
+      return new QComboBox(parent);
+    case ControlKind::Edit:
+      return new QLineEdit(parent);
+    case ControlKind::Button:
+      return new QPushButton(label, parent);
+    case ControlKind::Number: {
+      auto* spin = new QSpinBox(parent);
+      spin->setRange(durchsatz::kProfileRunsLimit.Least, durchsatz::kProfileRunsLimit.Most);
+      return spin;
+    }
+    case ControlKind::Check:
+      return new QCheckBox(label, parent);
+    case ControlKind::Note:
+      return new QLabel(parent);
+    case ControlKind::Lines:
+      if (entry.Id == ProfileControl::Table) {
+        auto* table = new QTableWidget(parent);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->verticalHeader()->hide();
+        return table;
+      } else {
+        auto* lines = new QPlainTextEdit(parent);
+        lines->setReadOnly(true);
+        lines->setTabChangesFocus(true);
+        lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+        lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        return lines;
+      }
+    case ControlKind::ProgressBar:
+    case ControlKind::Chart:
+      break;
+  }
+  return new QLabel(parent);
+}
+
+}  // namespace
+
+ProfilePageView::ProfilePageView(std::function<std::string()> testFile, QWidget* parent)
+    : QWidget(parent), testFile_(std::move(testFile)), page_(*this) {
+  createControls();
+  placeControls();
+  connectHandlers();
+  page_.Open();
+}
+
+ProfilePageView::~ProfilePageView() { WaitForRun(); }
+
+// In the table's order, which is the tab order; each control is named by its label and
+// described by the table's line, and a field's label carries the field's access key.
+void ProfilePageView::createControls() {
+  QWidget* previous = nullptr;
+  for (const ProfileControlEntry& entry : durchsatz::toolbox::ProfileControls()) {
+    QWidget* widget = CreateControl(entry, this);
+    widget->setAccessibleName(QString::fromUtf8(entry.AccessibleName));
+    widget->setAccessibleDescription(QString::fromUtf8(entry.Description));
+    widget->setFocusPolicy(entry.TabStop ? Qt::StrongFocus : Qt::NoFocus);
+    const bool labelled = entry.Kind == ControlKind::Choice || entry.Kind == ControlKind::Edit ||
+                          entry.Kind == ControlKind::Number;
+    if (labelled) {
+      auto* label = new QLabel(QString::fromUtf8(entry.KeyedLabel), this);
+      label->setBuddy(widget);
+      labels_[entry.Id] = label;
+    }
+    if (entry.TabStop && previous != nullptr) setTabOrder(previous, widget);
+    if (entry.TabStop) previous = widget;
+    widgets_[entry.Id] = widget;
+  }
+  static_cast<QLabel*>(Widget(ProfileControl::CacheNote))->setStyleSheet("color: #a05000;");
+  static_cast<QLabel*>(Widget(ProfileControl::CacheNote))->setWordWrap(true);
+  static_cast<QPushButton*>(Widget(ProfileControl::StartAll))->setDefault(true);
+}
+
+void ProfilePageView::placeControls() {
+  auto* fields = new QGridLayout;
+  int column = 0;
+  for (const ProfileControl control :
+       {ProfileControl::Preset, ProfileControl::TestSize, ProfileControl::Passes,
+        ProfileControl::Seconds, ProfileControl::Transfers}) {
+    fields->addWidget(labels_[control], 0, column);
+    fields->addWidget(Widget(control), 1, column++);
+  }
+  fields->addWidget(Widget(ProfileControl::Best), 1, column++);
+  fields->addWidget(Widget(ProfileControl::Direct), 1, column++);
+  fields->setColumnStretch(column, 1);
+
+  auto* buttons = new QHBoxLayout;
+  for (const ProfileControl control :
+       {ProfileControl::StartAll, ProfileControl::Stop, ProfileControl::Copy}) {
+    buttons->addWidget(Widget(control));
+  }
+  buttons->addWidget(Widget(ProfileControl::Progress), 1);
+
+  auto* page = new QVBoxLayout(this);
+  page->addLayout(fields);
+  page->addWidget(Widget(ProfileControl::CacheNote));
+  page->addLayout(buttons);
+  page->addWidget(Widget(ProfileControl::Table), 1);
+  page->addWidget(Widget(ProfileControl::Results), 1);
+}
+
+void ProfilePageView::connectHandlers() {
+  auto& page = page_;
+  connect(static_cast<QComboBox*>(Widget(ProfileControl::Preset)), &QComboBox::activated, this,
+          [&page](int index) { page.PresetChosen(index); });
+  connect(static_cast<QCheckBox*>(Widget(ProfileControl::Direct)), &QCheckBox::toggled, this,
+          [&page] { page.DirectToggled(); });
+  const std::pair<ProfileControl, void (durchsatz::toolbox::ProfilePage::*)()> buttons[] = {
+      {ProfileControl::StartAll, &durchsatz::toolbox::ProfilePage::StartAllClicked},
+      {ProfileControl::Stop, &durchsatz::toolbox::ProfilePage::StopClicked},
+      {ProfileControl::Copy, &durchsatz::toolbox::ProfilePage::CopyClicked},
+  };
+  for (const auto& [control, handler] : buttons) {
+    connect(static_cast<QPushButton*>(Widget(control)), &QPushButton::clicked, this,
+            [&page, handler = handler] { (page.*handler)(); });
+  }
+}
+
+bool ProfilePageView::Running() const { return thread_ != nullptr && thread_->isRunning(); }
+
+// The run removes its file before its thread ends, so waiting is all an end needs.
+void ProfilePageView::WaitForRun() {
+  if (thread_ == nullptr) return;
+  stop_.Request();
+  thread_->wait();
+  delete thread_;
+  thread_ = nullptr;
+}
+
+std::string ProfilePageView::Text(ProfileControl control) const {
+  QWidget* widget = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+  if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  return {};
+}
+
+void ProfilePageView::SetText(ProfileControl control, const std::string& text) {
+  QWidget* widget = Widget(control);
+  const QString value = QString::fromStdString(text);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
+  if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(value.toInt());
+  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(value);
+}
+
+bool ProfilePageView::Checked(ProfileControl control) const {
+  auto* box = qobject_cast<QCheckBox*>(Widget(control));
+  return box != nullptr && box->isChecked();
+}
+
+void ProfilePageView::SetChecked(ProfileControl control, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Widget(control))) box->setChecked(checked);
+}
+
+// Stopp is enabled exactly while a run goes, which the window follows.
+void ProfilePageView::SetEnabled(ProfileControl control, bool enabled) {
+  Widget(control)->setEnabled(enabled);
+  if (control == ProfileControl::Stop) emit RunningChanged(enabled);
+}
+
+void ProfilePageView::Focus(ProfileControl control) {
+  if (isVisible()) Widget(control)->setFocus();
+}
+
+void ProfilePageView::ShowChoices(ProfileControl control, const std::vector<std::string>& entries,
+                                  int chosen) {
+  auto* box = static_cast<QComboBox*>(Widget(control));
+  box->clear();
+  for (const std::string& entry : entries) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(chosen);
+}
+
+int ProfilePageView::Chosen(ProfileControl control) const {
+  return static_cast<QComboBox*>(Widget(control))->currentIndex();
+}
+
+std::string ProfilePageView::TestFilePath() const { return testFile_(); }
+
+bool ProfilePageView::AskYesNo(const std::string& question) {
+  QMessageBox box(QMessageBox::Warning, window()->windowTitle(), QString::fromStdString(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText("&Ja");
+  box.button(QMessageBox::No)->setText("&Nein");
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+// The run's thread hands each event to the page on the window's thread; events still queued
+// when the page is gone are dropped with it.
+void ProfilePageView::StartRun(const durchsatz::toolbox::ProfileRequest& request) {
+  WaitForRun();
+  stop_.Reset();
+  durchsatz::toolbox::ProfileCallbacks callbacks;
+  callbacks.PhaseStarted = [this](int slot) {
+    QMetaObject::invokeMethod(
+        this, [this, slot] { page_.PhaseStarted(slot); }, Qt::QueuedConnection);
+  };
+  callbacks.Measured = [this](int slot, const durchsatz::TimedPhaseResult& result) {
+    QMetaObject::invokeMethod(
+        this, [this, slot, result] { page_.Measured(slot, result); }, Qt::QueuedConnection);
+  };
+  thread_ = QThread::create([this, request, callbacks] {
+    durchsatz::toolbox::ProfileOutcome outcome =
+        durchsatz::toolbox::RunProfilePage(request, callbacks, stop_);
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome = std::move(outcome)]() mutable {
+          WaitForRun();
+          page_.Finished(std::move(outcome));
+        },
+        Qt::QueuedConnection);
+  });
+  thread_->start();
+}
+
+void ProfilePageView::RequestStop() { stop_.Request(); }
+
+void ProfilePageView::ShowTable(const durchsatz::toolbox::ProfileTable& shown) {
+  auto* table = static_cast<QTableWidget*>(Widget(ProfileControl::Table));
+  QStringList header;
+  for (const std::string& head : shown.Header) header << QString::fromStdString(head);
+  table->setColumnCount(static_cast<int>(header.size()));
+  table->setHorizontalHeaderLabels(header);
+  table->setRowCount(static_cast<int>(shown.Rows.size()));
+  for (std::size_t row = 0; row < shown.Rows.size(); ++row) {
+    for (std::size_t cell = 0; cell < shown.Rows[row].size(); ++cell) {
+      const durchsatz::toolbox::ProfileCell& value = shown.Rows[row][cell];
+      auto* item = new QTableWidgetItem(QString::fromStdString(value.Text));
+      item->setTextAlignment(cell == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                       : Qt::AlignRight | Qt::AlignVCenter);
+      if (value.Running) {
+        QFont bold = item->font();
+        bold.setBold(true);
+        item->setFont(bold);
+        item->setBackground(palette().highlight().color().lighter(170));
+      }
+      table->setItem(static_cast<int>(row), static_cast<int>(cell), item);
+    }
+  }
+  table->resizeColumnsToContents();
+}
+
+void ProfilePageView::ShowResults(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << QString::fromStdString(line);
+  QWidget* results = Widget(ProfileControl::Results);
+  static_cast<QPlainTextEdit*>(results)->setPlainText(text.join('\n'));
+  AnnounceInName(results, QString::fromUtf8(SpecOf(ProfileControl::Results).AccessibleName),
+                 text.join(' '));
+}
+
+void ProfilePageView::CopyText(const std::string& text) {
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+}
