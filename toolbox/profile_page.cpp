@@ -12,11 +12,13 @@
 #include "bench/test_file.h"
 #include "bench/test_path.h"
 #include "session/os/os.h"
+#include "session/os/output_file.h"
 #include "session/plan/access_options.h"
 #include "session/plan/option_table.h"
 #include "session/report.h"
 #include "session/timed_report.h"
 #include "session/timed_session.h"
+#include "session/trace_outputs.h"
 #include "toolbox/drives.h"
 
 namespace durchsatz::toolbox {
@@ -181,6 +183,7 @@ void ProfilePage::Open() {
   PresetChosen(0);
   SetRunning(false);
   view_.SetEnabled(ProfileControl::Copy, false);
+  view_.SetEnabled(ProfileControl::SavePicture, false);
 }
 
 void ProfilePage::PresetChosen(int index) {
@@ -295,6 +298,25 @@ void ProfilePage::CopyClicked() {
   view_.CopyText(text);
 }
 
+// The picture holds what "Kopieren" copies; the result box says where it went.
+void ProfilePage::SavePictureClicked() {
+  if (running_ || !last_) return;
+  const std::optional<std::string> path = view_.ChoosePicturePath();
+  if (!path) return;
+  std::vector<std::string> lines = ResultText();
+  OutputFile picture(*path);
+  const std::string named = "Die Datei " + Quoted(ShownPath(*path));
+  if (const std::string refusal = OutputRefusal(picture, named, last_->Plan.Path);
+      !refusal.empty()) {
+    lines.push_back(refusal);
+  } else if (!picture.Commit(view_.PicturePng(lines))) {
+    lines.push_back(named + " ließ sich nicht schreiben: " + picture.Error() + ".");
+  } else {
+    lines.push_back("Gespeichert: " + ShownPath(*path));
+  }
+  view_.ShowResults(lines);
+}
+
 void ProfilePage::PhaseStarted(int slot) {
   if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
   const ProfilePlace& at = slots_[static_cast<std::size_t>(slot)];
@@ -326,6 +348,7 @@ void ProfilePage::Finished(ProfileOutcome outcome) {
   last_ = std::move(outcome);
   view_.ShowResults(ResultText());
   view_.SetEnabled(ProfileControl::Copy, true);
+  view_.SetEnabled(ProfileControl::SavePicture, true);
 }
 
 void ProfilePage::SetRunning(bool running) {
@@ -343,6 +366,7 @@ void ProfilePage::SetRunning(bool running) {
   }
   view_.SetEnabled(ProfileControl::Stop, running);
   view_.SetEnabled(ProfileControl::Copy, !running && last_.has_value());
+  view_.SetEnabled(ProfileControl::SavePicture, !running && last_.has_value());
 }
 
 void ProfilePage::ShowRows(std::optional<ProfilePlace> running) {

@@ -85,6 +85,11 @@ class ProfilePageView {
   virtual void ShowTable(const ProfileTable& table) = 0;
   virtual void ShowResults(const std::vector<std::string>& lines) = 0;
   virtual void CopyText(const std::string& text) = 0;
+  // Where "Bild speichern …" goes, the dialog having asked before it replaces a file; or
+  // std::nullopt.
+  virtual std::optional<std::string> ChoosePicturePath() = 0;
+  // The lines drawn as a picture, the bytes of a PNG file.
+  virtual std::string PicturePng(const std::vector<std::string>& lines) = 0;
 };
 
 // What the profile page does, whatever draws it.
@@ -100,6 +105,7 @@ class ProfilePage {
   void StartAllClicked();
   void StopClicked();
   void CopyClicked();
+  void SavePictureClicked();
   void PhaseStarted(int slot);
   void Measured(int slot, const TimedPhaseResult& result);
   void Finished(ProfileOutcome outcome);

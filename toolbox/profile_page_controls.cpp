@@ -31,6 +31,8 @@ constexpr ProfileControlEntry kControls[] = {
      "Bricht die laufende Messung ab und löscht die Testdatei."},
     {C::Copy, K::Button, "Kopieren", "Kopieren", true, "&Kopieren",
      "Legt die Tabelle mit Laufwerk, Datum und Einstellungen als Text in die Zwischenablage."},
+    {C::SavePicture, K::Button, "Bild speichern …", "Bild speichern …", true, "B&ild speichern …",
+     "Speichert die Tabelle mit Laufwerk, Datum und Einstellungen als PNG-Bild."},
     {C::CacheNote, K::Note, "", "Hinweis zum Seitencache", false, "",
      "Sagt, wenn ohne Direkt der Seitencache die Werte bestimmen kann."},
     {C::Progress, K::Note, "", "Fortschritt", false, "",

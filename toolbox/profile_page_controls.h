@@ -20,6 +20,7 @@ enum class ProfileControl {
   StartAll,
   Stop,
   Copy,
+  SavePicture,
   CacheNote,
   Progress,
   Table,

@@ -1,22 +1,28 @@
 #include "ui/profile_page_view.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "ui/window_accessibility.h"
@@ -115,11 +121,12 @@ void ProfilePageView::placeControls() {
   }
   fields->addWidget(Widget(ProfileControl::Best), 1, column++);
   fields->addWidget(Widget(ProfileControl::Direct), 1, column++);
+  fields->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
   fields->setColumnStretch(column, 1);
 
   auto* buttons = new QHBoxLayout;
-  for (const ProfileControl control :
-       {ProfileControl::StartAll, ProfileControl::Stop, ProfileControl::Copy}) {
+  for (const ProfileControl control : {ProfileControl::StartAll, ProfileControl::Stop,
+                                       ProfileControl::Copy, ProfileControl::SavePicture}) {
     buttons->addWidget(Widget(control));
   }
   buttons->addWidget(Widget(ProfileControl::Progress), 1);
@@ -142,6 +149,7 @@ void ProfilePageView::connectHandlers() {
       {ProfileControl::StartAll, &durchsatz::toolbox::ProfilePage::StartAllClicked},
       {ProfileControl::Stop, &durchsatz::toolbox::ProfilePage::StopClicked},
       {ProfileControl::Copy, &durchsatz::toolbox::ProfilePage::CopyClicked},
+      {ProfileControl::SavePicture, &durchsatz::toolbox::ProfilePage::SavePictureClicked},
   };
   for (const auto& [control, handler] : buttons) {
     connect(static_cast<QPushButton*>(Widget(control)), &QPushButton::clicked, this,
@@ -285,4 +293,44 @@ void ProfilePageView::ShowResults(const std::vector<std::string>& lines) {
 
 void ProfilePageView::CopyText(const std::string& text) {
   QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+// The file dialog asks before it replaces a file.
+std::optional<std::string> ProfilePageView::ChoosePicturePath() {
+  QString chosen = QFileDialog::getSaveFileName(
+      this, "Bild speichern", QDir::homePath() + "/durchsatz-profil.png", "PNG-Bild (*.png)");
+  if (chosen.isEmpty()) return std::nullopt;
+  if (!chosen.endsWith(".png", Qt::CaseInsensitive)) chosen += ".png";
+  return chosen.toStdString();
+}
+
+std::string ProfilePageView::PicturePng(const std::vector<std::string>& lines) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  LinesPicture(lines).save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+QImage LinesPicture(const std::vector<std::string>& lines) {
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFontMetrics metrics(font);
+  constexpr int kMargin = 16;
+  int width = 0;
+  for (const std::string& line : lines) {
+    width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(line)));
+  }
+  const int lineHeight = metrics.lineSpacing();
+  QImage picture(width + 2 * kMargin, static_cast<int>(lines.size()) * lineHeight + 2 * kMargin,
+                 QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setFont(font);
+  painter.setPen(QColor(0x20, 0x20, 0x20));
+  int y = kMargin + metrics.ascent();
+  for (const std::string& line : lines) {
+    painter.drawText(kMargin, y, QString::fromStdString(line));
+    y += lineHeight;
+  }
+  return picture;
 }

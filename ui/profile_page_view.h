@@ -8,6 +8,7 @@
 #include "bench/stop_token.h"
 #include "toolbox/profile_page.h"
 
+class QImage;
 class QLabel;
 class QThread;
 
@@ -52,6 +53,8 @@ class ProfilePageView : public QWidget, private durchsatz::toolbox::ProfilePageV
   void ShowTable(const durchsatz::toolbox::ProfileTable& table) override;
   void ShowResults(const std::vector<std::string>& lines) override;
   void CopyText(const std::string& text) override;
+  std::optional<std::string> ChoosePicturePath() override;
+  std::string PicturePng(const std::vector<std::string>& lines) override;
 
   std::function<std::string()> testFile_;
   std::map<durchsatz::toolbox::ProfileControl, QWidget*> widgets_;
@@ -60,3 +63,6 @@ class ProfilePageView : public QWidget, private durchsatz::toolbox::ProfilePageV
   durchsatz::StopToken stop_;
   QThread* thread_ = nullptr;
 };
+
+// The lines in the system's fixed-width font, dark on white, as people post a table.
+QImage LinesPicture(const std::vector<std::string>& lines);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,48 @@ TEST_F(ProfilePageTest, FullMediumShowsTheFailure) {
   EXPECT_EQ(view_.Text(C::Progress), "Fehlgeschlagen.");
   EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
   EXPECT_TRUE(view_.enabled[C::StartAll]);
+}
+
+// The picture holds the lines that "Kopieren" copies; the file appears whole or not at all, and
+// a path it cannot take is said in the words of the window's other saved files.
+TEST_F(ProfilePageTest, PictureHoldsTheTextAndGoesWhereItWasAsked) {
+  testing::Tmpfs tmpfs("16m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  testing::TempFolder folder;
+  Short(tmpfs / "profil.dat");
+  page_.SavePictureClicked();
+  EXPECT_TRUE(view_.pictures.empty()) << "nothing measured yet";
+  page_.StartAllClicked();  // fails on the full medium at once, but has a table to show
+  ASSERT_TRUE(view_.enabled[C::SavePicture]);
+  const std::vector<std::string> shown = view_.results;
+  struct Case {
+    std::optional<std::string> path;
+    std::string contents;  // "" where no file is made
+    std::string lastLine;
+  };
+  const std::string missing = folder / "fehlt/profil.png";
+  const Case cases[] = {
+      {std::nullopt, "", shown.back()},
+      {folder / "profil.png", "PNG " + std::to_string(shown.size()),
+       "Gespeichert: " + folder / "profil.png"},
+      {missing, "", "Die Datei „" + missing + "“ lässt sich nicht anlegen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.value_or("abgebrochen"));
+    view_.pictures.clear();
+    view_.results = shown;
+    view_.picturePath = c.path;
+    page_.SavePictureClicked();
+    EXPECT_TRUE(view_.results.back().starts_with(c.lastLine)) << view_.results.back();
+    if (c.contents.empty()) {
+      EXPECT_FALSE(c.path && fs::exists(*c.path));
+      continue;
+    }
+    ASSERT_EQ(view_.pictures.size(), 1u);
+    EXPECT_EQ(view_.pictures[0], shown);
+    std::ifstream file(*c.path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.contents);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,11 @@ class RecordingProfileView : public toolbox::ProfilePageView {
   void ShowTable(const toolbox::ProfileTable& shown) override { table = shown; }
   void ShowResults(const std::vector<std::string>& lines) override { results = lines; }
   void CopyText(const std::string& text) override { copied = text; }
+  std::optional<std::string> ChoosePicturePath() override { return picturePath; }
+  std::string PicturePng(const std::vector<std::string>& lines) override {
+    pictures.push_back(lines);
+    return "PNG " + std::to_string(lines.size());
+  }
 
   toolbox::ProfilePage* page = nullptr;
   std::string testFile;
@@ -81,6 +87,8 @@ class RecordingProfileView : public toolbox::ProfilePageView {
   toolbox::ProfileTable table;
   std::vector<std::string> results;
   std::string copied;
+  std::optional<std::string> picturePath;          // the dialog's answer
+  std::vector<std::vector<std::string>> pictures;  // the lines of each picture drawn
 };
 
 }  // namespace durchsatz::testing

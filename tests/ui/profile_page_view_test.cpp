@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,8 +51,9 @@ TEST_F(ProfileTab, EveryControlIsFoundByItsName) {
   window_.Tabs()->setCurrentWidget(window_.Profile());
   std::vector<QString> names;
   CollectNames(QAccessible::queryAccessibleInterface(&window_), names);
-  for (const char* name : {"Profil", "Voreinstellung", "Testgröße", "Durchgänge", "Sekunden",
-                           "Alle starten", "Stopp", "Kopieren", "Bestwert", "Direkt", "Messen"}) {
+  for (const char* name :
+       {"Profil", "Voreinstellung", "Testgröße", "Durchgänge", "Sekunden", "Alle starten", "Stopp",
+        "Kopieren", "Bild speichern …", "Bestwert", "Direkt", "Messen"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8(name)), names.end());
   }
@@ -78,8 +81,8 @@ TEST_F(ProfileTab, ShortRunFillsTheTableAndCopiesItsText) {
   QTest::mouseClick(static_cast<QPushButton*>(Page(ProfileControl::StartAll)), Qt::LeftButton);
   EXPECT_TRUE(Page(ProfileControl::Stop)->hasFocus());
   EXPECT_FALSE(window_.Tabs()->isTabEnabled(0)) << "one test at a time";
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Page(ProfileControl::StartAll)->isEnabled(); },
-                              90000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return Page(ProfileControl::StartAll)->isEnabled(); }, 90000));
   const QString text = static_cast<QPlainTextEdit*>(Page(ProfileControl::Results))->toPlainText();
   for (const char* row : {"SEQ1M Q8T1", "SEQ1M Q1T1", "RND4K Q32T1", "RND4K Q1T1"}) {
     EXPECT_TRUE(text.contains(row)) << text.toStdString();
@@ -89,6 +92,32 @@ TEST_F(ProfileTab, ShortRunFillsTheTableAndCopiesItsText) {
   EXPECT_TRUE(window_.Tabs()->isTabEnabled(0));
   QTest::mouseClick(static_cast<QPushButton*>(Page(ProfileControl::Copy)), Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), text + "\n");
+  EXPECT_TRUE(Page(ProfileControl::SavePicture)->isEnabled());
+}
+
+// Each line of the picture carries ink in its own band, so that the table can be read off it;
+// a PNG of it opens again as the same picture.
+TEST(LinesPicture, EveryLineIsDrawnAndTheFileOpens) {
+  const std::vector<std::string> lines{"Test       MiB/s", "SEQ1M Q8T1 4.058,0", "",
+                                       "RND4K Q1T1 2.069,2"};
+  const QImage picture = LinesPicture(lines);
+  const int band = (picture.height() - 32) / static_cast<int>(lines.size());
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    SCOPED_TRACE(lines[line]);
+    int ink = 0;
+    for (int y = 16 + static_cast<int>(line) * band; y < 16 + static_cast<int>(line + 1) * band;
+         ++y) {
+      for (int x = 0; x < picture.width(); ++x) ink += qGray(picture.pixel(x, y)) < 128;
+    }
+    EXPECT_EQ(ink > 0, !lines[line].empty()) << ink;
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  QImage opened;
+  ASSERT_TRUE(opened.loadFromData(png, "PNG"));
+  EXPECT_EQ(opened.convertToFormat(picture.format()), picture);
 }
 
 }  // namespace
