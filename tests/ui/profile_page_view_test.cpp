@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using durchsatz::toolbox::Control;
+using durchsatz::toolbox::ControlKind;
 using durchsatz::toolbox::ProfileControl;
 
 // Every name in the window's accessible tree, as a screen reader walks it.
@@ -64,6 +65,38 @@ TEST_F(ProfileTab, EveryControlIsFoundByItsName) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       EXPECT_EQ(button->text(), QString::fromUtf8(entry.KeyedLabel));
     }
+  }
+}
+
+// Alt and the tab's key shows the page; there, Alt and a control's key reaches it (a button's
+// key is read from the button, which would act on it), and Tab visits the controls in the
+// table's order.
+TEST_F(ProfileTab, AccessKeysAndTabOrderFollowTheTable) {
+  window_.Widget(Control::Results)->setFocus();
+  QTest::keySequence(&window_, QKeySequence(Qt::ALT | Qt::Key_F));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_.Profile()->isVisible(); }, 2000));
+  QWidget* previous = nullptr;
+  for (const auto& entry : durchsatz::toolbox::ProfileControls()) {
+    SCOPED_TRACE(entry.AccessibleName);
+    QWidget* widget = Page(entry.Id);
+    if (entry.TabStop && previous != nullptr) {
+      QWidget* next = previous->nextInFocusChain();
+      while (next->focusPolicy() == Qt::NoFocus || previous->isAncestorOf(next)) {
+        next = next->nextInFocusChain();
+      }
+      EXPECT_EQ(next, widget);
+    }
+    if (entry.TabStop) previous = widget;
+    const char key = durchsatz::toolbox::AccessKey(entry);
+    if (key == 0) continue;
+    const QKeySequence alt(Qt::ALT | Qt::Key(QChar(key).toUpper().unicode()));
+    if (entry.Kind == ControlKind::Button) {
+      EXPECT_EQ(static_cast<QAbstractButton*>(widget)->shortcut(), alt);
+      continue;
+    }
+    Page(ProfileControl::Results)->setFocus();
+    QTest::keySequence(&window_, alt);
+    EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }, 2000));
   }
 }
 
