@@ -278,7 +278,11 @@ void ToolboxWindow::SetText(Control control, const std::string& text) {
   const QString value = QString::fromStdString(text);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
   if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(value.toInt());
-  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(value);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(value);
+    // A screen reader reads the note's name, which the table fixes, not its text.
+    AnnounceInName(label, QString::fromUtf8(SpecOf(control).AccessibleName), value);
+  }
 }
 
 bool ToolboxWindow::Checked(Control control) const {

@@ -132,6 +132,27 @@ TEST_F(ExtendedWindow, AFileSystemMountedWhileTheWindowIsOpenAppearsInTheDriveLi
       << drives->currentText().toStdString();
 }
 
+// The note has a name of its own, so a screen reader reads that name and not the label's text:
+// its words have to be in the name.
+TEST_F(ExtendedWindow, AScreenReaderHearsTheNoteThatAPathLiesInMemory) {
+  durchsatz::testing::Tmpfs tmpfs("4m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  durchsatz::testing::TempFolder folder;
+  const auto heard = [this] {
+    return QAccessible::queryAccessibleInterface(window_.Widget(Control::MemoryNote))
+        ->text(QAccessible::Name)
+        .toStdString();
+  };
+  const auto type = [this](const std::string& path) {  // its last letter as a user's edit
+    Edit(Control::File)->setText(QString::fromStdString(path.substr(0, path.size() - 1)));
+    QTest::keyClicks(Edit(Control::File), QString::fromStdString(path.substr(path.size() - 1)));
+  };
+  type(tmpfs / "test.dat");
+  EXPECT_EQ(heard(), "Hinweis zum Laufwerk: Arbeitsspeicher, kein Datenträger");
+  type(folder / "test.dat");
+  EXPECT_EQ(heard(), "Hinweis zum Laufwerk");
+}
+
 // Enter presses the focused button, Start where none is; the focus follows the run.
 TEST_F(ExtendedWindow, TheKeyboardAloneStartsAndStopsARun) {
   durchsatz::testing::SlowMedium medium(0, 20);
