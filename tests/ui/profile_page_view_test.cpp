@@ -128,6 +128,21 @@ TEST_F(ProfileTab, ShortRunFillsTheTableAndCopiesItsText) {
   EXPECT_TRUE(Page(ProfileControl::SavePicture)->isEnabled());
 }
 
+// Closing the window during a profile stops it and waits for the file to go.
+TEST_F(ProfileTab, CloseDuringARunRemovesTheFile) {
+  durchsatz::testing::Tmpfs tmpfs("80m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  static_cast<QLineEdit*>(window_.Widget(Control::File))
+      ->setText(QString::fromStdString(tmpfs / "profil.dat"));
+  window_.Tabs()->setCurrentWidget(window_.Profile());
+  static_cast<QLineEdit*>(Page(ProfileControl::TestSize))->setText("64");
+  QTest::mouseClick(static_cast<QPushButton*>(Page(ProfileControl::StartAll)), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(tmpfs / "profil.dat"); }, 30000));
+  window_.close();
+  EXPECT_FALSE(window_.Profile()->Running());
+  EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
+}
+
 // Each line of the picture carries ink in its own band, so that the table can be read off it;
 // a PNG of it opens again as the same picture.
 TEST(LinesPicture, EveryLineIsDrawnAndTheFileOpens) {
