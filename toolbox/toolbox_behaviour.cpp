@@ -15,6 +15,7 @@
 #include "session/plan/option_table.h"
 #include "session/plan/options.h"
 #include "session/report.h"
+#include "session/timed_report.h"
 #include "session/trace_outputs.h"
 #include "session/verify_report.h"
 
@@ -323,8 +324,13 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
     if (record.Verified) {
       for (std::string& line : VerifyLines(*record.Verified)) lines.push_back(std::move(line));
     }
-    // As on the command line: a read that memory served is no rate of the drive.
-    const std::string note = CacheNote({record}, "„Direkt“");
+    // As on the command line: a read that memory served is no rate of the drive. Where the
+    // system does not tell what it holds (Windows), a file that fits in memory is named as one
+    // the cache may have served, in the words the command line's time-based runs use.
+    const std::string note =
+        record.CachedBeforeRead ? CacheNote({record}, "„Direkt“")
+                                : PageCacheNote(std::int64_t{outcome.Options.Size} * 1048576,
+                                                session_os::PhysicalMemoryBytes(), "ohne „Direkt“");
     if (!outcome.Options.Direct && !note.empty()) lines.push_back(note);
   }
   for (std::string& line : SlowdownLines(outcome.Traces, false)) lines.push_back(std::move(line));

@@ -249,12 +249,20 @@ TEST(ToolboxResultLines, NameAReadThatThePageCacheServed) {
     const char* what;
     bool direct;
     std::optional<double> cached;
-    bool noted;
+    std::int32_t sizeMib;
+    const char* noted;  // the note's beginning; empty: none
   };
+  const char* const seen = "Hinweis: Beim Lesen lagen ";
+  const char* const fits = "Hinweis: Die Testdatei (200 MByte) passt in den Arbeitsspeicher (";
+  const std::int32_t beyondMemory = kSizeLimit.Most;  // 2 PiB
   const Case cases[] = {
-      {"from memory", false, 1.0, true},      {"mostly from memory", false, 0.8, true},
-      {"from the medium", false, 0.0, false}, {"unknown", false, std::nullopt, false},
-      {"with Direkt", true, 1.0, false},
+      {"from memory", false, 1.0, 200, seen},
+      {"mostly from memory", false, 0.8, 200, seen},
+      {"from the medium", false, 0.0, 200, ""},
+      {"unknown, fits in memory", false, std::nullopt, 200, fits},
+      {"unknown, beyond memory", false, std::nullopt, beyondMemory, ""},
+      {"unknown, with Direkt", true, std::nullopt, 200, ""},
+      {"with Direkt", true, 1.0, 200, ""},
   };
   const std::string note =
       "Hinweis: Beim Lesen lagen 100 % der Testdatei im Seitencache; die Leserate zeigt daher "
@@ -264,11 +272,15 @@ TEST(ToolboxResultLines, NameAReadThatThePageCacheServed) {
     SCOPED_TRACE(c.what);
     RunOutcome outcome;
     outcome.Options.Direct = c.direct;
+    outcome.Options.Size = c.sizeMib;
     outcome.Record.emplace();
     outcome.Record->CachedBeforeRead = c.cached;
     const std::string lines = Joined(ResultLines(outcome));
-    EXPECT_EQ(lines.find("Hinweis: Beim Lesen lagen ") != std::string::npos, c.noted) << lines;
-    if (c.cached == 1.0 && c.noted) {
+    EXPECT_EQ(lines.find("Hinweis") != std::string::npos, *c.noted != '\0') << lines;
+    if (*c.noted != '\0') {
+      EXPECT_NE(lines.find(c.noted), std::string::npos) << lines;
+    }
+    if (c.cached == 1.0 && *c.noted != '\0') {
       EXPECT_NE(lines.find(note), std::string::npos) << lines;
     }
   }
