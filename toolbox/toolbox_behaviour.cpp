@@ -204,10 +204,13 @@ std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
   return plan;
 }
 
-// The last run's curve and "Fertig." beside a refusal would read as this attempt's outcome.
+// The last run's curve and "Fertig." beside a refusal would read as this attempt's outcome;
+// and once they are gone, "Speichern …" would save a run the window no longer shows.
 void ToolboxBehaviour::Refuse(const std::string& refusal) {
   view_.ShowChart(BuildChart({}, {}));
   ShowBar(0, "");
+  last_.reset();
+  view_.SetEnabled(Control::Save, false);
   view_.ShowResults({refusal});
   refusalShown_ = true;
 }

@@ -251,6 +251,7 @@ TEST_F(ToolboxWindow, ARefusalClearsTheLastRunsCurveAndStatus) {
     behaviour_.StartClicked();
     ASSERT_FALSE(ChartIsEmpty(view_.chart));
     ASSERT_EQ(view_.progressText, "Fertig.");
+    ASSERT_TRUE(view_.enabled[Control::Save]);
     const int runs = view_.runs;
     Fill(c.file, c.size);
     view_.SetText(Control::Queue, c.requests);
@@ -260,6 +261,7 @@ TEST_F(ToolboxWindow, ARefusalClearsTheLastRunsCurveAndStatus) {
     EXPECT_TRUE(ChartIsEmpty(view_.chart));
     EXPECT_EQ(view_.percent, 0);
     EXPECT_EQ(view_.progressText, "");
+    EXPECT_FALSE(view_.enabled[Control::Save]) << "nothing shown that it could save";
   }
 }
 
