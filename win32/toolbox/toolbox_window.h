@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include <exception>
-#include <map>
-#include <memory>
 #include <thread>
 
 #include "toolbox/toolbox_behaviour.h"
 #include "win32/base_window.h"
 #include "win32/gdi_object.h"
-#include "win32/toolbox/chart_view.h"
+#include "win32/toolbox/keyboard_focus.h"
+#include "win32/toolbox/progress_announcement.h"
 #include "win32/toolbox/run_mailbox.h"
+#include "win32/toolbox/toolbox_layout.h"
 
 // The extended window on the system's own controls, built from the toolbox's control table;
 // every decision is left to ToolboxBehaviour. The run goes on a thread of its own and hands
@@ -29,31 +29,26 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   // Shows the window and serves it until it is closed; returns the exit code.
   int Run(int showState);
 
-  HWND ControlWindow(durchsatz::toolbox::Control control) const { return controls_.at(control); }
-  HWND ProgressText() const { return progressText_; }
-  const durchsatz::ChartModel& Chart() const { return chart_->Chart(); }
+  HWND ControlWindow(durchsatz::toolbox::Control control) const {
+    return children_.Controls.at(control);
+  }
+  HWND ProgressText() const { return children_.ProgressText; }
+  const durchsatz::ChartModel& Chart() const { return children_.Chart->Chart(); }
 
  private:
   friend class BaseWindow<ToolboxWindow>;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void HandleFailure(const std::exception& failure);
-  void LimitSize(MINMAXINFO& limits) const;
   void DpiChanged(UINT dpi, const RECT& suggested);
-  void FitToWorkArea();
   bool Activated(bool active);
-  void MoveFocus(WPARAM target, bool given);
   void DevicesChanged(WPARAM event);
   void Close();
   void EndSession(bool ending);
   void CreateControls();
-  durchsatz::toolbox::Control DefaultButton() const;
-  void MarkDefaultButton();
   void FitToDpi(UINT dpi);
-  void Layout();
   void Command(int id, int notification);
   void TakeProgress();
   void TakeOutcome();
-  void AnnounceProgress();
 
   std::string Text(durchsatz::toolbox::Control control) const override;
   void SetText(durchsatz::toolbox::Control control, const std::string& text) override;
@@ -71,11 +66,7 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   void ShowResults(const std::vector<std::string>& lines) override;
 
   HINSTANCE instance_;
-  std::map<durchsatz::toolbox::Control, HWND> controls_;
-  std::map<durchsatz::toolbox::Control, HWND> labels_;
-  HWND progressText_ = nullptr;  // the bar's share and time left, read with it
-  HWND queueArrows_ = nullptr;
-  std::unique_ptr<ChartView> chart_;
+  ToolboxChildren children_;
   GdiObject<HFONT> font_;
   UINT dpi_ = 96;
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
@@ -83,7 +74,6 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   RunMailbox mailbox_;
   std::thread run_;
   bool closing_ = false;
-  HWND focusKept_ = nullptr;   // the control that had the focus when the window was left
-  int announcedPercent_ = -1;  // the bar's value a screen reader last heard
-  ULONGLONG announcedAt_ = 0;  // when, in milliseconds since the system started
+  KeptFocus focusKept_;
+  ProgressAnnouncement announcement_;
 };
