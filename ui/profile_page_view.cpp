@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/table_widgets.h"
 #include "ui/window_accessibility.h"
 
 namespace {
@@ -85,26 +86,8 @@ ProfilePageView::ProfilePageView(std::function<std::string()> testFile, QWidget*
 
 ProfilePageView::~ProfilePageView() { WaitForRun(); }
 
-// In the table's order, which is the tab order; each control is named by its label and
-// described by the table's line, and a field's label carries the field's access key.
 void ProfilePageView::createControls() {
-  QWidget* previous = nullptr;
-  for (const ProfileControlEntry& entry : durchsatz::toolbox::ProfileControls()) {
-    QWidget* widget = CreateControl(entry, this);
-    widget->setAccessibleName(QString::fromUtf8(entry.AccessibleName));
-    widget->setAccessibleDescription(QString::fromUtf8(entry.Description));
-    widget->setFocusPolicy(entry.TabStop ? Qt::StrongFocus : Qt::NoFocus);
-    const bool labelled = entry.Kind == ControlKind::Choice || entry.Kind == ControlKind::Edit ||
-                          entry.Kind == ControlKind::Number;
-    if (labelled) {
-      auto* label = new QLabel(QString::fromUtf8(entry.KeyedLabel), this);
-      label->setBuddy(widget);
-      labels_[entry.Id] = label;
-    }
-    if (entry.TabStop && previous != nullptr) setTabOrder(previous, widget);
-    if (entry.TabStop) previous = widget;
-    widgets_[entry.Id] = widget;
-  }
+  BuildFromTable(durchsatz::toolbox::ProfileControls(), this, CreateControl, widgets_, labels_);
   static_cast<QLabel*>(Widget(ProfileControl::CacheNote))->setStyleSheet("color: #a05000;");
   static_cast<QLabel*>(Widget(ProfileControl::CacheNote))->setWordWrap(true);
   static_cast<QPushButton*>(Widget(ProfileControl::StartAll))->setDefault(true);
@@ -169,28 +152,19 @@ void ProfilePageView::WaitForRun() {
 }
 
 std::string ProfilePageView::Text(ProfileControl control) const {
-  QWidget* widget = Widget(control);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
-  if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->text().toStdString();
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
-  return {};
+  return WidgetText(Widget(control));
 }
 
 void ProfilePageView::SetText(ProfileControl control, const std::string& text) {
-  QWidget* widget = Widget(control);
-  const QString value = QString::fromStdString(text);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
-  if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(value.toInt());
-  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(value);
+  SetWidgetText(Widget(control), text);
 }
 
 bool ProfilePageView::Checked(ProfileControl control) const {
-  auto* box = qobject_cast<QCheckBox*>(Widget(control));
-  return box != nullptr && box->isChecked();
+  return WidgetChecked(Widget(control));
 }
 
 void ProfilePageView::SetChecked(ProfileControl control, bool checked) {
-  if (auto* box = qobject_cast<QCheckBox*>(Widget(control))) box->setChecked(checked);
+  SetWidgetChecked(Widget(control), checked);
 }
 
 // Stopp is enabled exactly while a run goes, which the window follows.
@@ -217,15 +191,7 @@ int ProfilePageView::Chosen(ProfileControl control) const {
 
 std::string ProfilePageView::TestFilePath() const { return testFile_(); }
 
-bool ProfilePageView::AskYesNo(const std::string& question) {
-  QMessageBox box(QMessageBox::Warning, window()->windowTitle(), QString::fromStdString(question),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText("&Ja");
-  box.button(QMessageBox::No)->setText("&Nein");
-  box.setDefaultButton(QMessageBox::No);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
-}
+bool ProfilePageView::AskYesNo(const std::string& question) { return AskYesNoBox(this, question); }
 
 // The run's thread hands each event to the page on the window's thread; events still queued
 // when the page is gone are dropped with it.

@@ -29,6 +29,7 @@
 #include "session/plan/test_plan.h"
 #include "ui/chart_widget.h"
 #include "ui/profile_page_view.h"
+#include "ui/table_widgets.h"
 #include "ui/toolbox_worker.h"
 #include "ui/window_accessibility.h"
 
@@ -95,26 +96,8 @@ ToolboxWindow::ToolboxWindow(QWidget* parent, std::string settingsFile)
 
 ToolboxWindow::~ToolboxWindow() { WaitForRun(); }
 
-// In the table's order, which is the tab order; each control is named by its label and
-// described by the table's line, and a field's label carries the field's access key.
 void ToolboxWindow::createControls() {
-  QWidget* previous = nullptr;
-  for (const ControlEntry& entry : durchsatz::toolbox::Controls()) {
-    QWidget* widget = CreateControl(entry, this);
-    widget->setAccessibleName(QString::fromUtf8(entry.AccessibleName));
-    widget->setAccessibleDescription(QString::fromUtf8(entry.Description));
-    widget->setFocusPolicy(entry.TabStop ? Qt::StrongFocus : Qt::NoFocus);
-    const bool labelled = entry.Kind == ControlKind::Choice || entry.Kind == ControlKind::Edit ||
-                          entry.Kind == ControlKind::Number;
-    if (labelled) {
-      auto* label = new QLabel(QString::fromUtf8(entry.KeyedLabel), this);
-      label->setBuddy(widget);
-      labels_[entry.Id] = label;
-    }
-    if (entry.TabStop && previous != nullptr) setTabOrder(previous, widget);
-    if (entry.TabStop) previous = widget;
-    widgets_[entry.Id] = widget;
-  }
+  BuildFromTable(durchsatz::toolbox::Controls(), this, CreateControl, widgets_, labels_);
   static_cast<QLabel*>(Widget(Control::MemoryNote))->setStyleSheet("color: #a05000;");
   static_cast<QPushButton*>(Widget(Control::Start))->setDefault(true);
   PaceValueAnnouncements(Widget(Control::Progress), kProgressAnnouncementSeconds);
@@ -265,33 +248,20 @@ void ToolboxWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-std::string ToolboxWindow::Text(Control control) const {
-  QWidget* widget = Widget(control);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
-  if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->text().toStdString();
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
-  return {};
-}
+std::string ToolboxWindow::Text(Control control) const { return WidgetText(Widget(control)); }
 
 void ToolboxWindow::SetText(Control control, const std::string& text) {
-  QWidget* widget = Widget(control);
-  const QString value = QString::fromStdString(text);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
-  if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(value.toInt());
-  if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(value);
+  if (QLabel* label = SetWidgetText(Widget(control), text)) {
     // A screen reader reads the note's name, which the table fixes, not its text.
-    AnnounceInName(label, QString::fromUtf8(SpecOf(control).AccessibleName), value);
+    AnnounceInName(label, QString::fromUtf8(SpecOf(control).AccessibleName),
+                   QString::fromStdString(text));
   }
 }
 
-bool ToolboxWindow::Checked(Control control) const {
-  auto* box = qobject_cast<QCheckBox*>(Widget(control));
-  return box != nullptr && box->isChecked();
-}
+bool ToolboxWindow::Checked(Control control) const { return WidgetChecked(Widget(control)); }
 
 void ToolboxWindow::SetChecked(Control control, bool checked) {
-  if (auto* box = qobject_cast<QCheckBox*>(Widget(control))) box->setChecked(checked);
+  SetWidgetChecked(Widget(control), checked);
 }
 
 void ToolboxWindow::SetEnabled(Control control, bool enabled) {
@@ -336,15 +306,7 @@ std::optional<std::string> ToolboxWindow::ChooseSaveBase() {
   return base.toStdString();
 }
 
-bool ToolboxWindow::AskYesNo(const std::string& question) {
-  QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(question),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText("&Ja");
-  box.button(QMessageBox::No)->setText("&Nein");
-  box.setDefaultButton(QMessageBox::No);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
-}
+bool ToolboxWindow::AskYesNo(const std::string& question) { return AskYesNoBox(this, question); }
 
 void ToolboxWindow::StartRun(const durchsatz::TestPlan& options) {
   WaitForRun();
