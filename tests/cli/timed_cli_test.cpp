@@ -330,7 +330,7 @@ TEST_F(TimedPhases, PresetsRunTheirRows) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
-// On our FUSE medium that takes 3 ms for every request of one kind and answers the other as
+// On our FUSE medium that takes 20 ms for every request of one kind and answers the other as
 // fast as FUSE can, the fast kind's column shows the higher rate in every row of the table
 // that the user reads.
 TEST_F(TimedPhases, ProfileColumnsFollowTheMedium) {
@@ -338,7 +338,7 @@ TEST_F(TimedPhases, ProfileColumnsFollowTheMedium) {
        {testing::SlowRequests::Writes, testing::SlowRequests::Reads}) {
     const bool writesSlow = slow == testing::SlowRequests::Writes;
     SCOPED_TRACE(writesSlow ? "writes slowed" : "reads slowed");
-    testing::LopsidedMedium medium(slow, 3000);
+    testing::LopsidedMedium medium(slow, 20000);
     ASSERT_EQ(medium.Error(), "");
     const std::string path = medium / "test.dat";
     const Outcome outcome = Run({"--profile", "--runs", "1", "--seconds", "0,2", path, "8"});

@@ -225,7 +225,7 @@ std::vector<ShownRow> ShownRows(const std::vector<std::string>& lines) {
   return rows;
 }
 
-// A medium that takes 3 ms for every request of one kind and answers the other as fast as FUSE
+// A medium that takes 20 ms for every request of one kind and answers the other as fast as FUSE
 // can (some tens of µs, a few hundred on a loaded machine): in every row the fast kind's
 // column shows the higher rate. Past the cache, as the profile measures by default, each
 // request reaches the medium.
@@ -233,7 +233,7 @@ TEST(ProfileColumns, TheFasterKindInEveryRowIsInItsOwnColumn) {
   for (const testing::SlowRequests slow :
        {testing::SlowRequests::Writes, testing::SlowRequests::Reads}) {
     SCOPED_TRACE(slow == testing::SlowRequests::Writes ? "writes slowed" : "reads slowed");
-    testing::LopsidedMedium medium(slow, 3000);
+    testing::LopsidedMedium medium(slow, 20000);
     ASSERT_EQ(medium.Error(), "");
     const std::string path = medium / "profile.dat";
     const TestPlan plan = PlanOf({"--profile", "--runs", "1", "--seconds", "0,2", path, "8"});

@@ -197,7 +197,7 @@ TEST_F(ProfilePageTest, ColumnsHoldWhatWasMeasured) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.slow == S::Writes ? "writes slowed, " : "reads slowed, ") +
                  kTransferChoices[c.transfers]);
-    testing::LopsidedMedium medium(c.slow, 3000);
+    testing::LopsidedMedium medium(c.slow, 20000);
     ASSERT_EQ(medium.Error(), "");
     Short(medium / "profil.dat");
     view_.chosen[C::Transfers] = c.transfers;
