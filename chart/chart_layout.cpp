@@ -184,7 +184,7 @@ class Placer {
 }  // namespace
 
 double ChartFrame::X(double position) const {
-  return plot_.Left + plot_.Width() * position / chart_.X.Max;
+  return plot_.Left + plot_.Width() * (position - chart_.X.Min) / (chart_.X.Max - chart_.X.Min);
 }
 
 double ChartFrame::Y(double rate) const {
@@ -210,8 +210,9 @@ ChartLayout PlaceLabels(const ChartFrame& frame, const ChartModel& chart, double
   double names = 0;
   for (const ChartSeries& series : chart.Series) {
     if (series.Points.empty()) continue;
-    layout.LegendEntries.push_back(series.Traced);
-    names = std::max(names, textWidth(SeriesName(series.Traced)));
+    const std::string name = series.Name.empty() ? SeriesName(series.Traced) : series.Name;
+    layout.LegendEntries.push_back({name, series.Colour, series.Dashed});
+    names = std::max(names, textWidth(name));
   }
   // The rate labels name the phases in their colours too, so the legend is the one label
   // that gives way where the plot has no room.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ class ChartFrame {
   PixelBox plot_;
 };
 
+// A line of the legend: a swatch in the series' colour and stroke, then its name.
+struct LegendEntry {
+  std::string Name;
+  std::uint32_t Colour;
+  bool Dashed;
+  bool operator==(const LegendEntry&) const = default;
+};
+
 // Where each label goes, all inside the plot and, where there is any room, on none of the
 // curves, rate lines, marks or other labels. A label's text starts `Padding` inside its box;
 // the legend has one line (`LineHeight` high) per entry: a swatch `Swatch` wide, then the name.
@@ -42,7 +51,7 @@ struct ChartLayout {
   std::vector<PixelBox> RateLabels;  // one for each of the model's rate lines
   std::vector<PixelBox> MarkLabels;  // one for each mark
   std::optional<PixelBox> Legend;    // when any phase has points and the plot has room
-  std::vector<Phase> LegendEntries;
+  std::vector<LegendEntry> LegendEntries;
 };
 
 // `textWidth` measures a text in the renderer's font, `lineHeight` one line of it (pixels).

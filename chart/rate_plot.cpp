@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,12 @@ constexpr double kCharacterWidth = 7.8;  // of the 14-pixel sans-serif, a little
 constexpr double kLineHeight = 18;       // of the same
 constexpr double kAscent = 13.5;         // from a line's top to its baseline
 
-const char* Colour(Phase phase) { return phase == Phase::Write ? "#1f5fbf" : "#e07000"; }
+std::string Colour(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xffffff));
+  return text;
+}
+std::string Colour(Phase phase) { return Colour(PhaseColour(phase)); }
 constexpr const char* kMarkColour = "#c8102e";
 
 // UTF-8 characters, for a text's width before any font has measured it.
@@ -100,7 +106,7 @@ class Picture {
     }
     Line(kLeft, kBottom, plot.Right, kBottom, "stroke=\"#333\"");
     Line(kLeft, kTop, kLeft, kBottom, "stroke=\"#333\"");
-    Text((kLeft + plot.Right) / 2, kBottom + 50, kChartXTitle, " text-anchor=\"middle\"");
+    Text((kLeft + plot.Right) / 2, kBottom + 50, chart_.XTitle, " text-anchor=\"middle\"");
     Text(22, (kTop + kBottom) / 2, kChartYTitle,
          " text-anchor=\"middle\" transform=\"rotate(-90 22 " + At((kTop + kBottom) / 2) + ")\"");
   }
@@ -108,7 +114,7 @@ class Picture {
   // The finer rates as a faint band behind the line, so that they never read as its level.
   void Band(const ChartSeries& series) {
     if (series.Points.size() < 2) return;
-    svg_ += "<polygon fill=\"" + std::string(Colour(series.Traced)) +
+    svg_ += "<polygon fill=\"" + Colour(series.Colour) +
             "\" fill-opacity=\"0.15\" stroke=\"none\" points=\"";
     for (const ChartPoint& point : series.Points) {
       svg_ += At(X(point.Position)) + "," + At(Y(point.High)) + " ";
@@ -127,12 +133,18 @@ class Picture {
 
   void Curve(const ChartSeries& series) {
     if (series.Points.empty()) return;
-    svg_ += "<polyline fill=\"none\" stroke=\"" + std::string(Colour(series.Traced)) +
-            "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
+    svg_ += "<polyline fill=\"none\" stroke=\"" + Colour(series.Colour) +
+            "\" stroke-width=\"2\" stroke-linejoin=\"round\"" +
+            (series.Dashed ? " stroke-dasharray=\"8 4\"" : "") + " points=\"";
     for (const ChartPoint& point : series.Points) {
       svg_ += At(X(point.Position)) + "," + At(Y(point.Rate)) + " ";
     }
     svg_ += "\"/>\n";
+    if (!series.Dots) return;
+    for (const ChartPoint& point : series.Points) {
+      svg_ += "<circle cx=\"" + At(X(point.Position)) + "\" cy=\"" + At(Y(point.Rate)) +
+              "\" r=\"4\" fill=\"" + Colour(series.Colour) + "\"/>\n";
+    }
   }
 
   // A dashed line down at the position where the rate fell and a dot on the phase's line.
@@ -146,7 +158,7 @@ class Picture {
 
   // A label's text on a white ground, in its box.
   void Label(const PixelBox& box, const ChartLayout& layout, const std::string& text,
-             const char* colour) {
+             const std::string& colour) {
     Box(box, "fill=\"#fff\" fill-opacity=\"0.85\"");
     Text(box.Left + layout.Padding, box.Top + layout.Padding + kAscent, text,
          std::string(" fill=\"") + colour + "\"");
@@ -157,11 +169,12 @@ class Picture {
     const PixelBox& box = *layout.Legend;
     Box(box, "fill=\"#fff\" fill-opacity=\"0.85\" stroke=\"#ccc\"");
     double top = box.Top + layout.Padding;
-    for (const Phase phase : layout.LegendEntries) {
+    for (const LegendEntry& entry : layout.LegendEntries) {
       const double left = box.Left + layout.Padding, middle = top + layout.LineHeight / 2;
       Line(left, middle, left + layout.Swatch, middle,
-           std::string("stroke=\"") + Colour(phase) + "\" stroke-width=\"3\"");
-      Text(left + layout.Swatch + layout.Padding, top + kAscent, SeriesName(phase));
+           "stroke=\"" + Colour(entry.Colour) + "\" stroke-width=\"3\"" +
+               (entry.Dashed ? " stroke-dasharray=\"8 4\"" : ""));
+      Text(left + layout.Swatch + layout.Padding, top + kAscent, entry.Name);
       top += layout.LineHeight;
     }
   }
@@ -195,11 +208,7 @@ std::string Results(const PlotInput& input) {
 
 }  // namespace
 
-std::string RatePlot(const PlotInput& input) {
-  static const std::vector<double> kNone;
-  const ChartModel chart =
-      BuildChart(input.Write ? input.Write->Seconds : kNone,
-                 input.Read ? input.Read->Seconds : kNone, 0, {input.WriteRate, input.ReadRate});
+std::string ChartSvg(const ChartModel& chart, const std::string& title, const std::string& line) {
   Picture picture(chart,
                   kWidth - std::max(kFewestRight, RightMargin(chart, kLineHeight, TextWidth)));
   const ChartLayout layout = PlaceLabels(picture.Frame(), chart, kLineHeight, TextWidth);
@@ -210,12 +219,11 @@ std::string RatePlot(const PlotInput& input) {
       At(kWidth) + " " + At(kHeight) + "\" width=\"" + At(kWidth) + "\" height=\"" + At(kHeight) +
       "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"14\" fill=\"#222\">\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-  picture.Text(kLeft, 30, "Durchsatz: " + ShortPath(input.Path),
-               " font-size=\"17\" font-weight=\"bold\"");
-  picture.Text(kLeft, 56, ShortLine("Start " + input.Started + " · " + Results(input)));
+  picture.Text(kLeft, 30, title, " font-size=\"17\" font-weight=\"bold\"");
+  picture.Text(kLeft, 56, ShortLine(line));
   picture.Axes();
   for (const ChartSeries& series : chart.Series) picture.Band(series);
-  for (const ChartRateLine& line : chart.Rates) picture.RateLine(line);
+  for (const ChartRateLine& rate : chart.Rates) picture.RateLine(rate);
   for (const ChartSeries& series : chart.Series) picture.Curve(series);
   for (const ChartMark& mark : chart.Marks) picture.Mark(mark);
   for (std::size_t i = 0; i < chart.Rates.size(); ++i) {
@@ -232,6 +240,15 @@ std::string RatePlot(const PlotInput& input) {
                  " text-anchor=\"middle\"");
   }
   return svg + "</svg>\n";
+}
+
+std::string RatePlot(const PlotInput& input) {
+  static const std::vector<double> kNone;
+  const ChartModel chart =
+      BuildChart(input.Write ? input.Write->Seconds : kNone,
+                 input.Read ? input.Read->Seconds : kNone, 0, {input.WriteRate, input.ReadRate});
+  return ChartSvg(chart, "Durchsatz: " + ShortPath(input.Path),
+                  "Start " + input.Started + " · " + Results(input));
 }
 
 }  // namespace durchsatz

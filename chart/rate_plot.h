@@ -25,4 +25,8 @@ struct PlotInput {
 // round ticks, a legend, and where a phase's rate fell for good.
 std::string RatePlot(const PlotInput& input);
 
+// Any chart as such a picture, with a bold title and a line under it (cut where it would
+// leave the picture).
+std::string ChartSvg(const ChartModel& chart, const std::string& title, const std::string& line);
+
 }  // namespace durchsatz

@@ -14,7 +14,8 @@ using durchsatz::ChartModel;
 using durchsatz::Phase;
 using durchsatz::PixelBox;
 
-QColor ColourOf(Phase phase) { return phase == Phase::Write ? QColor(0x1f5fbf) : QColor(0xe07000); }
+QColor ColourOf(std::uint32_t rgb) { return QColor(static_cast<QRgb>(rgb)); }
+QColor ColourOf(Phase phase) { return ColourOf(durchsatz::PhaseColour(phase)); }
 const QColor kMarkColour(0xc8102e);
 
 QRectF Rect(const PixelBox& box) { return {box.Left, box.Top, box.Width(), box.Height()}; }
@@ -49,7 +50,7 @@ void DrawAxes(QPainter& painter, const ChartModel& chart, const ChartFrame& map)
                              map.Y(tick.Value) + metrics.ascent() / 2.0),
                      label);
   }
-  const QString xTitle = durchsatz::kChartXTitle;
+  const QString xTitle = QString::fromStdString(chart.XTitle);
   painter.drawText(QPointF(area.center().x() - metrics.horizontalAdvance(xTitle) / 2.0,
                            area.bottom() + 2 * metrics.height() + 2),
                    xTitle);
@@ -63,7 +64,7 @@ void DrawAxes(QPainter& painter, const ChartModel& chart, const ChartFrame& map)
 
 void DrawBand(QPainter& painter, const durchsatz::ChartSeries& series, const ChartFrame& map) {
   if (series.Points.empty()) return;
-  QColor band = ColourOf(series.Traced);
+  QColor band = ColourOf(series.Colour);
   band.setAlphaF(0.15);
   QPolygonF outline;
   for (const auto& point : series.Points)
@@ -86,9 +87,14 @@ void DrawCurve(QPainter& painter, const durchsatz::ChartSeries& series, const Ch
   if (series.Points.empty()) return;
   QPolygonF line;
   for (const auto& point : series.Points) line << QPointF(map.X(point.Position), map.Y(point.Rate));
-  painter.setPen(QPen(ColourOf(series.Traced), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(QPen(ColourOf(series.Colour), 2, series.Dashed ? Qt::DashLine : Qt::SolidLine,
+                      Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   painter.drawPolyline(line);
+  if (!series.Dots) return;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ColourOf(series.Colour));
+  for (const QPointF& point : line) painter.drawEllipse(point, 4, 4);
 }
 
 void DrawMark(QPainter& painter, const durchsatz::ChartMark& mark, const ChartFrame& map) {
@@ -116,14 +122,14 @@ void DrawLegend(QPainter& painter, const ChartLayout& layout) {
   painter.drawRect(Rect(*layout.Legend));
   double top = layout.Legend->Top + layout.Padding;
   const double left = layout.Legend->Left + layout.Padding;
-  for (const Phase phase : layout.LegendEntries) {
+  for (const durchsatz::LegendEntry& entry : layout.LegendEntries) {
     const double middle = top + layout.LineHeight / 2;
-    painter.setPen(QPen(ColourOf(phase), 3));
+    painter.setPen(QPen(ColourOf(entry.Colour), 3, entry.Dashed ? Qt::DashLine : Qt::SolidLine));
     painter.drawLine(QPointF(left, middle), QPointF(left + layout.Swatch, middle));
     painter.setPen(QColor(0x222222));
     painter.drawText(QRectF(left + layout.Swatch + layout.Padding, top,
                             layout.Legend->Right - left - layout.Swatch, layout.LineHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, durchsatz::SeriesName(phase));
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(entry.Name));
     top += layout.LineHeight;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_series.h"
 #include "tests/chart/medium_shapes.h"
 
 namespace durchsatz {
@@ -148,6 +149,30 @@ TEST(ChartLayout, RightMarginHoldsHalfTheLastPositionLabel) {
   const auto width = [](const std::string& text) { return 8.0 * static_cast<double>(text.size()); };
   EXPECT_DOUBLE_EQ(RightMargin(BuildChart(Steady(4000, 100), {}), 16, width), 24);  // "4.000"
   EXPECT_DOUBLE_EQ(RightMargin(BuildChart(Steady(4, 100), {}), 16, width), 16);
+}
+
+// The legend names every series of every run, in its colour and stroke, in the model's order.
+TEST(ChartLayout, LegendNamesEverySeriesOfEveryRun) {
+  const auto width = [](const std::string& text) { return 7.8 * static_cast<double>(text.size()); };
+  const std::vector<ChartPoint> points = SeriesPoints(Steady(1000, 500), 40);
+  const ChartModel chart =
+      BuildRunsChart({{"A", 1000, points, points}, {"B", 1000, {}, points}, {"C", 1000, {}, {}}});
+  const ChartLayout layout = PlaceLabels(ChartFrame(chart, kScreens[0].plot), chart, 18, width);
+  const std::vector<LegendEntry> expected = {{"A · Schreiben", RunColour(0), false},
+                                             {"A · Lesen", RunColour(0), true},
+                                             {"B · Lesen", RunColour(1), true}};
+  EXPECT_EQ(layout.LegendEntries, expected);
+  ASSERT_TRUE(layout.Legend);
+  EXPECT_GE(layout.Legend->Height(), 3 * 18);
+  EXPECT_GE(layout.Legend->Width(), width("A · Schreiben"));
+}
+
+// A date axis starts where its first tick does, not at nought.
+TEST(ChartLayout, DateAxisMapsItsFirstTickToThePlotsLeft) {
+  const ChartModel chart = BuildDatedChart({{{2027, 1, 2}, {10, 0, 0, 0}, 70}}, "Lesen");
+  const ChartFrame frame(chart, kScreens[0].plot);
+  EXPECT_DOUBLE_EQ(frame.X(chart.X.Min), kScreens[0].plot.Left);
+  EXPECT_DOUBLE_EQ(frame.X(chart.X.Max), kScreens[0].plot.Right);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chart/chart_series.h"
+#include "os/os.h"
 #include "tests/chart/medium_shapes.h"
 
 namespace durchsatz {
@@ -216,6 +219,91 @@ TEST(ChartModel, AxesRunToRoundGermanTicks) {
     EXPECT_EQ(Labels(chart.Y), c.y);
     EXPECT_DOUBLE_EQ(chart.X.Max, chart.X.Ticks.back().Value);
     EXPECT_EQ(chart.Empty(), c.write.empty());
+  }
+}
+
+// Two runs share one chart: a curve per run and phase, each run in its own colour, its
+// reads dashed, and the axes wide and high enough for the larger run and the faster curve.
+TEST(ChartModel, SeveralRunsShareOnePairOfAxes) {
+  const std::vector<ChartPoint> small = SeriesPoints(Steady(1000, 500), 40);
+  const std::vector<ChartPoint> large = SeriesPoints(Steady(4000, 2950), 40);
+  const ChartModel chart = BuildRunsChart({{"01.01.2027 10:00 · Stick", 1000, small, small},
+                                           {"02.01.2027 11:00 · SSD", 4000, large, {}}});
+  struct Expected {
+    const char* name;
+    std::uint32_t colour;
+    bool dashed;
+  };
+  const Expected expected[] = {{"01.01.2027 10:00 · Stick · Schreiben", RunColour(0), false},
+                               {"01.01.2027 10:00 · Stick · Lesen", RunColour(0), true},
+                               {"02.01.2027 11:00 · SSD · Schreiben", RunColour(1), false}};
+  ASSERT_EQ(chart.Series.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(chart.Series[i].Name, expected[i].name);
+    EXPECT_EQ(chart.Series[i].Colour, expected[i].colour);
+    EXPECT_EQ(chart.Series[i].Dashed, expected[i].dashed);
+  }
+  EXPECT_NE(RunColour(0), RunColour(1));
+  EXPECT_EQ(chart.Series[2].Points.size(), large.size());
+  EXPECT_EQ(chart.X.Min, 0);
+  EXPECT_EQ(Labels(chart.X).back(), "4.000");
+  EXPECT_GE(chart.Y.Max, 2950);
+  EXPECT_TRUE(chart.Rates.empty());
+  EXPECT_TRUE(BuildRunsChart({}).Empty());
+}
+
+os::LocalDate Day(int day, int month = 1, int year = 2027) { return {year, month, day}; }
+os::LocalTimeOfDay At(int hour, int minute = 0) { return {hour, minute, 0, 0}; }
+
+// A drive's rate over the dates of its runs: the points in the order of time, the axis from a
+// round date before the first to one after the last, its ticks in German dates (weeks from a
+// Monday), with the time of day where the runs lie within a day.
+TEST(ChartModel, RatesOverDatesRunAlongADateAxis) {
+  struct Case {
+    const char* name;
+    std::vector<DatedRate> rates;
+    std::vector<double> rateOrder;
+    std::string firstTick;
+    std::string lastTick;
+  };
+  const Case cases[] = {
+      {"three days, out of order",
+       {{Day(3), At(12), 300}, {Day(1), At(9), 100}, {Day(2), At(18), 200}},
+       {100, 200, 300},
+       "01.01.2027",
+       "04.01.2027"},
+      {"one afternoon",
+       {{Day(2), At(14, 10), 500}, {Day(2), At(16, 50), 450}},
+       {500, 450},
+       "02.01.2027 14:00",
+       "02.01.2027 17:00"},
+      {"across a year's end",
+       {{Day(20, 12, 2026), At(8), 90}, {Day(10, 1, 2027), At(8), 80}},
+       {90, 80},
+       "14.12.2026",
+       "11.01.2027"},
+      {"one run alone", {{Day(2), At(10), 70}}, {70}, "02.01.2027 09:00", "02.01.2027 11:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChartModel chart = BuildDatedChart(c.rates, "SEQ1M Q8T1 Lesen");
+    EXPECT_EQ(chart.XTitle, kChartDateTitle);
+    ASSERT_EQ(chart.Series.size(), 1u);
+    EXPECT_EQ(chart.Series[0].Name, "SEQ1M Q8T1 Lesen");
+    EXPECT_TRUE(chart.Series[0].Dots);
+    std::vector<double> order;
+    for (const ChartPoint& point : chart.Series[0].Points) {
+      order.push_back(point.Rate);
+      EXPECT_GT(point.Position, chart.X.Min);
+      EXPECT_LT(point.Position, chart.X.Max);
+    }
+    EXPECT_EQ(order, c.rateOrder);
+    ASSERT_GE(chart.X.Ticks.size(), 2u);
+    EXPECT_EQ(chart.X.Ticks.front().Label, c.firstTick);
+    EXPECT_EQ(chart.X.Ticks.back().Label, c.lastTick);
+    EXPECT_LE(chart.X.Ticks.size(), 7u);
+    EXPECT_GE(chart.Y.Max, c.rateOrder[0]);
   }
 }
 

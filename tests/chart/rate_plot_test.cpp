@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart/chart_series.h"
 #include "tests/chart/medium_shapes.h"
 #include "tests/support/temp_folder.h"
 
@@ -191,6 +192,64 @@ TEST(RatePlot, TheTitleSaysARunStoppedOrFailed) {
         << svg.substr(svg.find(">Start"), 200);
     EXPECT_EQ(svg.find(" –"), std::string::npos);
   }
+}
+
+// How often `text` occurs in `svg`.
+std::size_t Count(const std::string& svg, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = svg.find(text); at != std::string::npos; at = svg.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Two runs in one picture: four curves in two colours, the reads dashed, and a legend line for
+// each, which names the run by its date and drive.
+TEST_F(RatePlotFile, SeveralRunsEachWithItsCurvesAndLegend) {
+  const std::vector<ChartPoint> stick = SeriesPoints(Steady(1000, 40, 600, 12), 40);
+  const std::vector<ChartPoint> ssd = SeriesPoints(Steady(1000, 2950), 40);
+  const ChartModel chart = BuildRunsChart({{"01.01.2027 10:00 · Stick", 1000, stick, stick},
+                                           {"02.01.2027 11:00 · SSD 980", 1000, ssd, ssd}});
+  const std::string svg = Checked(ChartSvg(chart, "Vergleich", "zwei Läufe"));
+  EXPECT_EQ(Count(svg, "<polyline"), 4u);
+  EXPECT_EQ(Count(svg, "<polyline fill=\"none\" stroke=\"#1f5fbf\""), 2u);
+  EXPECT_EQ(Count(svg, "<polyline fill=\"none\" stroke=\"#e07000\""), 2u);
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"8 4\" points="), 2u);
+  for (const char* name :
+       {">01.01.2027 10:00 · Stick · Schreiben</text>", ">01.01.2027 10:00 · Stick · Lesen</text>",
+        ">02.01.2027 11:00 · SSD 980 · Schreiben</text>",
+        ">02.01.2027 11:00 · SSD 980 · Lesen</text>", ">Vergleich</text>", ">zwei Läufe</text>",
+        ">Position in der Datei (MByte)</text>"}) {
+    EXPECT_EQ(Count(svg, name), 1u) << name;
+  }
+  // The faster run's curve stands above the slower one's, both inside the plot.
+  const auto ssdPoints = PointsOf(svg, "<polyline fill=\"none\" stroke=\"#e07000\"");
+  const auto stickPoints = PointsOf(svg, "<polyline fill=\"none\" stroke=\"#1f5fbf\"");
+  ASSERT_FALSE(ssdPoints.empty());
+  ASSERT_FALSE(stickPoints.empty());
+  EXPECT_LT(ssdPoints.front().second, stickPoints.front().second);
+  EXPECT_GE(ssdPoints.front().second, 86);
+}
+
+// A drive's rate over dates: the points joined and each a dot, the axis titled and ticked in
+// dates.
+TEST_F(RatePlotFile, RateOverDatesWithDotsAndDateTicks) {
+  const ChartModel chart = BuildDatedChart({{{2027, 1, 1}, {9, 0, 0, 0}, 300},
+                                            {{2027, 1, 3}, {9, 0, 0, 0}, 250},
+                                            {{2027, 1, 2}, {9, 0, 0, 0}, 280}},
+                                           "SEQ1M Q8T1 Lesen");
+  const std::string svg = Checked(ChartSvg(chart, "Verlauf", "SSD 980"));
+  EXPECT_EQ(Count(svg, "<polyline"), 1u);
+  EXPECT_EQ(Count(svg, "<circle"), 3u);
+  const auto points = PointsOf(svg, "<polyline");
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_LT(points[0].first, points[1].first);
+  EXPECT_LT(points[1].first, points[2].first);
+  EXPECT_LT(points[0].second, points[2].second);  // the first date had the highest rate
+  for (const char* text : {">Datum</text>", ">01.01.2027</text>", ">SEQ1M Q8T1 Lesen</text>"}) {
+    EXPECT_EQ(Count(svg, text), 1u) << text;
+  }
+  EXPECT_EQ(Count(svg, "Position in der Datei"), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <vector>
 
+#include "chart/chart_series.h"
 #include "tests/chart/medium_shapes.h"
 
 namespace {
@@ -57,6 +58,25 @@ TEST(ChartWidget, DrawsTheRateLinesAndKeepsTheLastLabelWhole) {
         ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
       }
     }
+  }
+}
+
+// Each run of a comparison draws its curve in its own colour: flat rates make rows of it.
+TEST(ChartWidget, DrawsEveryRunsCurveInItsColour) {
+  using durchsatz::RunColour;
+  const auto flat = [](double rate) {
+    return durchsatz::SeriesPoints(durchsatz::shapes::Steady(1000, rate), 40);
+  };
+  const durchsatz::ChartModel chart = durchsatz::BuildRunsChart(
+      {{"01.01.2027 · Stick", 1000, flat(500), {}}, {"02.01.2027 · SSD", 1000, flat(2000), {}}});
+  const QImage image = Painted(chart, {640, 300});
+  for (const std::size_t run : {0u, 1u}) {
+    SCOPED_TRACE(run);
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      longest = std::max(longest, PixelsLike(image, y, QColor(RunColour(run))));
+    }
+    EXPECT_GE(longest, 640 * 2 / 5);
   }
 }
 

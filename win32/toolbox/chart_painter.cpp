@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,15 @@ using durchsatz::ChartModel;
 using durchsatz::Phase;
 using durchsatz::PixelBox;
 
-COLORREF ColourOf(Phase phase) {
-  return phase == Phase::Write ? RGB(0x1f, 0x5f, 0xbf) : RGB(0xe0, 0x70, 0x00);
+COLORREF ColourOf(std::uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
+COLORREF ColourOf(Phase phase) { return ColourOf(durchsatz::PhaseColour(phase)); }
 
 // GDI has no translucent fill; on the white ground the band's colour is the line's, mostly
 // white.
-COLORREF BandOf(Phase phase) {
-  const COLORREF line = ColourOf(phase);
+COLORREF BandOf(std::uint32_t rgb) {
+  const COLORREF line = ColourOf(rgb);
   const auto faint = [](BYTE part) { return static_cast<BYTE>(255 - (255 - part) * 15 / 100); };
   return RGB(faint(GetRValue(line)), faint(GetGValue(line)), faint(GetBValue(line)));
 }
@@ -116,7 +118,7 @@ void DrawAxes(HDC dc, const ChartModel& chart, const Mapping& map, HFONT font, i
     Text(dc, area.left - scale(6) - TextSize(dc, label).cx, map.Y(tick.Value) - lineHeight / 2,
          label, kAxisColour);
   }
-  const std::wstring xTitle = WideText(durchsatz::kChartXTitle);
+  const std::wstring xTitle = WideText(chart.XTitle);
   Text(dc, (area.left + area.right - TextSize(dc, xTitle).cx) / 2,
        area.bottom + lineHeight + scale(4), xTitle, kAxisColour);
   // The rate's title upright along the axis: the same face, turned a quarter to the left.
@@ -145,7 +147,7 @@ void DrawBand(HDC dc, const durchsatz::ChartSeries& series, const Mapping& map) 
   for (auto point = series.Points.rbegin(); point != series.Points.rend(); ++point) {
     outline.push_back({map.X(point->Position), map.Y(point->Low)});
   }
-  const GdiObject<HBRUSH> band(CreateSolidBrush(BandOf(series.Traced)));
+  const GdiObject<HBRUSH> band(CreateSolidBrush(BandOf(series.Colour)));
   const SelectedObject brush(dc, band.get());
   const SelectedObject pen(dc, GetStockObject(NULL_PEN));
   Polygon(dc, outline.data(), static_cast<int>(outline.size()));
@@ -155,13 +157,24 @@ void DrawLine(HDC dc, const durchsatz::ChartSeries& series, const Mapping& map,
               const Scale& scale) {
   if (series.Points.empty()) return;
   const std::vector<POINT> line = LinePoints(series, map);
-  const GdiObject<HPEN> stroke = SolidPen(ColourOf(series.Traced), scale(2));
-  const SelectedObject pen(dc, stroke.get());
-  if (line.size() == 1) {
-    Line(dc, line[0].x, line[0].y, line[0].x, line[0].y);
-  } else {
-    Polyline(dc, line.data(), static_cast<int>(line.size()));
+  const COLORREF colour = ColourOf(series.Colour);
+  {
+    const GdiObject<HPEN> stroke =
+        series.Dashed ? DashedPen(colour, scale(2)) : SolidPen(colour, scale(2));
+    const SelectedObject pen(dc, stroke.get());
+    if (line.size() == 1) {
+      Line(dc, line[0].x, line[0].y, line[0].x, line[0].y);
+    } else {
+      Polyline(dc, line.data(), static_cast<int>(line.size()));
+    }
   }
+  if (!series.Dots) return;
+  const GdiObject<HBRUSH> dot(CreateSolidBrush(colour));
+  const SelectedObject brush(dc, dot.get());
+  const SelectedObject pen(dc, GetStockObject(NULL_PEN));
+  const int r = scale(4);
+  for (const POINT& point : line)
+    Ellipse(dc, point.x - r, point.y - r, point.x + r + 1, point.y + r + 1);
 }
 
 void DrawRateLine(HDC dc, const durchsatz::ChartRateLine& line, const Mapping& map,
@@ -208,15 +221,17 @@ void DrawLegend(HDC dc, const ChartLayout& layout, const Scale& scale) {
   const int left = Mapping::Round(layout.Legend->Left + layout.Padding);
   const int swatch = Mapping::Round(layout.Swatch);
   double top = layout.Legend->Top + layout.Padding;
-  for (const Phase phase : layout.LegendEntries) {
+  for (const durchsatz::LegendEntry& entry : layout.LegendEntries) {
     const int y = Mapping::Round(top), middle = Mapping::Round(top + layout.LineHeight / 2);
-    const GdiObject<HPEN> stroke = SolidPen(ColourOf(phase), scale(3));
+    const COLORREF colour = ColourOf(entry.Colour);
+    const GdiObject<HPEN> stroke =
+        entry.Dashed ? DashedPen(colour, scale(3)) : SolidPen(colour, scale(3));
     {
       const SelectedObject pen(dc, stroke.get());
       Line(dc, left, middle, left + swatch, middle);
     }
-    Text(dc, left + swatch + Mapping::Round(layout.Padding), y,
-         WideText(durchsatz::SeriesName(phase)), RGB(0x22, 0x22, 0x22));
+    Text(dc, left + swatch + Mapping::Round(layout.Padding), y, WideText(entry.Name),
+         RGB(0x22, 0x22, 0x22));
     top += layout.LineHeight;
   }
 }
