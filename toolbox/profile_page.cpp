@@ -105,14 +105,16 @@ std::string DriveLine(const std::string& path) {
 
 }  // namespace
 
-std::vector<ProfilePlace> ProfileSlots(const ProfileRequest& request) {
-  const int rows = static_cast<int>(PresetNamed(request.Plan.Preset).Rows.size());
+std::vector<ProfileSlot> ProfileSlots(const ProfileRequest& request) {
+  const int rows = static_cast<int>(request.Rows.size());
   const int passes = request.Plan.Runs;
-  std::vector<ProfilePlace> slots;
+  std::vector<ProfileSlot> slots;
   for (int phase = 0; phase < 2 * rows * passes; ++phase) {
     const ProfilePlace place = ProfilePlaceOf(phase, rows, passes);
+    const auto row = static_cast<std::size_t>(place.Row);
+    if (request.OnlyRow && *request.OnlyRow != row) continue;
     if (request.Which == Transfers::Both || place.Read == (request.Which == Transfers::ReadOnly)) {
-      slots.push_back(place);
+      slots.push_back({row, place.Pass, place.Read});
     }
   }
   return slots;
@@ -123,8 +125,7 @@ ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallba
   ProfileOutcome outcome;
   outcome.Started = os::ReadLocalDateTime();
   outcome.Plan = request.Plan;
-  const std::vector<ProfilePlace> slots = ProfileSlots(request);
-  const std::vector<ProfileRow> rows = PresetRows(request.Plan.Preset);
+  const std::vector<ProfileSlot> slots = ProfileSlots(request);
   TimedRunPlan plan;
   plan.Path = request.Plan.Path;
   plan.FileBytes = std::int64_t{request.Plan.Size} * kMib;
@@ -135,8 +136,8 @@ ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallba
   plan.Seconds = request.Plan.Seconds;
   plan.PauseSeconds = kProfilePauseSeconds;
   plan.Seed = std::random_device()();
-  for (const ProfilePlace& slot : slots) {
-    plan.Phases.push_back(rows[static_cast<std::size_t>(slot.Row)].Shape);
+  for (const ProfileSlot& slot : slots) {
+    plan.Phases.push_back(request.Rows[slot.Row]);
     plan.Phases.back().ReadPercent = slot.Read ? 100 : 0;
   }
   MadeFiles made;
@@ -189,8 +190,14 @@ void ProfilePage::Open() {
 void ProfilePage::PresetChosen(int index) {
   const std::vector<ProfilePreset>& presets = ProfilePresets();
   if (running_ || index < 0 || static_cast<std::size_t>(index) >= presets.size()) return;
-  rows_ = PresetRows(std::string(presets[static_cast<std::size_t>(index)].Word));
+  preset_ = static_cast<std::size_t>(index);
+  rows_ = PresetRows(std::string(presets[preset_].Word));
   ShowRows(std::nullopt);
+  std::vector<std::string> starts;
+  for (std::size_t row = 0; row < rows_.size() && row < kRowStarts; ++row) {
+    starts.push_back(RowStartLabel(row, rows_[row].Name));
+  }
+  view_.ShowRowStarts(starts);
 }
 
 void ProfilePage::DirectToggled() {
@@ -241,9 +248,7 @@ std::optional<ProfileRequest> ProfilePage::ValidRequest() {
   request.Plan.Runs = *passes;
   request.Plan.RunsGiven = true;
   request.Plan.Best = view_.Checked(ProfileControl::Best);
-  const std::vector<ProfilePreset>& presets = ProfilePresets();
-  const auto preset = static_cast<std::size_t>(view_.Chosen(ProfileControl::Preset));
-  request.Plan.Preset = preset < presets.size() ? presets[preset].Word : presets.front().Word;
+  request.Plan.Preset = ProfilePresets()[preset_].Word;
   request.Plan.PresetGiven = true;
   if (const std::string error = CheckAccessOptions(request.Plan); !error.empty()) {
     Refuse(error);
@@ -261,7 +266,13 @@ void ProfilePage::Refuse(const std::string& refusal) {
   view_.ShowResults({refusal});
 }
 
-void ProfilePage::StartAllClicked() {
+void ProfilePage::StartAllClicked() { Start(std::nullopt); }
+
+void ProfilePage::RowStartClicked(std::size_t row) {
+  if (row < rows_.size()) Start(row);
+}
+
+void ProfilePage::Start(std::optional<std::size_t> onlyRow) {
   if (running_) return;
   std::optional<ProfileRequest> request = ValidRequest();
   if (!request) return;
@@ -272,7 +283,11 @@ void ProfilePage::StartAllClicked() {
       !view_.AskYesNo(OverwriteQuestion(ShownPath(request->Plan.Path), ByteCount(bytes)))) {
     return;
   }
-  rows_ = PresetRows(request->Plan.Preset);
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (!onlyRow || *onlyRow == row) rows_[row] = {rows_[row].Name, rows_[row].Shape, {}, {}};
+    request->Rows.push_back(rows_[row].Shape);
+  }
+  request->OnlyRow = onlyRow;
   request_ = request;
   last_.reset();
   slots_ = ProfileSlots(*request);
@@ -319,9 +334,8 @@ void ProfilePage::SavePictureClicked() {
 
 void ProfilePage::PhaseStarted(int slot) {
   if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
-  const ProfilePlace& at = slots_[static_cast<std::size_t>(slot)];
-  std::string text =
-      rows_[static_cast<std::size_t>(at.Row)].Name + " " + (at.Read ? "Lesen" : "Schreiben");
+  const ProfileSlot& at = slots_[static_cast<std::size_t>(slot)];
+  std::string text = rows_[at.Row].Name + " " + (at.Read ? "Lesen" : "Schreiben");
   if (request_->Plan.Runs > 1) {
     text = "Durchgang " + std::to_string(at.Pass + 1) + " von " +
            std::to_string(request_->Plan.Runs) + " · " + text;
@@ -332,8 +346,8 @@ void ProfilePage::PhaseStarted(int slot) {
 
 void ProfilePage::Measured(int slot, const TimedPhaseResult& result) {
   if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
-  const ProfilePlace& at = slots_[static_cast<std::size_t>(slot)];
-  ProfileRow& row = rows_[static_cast<std::size_t>(at.Row)];
+  const ProfileSlot& at = slots_[static_cast<std::size_t>(slot)];
+  ProfileRow& row = rows_[at.Row];
   (at.Read ? row.Reads : row.Writes).push_back(result);
   ShowRows(std::nullopt);
   view_.ShowResults(ResultText());
@@ -364,12 +378,13 @@ void ProfilePage::SetRunning(bool running) {
         ProfileControl::Transfers, ProfileControl::StartAll}) {
     view_.SetEnabled(control, !running);
   }
+  for (std::size_t row = 0; row < kRowStarts; ++row) view_.SetEnabled(RowStart(row), !running);
   view_.SetEnabled(ProfileControl::Stop, running);
   view_.SetEnabled(ProfileControl::Copy, !running && last_.has_value());
   view_.SetEnabled(ProfileControl::SavePicture, !running && last_.has_value());
 }
 
-void ProfilePage::ShowRows(std::optional<ProfilePlace> running) {
+void ProfilePage::ShowRows(std::optional<ProfileSlot> running) {
   table_.Header = {"Test"};
   for (const char* transfer : {"Lesen", "Schreiben"}) {
     for (const char* head : kCellHeads) table_.Header.push_back(std::string(transfer) + " " + head);
@@ -381,8 +396,7 @@ void ProfilePage::ShowRows(std::optional<ProfilePlace> running) {
     std::vector<ProfileCell> cells{{row.Name, false}};
     for (const bool read : {true, false}) {
       const std::vector<TimedPhaseResult>& passes = read ? row.Reads : row.Writes;
-      const bool marked =
-          running && static_cast<std::size_t>(running->Row) == index && running->Read == read;
+      const bool marked = running && running->Row == index && running->Read == read;
       if (passes.empty()) {
         for (std::size_t cell = 0; cell < std::size(kCellHeads); ++cell) {
           cells.push_back({marked ? "…" : "–", marked});
@@ -412,6 +426,7 @@ std::string ProfilePage::SettingsLine() const {
   if (request_->Which != Transfers::Both) {
     line += request_->Which == Transfers::ReadOnly ? ", nur Lesen" : ", nur Schreiben";
   }
+  if (request_->OnlyRow) line += ", nur " + rows_[*request_->OnlyRow].Name;
   return line + ".";
 }
 

@@ -19,15 +19,26 @@ namespace durchsatz::toolbox {
 enum class Transfers { Both, ReadOnly, WriteOnly };
 
 // What the page asks to be measured: the plan's file, size, seconds, cache bypass, preset,
-// passes (Runs) and whether the best is shown; and whether reads, writes or both are measured.
+// passes (Runs) and whether the best is shown; whether reads, writes or both are measured; the
+// table's rows, and whether one row's own start measures that row alone.
 struct ProfileRequest {
   TestPlan Plan;
   Transfers Which = Transfers::Both;
+  std::vector<TimedPhaseShape> Rows;
+  std::optional<std::size_t> OnlyRow;
 };
 
-// The profile's phases in the session's order that the request measures, as ProfilePlaceOf
-// places them.
-std::vector<ProfilePlace> ProfileSlots(const ProfileRequest& request);
+// One phase of the page's run: the row of the table it fills (from 0), its pass (from 0) and
+// whether it reads.
+struct ProfileSlot {
+  std::size_t Row = 0;
+  int Pass = 0;
+  bool Read = true;
+};
+
+// The phases the request measures, in the session's order (ProfilePlaceOf): every pass of the
+// reads, then every pass of the writes.
+std::vector<ProfileSlot> ProfileSlots(const ProfileRequest& request);
 
 struct ProfileOutcome : RunEnd {
   TestPlan Plan;  // as run
@@ -69,6 +80,9 @@ class ProfilePageView {
   virtual bool Checked(ProfileControl control) const = 0;
   virtual void SetChecked(ProfileControl control, bool checked) = 0;
   virtual void SetEnabled(ProfileControl control, bool enabled) = 0;
+  // The rows' starts: the first keyedLabels.size() shown with these labels ('&' before the
+  // access key) and named by them without the '&', the others hidden.
+  virtual void ShowRowStarts(const std::vector<std::string>& keyedLabels) = 0;
   virtual void Focus(ProfileControl) {}
   // A choice's entries and the one chosen; Chosen gives it back, -1 where none is.
   virtual void ShowChoices(ProfileControl control, const std::vector<std::string>& entries,
@@ -103,6 +117,8 @@ class ProfilePage {
   void PresetChosen(int index);
   void DirectToggled();
   void StartAllClicked();
+  // The start of row `row` (from 0): that row alone, with the page's settings.
+  void RowStartClicked(std::size_t row);
   void StopClicked();
   void CopyClicked();
   void SavePictureClicked();
@@ -114,17 +130,19 @@ class ProfilePage {
   const ProfileTable& Table() const { return table_; }
 
  private:
+  void Start(std::optional<std::size_t> onlyRow);
   std::optional<ProfileRequest> ValidRequest();
   void Refuse(const std::string& refusal);
   void SetRunning(bool running);
-  void ShowRows(std::optional<ProfilePlace> running);
+  void ShowRows(std::optional<ProfileSlot> running);
   std::string SettingsLine() const;
   std::vector<std::string> TableText() const;
   std::vector<std::string> ResultText() const;
 
   ProfilePageView& view_;
+  std::size_t preset_ = 0;  // the rows' preset, as PresetChosen last took it
   std::vector<ProfileRow> rows_;
-  std::vector<ProfilePlace> slots_;
+  std::vector<ProfileSlot> slots_;
   std::optional<ProfileRequest> request_;  // of the run that goes or went last
   std::optional<ProfileOutcome> last_;
   std::string driveLine_;  // of the run's test file, as the run began

@@ -8,6 +8,11 @@ namespace {
 using C = ProfileControl;
 using K = ControlKind;
 
+// A row's start shows the row's name once the table has its rows (RowStartLabel).
+constexpr const char* kRowStartDescription =
+    "Misst nur diese Zeile mit den Einstellungen der Seite; die anderen Zeilen bleiben, wie sie "
+    "sind.";
+
 // The keys need only differ on the page and from its tab: Qt and Windows give a key to the
 // visible controls only, and the window's other test is hidden while the page is shown.
 constexpr ProfileControlEntry kControls[] = {
@@ -29,6 +34,24 @@ constexpr ProfileControlEntry kControls[] = {
      "Misst alle Zeilen der Tabelle auf der Testdatei und löscht sie danach."},
     {C::Stop, K::Button, "Stopp", "Stopp", true, "St&opp",
      "Bricht die laufende Messung ab und löscht die Testdatei."},
+    {C::RowStart1, K::Button, "Zeile 1 starten", "Zeile 1 starten", true, "Zeile &1 starten",
+     kRowStartDescription},
+    {C::RowStart2, K::Button, "Zeile 2 starten", "Zeile 2 starten", true, "Zeile &2 starten",
+     kRowStartDescription},
+    {C::RowStart3, K::Button, "Zeile 3 starten", "Zeile 3 starten", true, "Zeile &3 starten",
+     kRowStartDescription},
+    {C::RowStart4, K::Button, "Zeile 4 starten", "Zeile 4 starten", true, "Zeile &4 starten",
+     kRowStartDescription},
+    {C::RowStart5, K::Button, "Zeile 5 starten", "Zeile 5 starten", true, "Zeile &5 starten",
+     kRowStartDescription},
+    {C::RowStart6, K::Button, "Zeile 6 starten", "Zeile 6 starten", true, "Zeile &6 starten",
+     kRowStartDescription},
+    {C::RowStart7, K::Button, "Zeile 7 starten", "Zeile 7 starten", true, "Zeile &7 starten",
+     kRowStartDescription},
+    {C::RowStart8, K::Button, "Zeile 8 starten", "Zeile 8 starten", true, "Zeile &8 starten",
+     kRowStartDescription},
+    {C::RowStart9, K::Button, "Zeile 9 starten", "Zeile 9 starten", true, "Zeile &9 starten",
+     kRowStartDescription},
     {C::Copy, K::Button, "Kopieren", "Kopieren", true, "&Kopieren",
      "Legt die Tabelle mit Laufwerk, Datum und Einstellungen als Text in die Zwischenablage."},
     {C::SavePicture, K::Button, "Bild speichern …", "Bild speichern …", true, "B&ild speichern …",
@@ -43,6 +66,10 @@ constexpr ProfileControlEntry kControls[] = {
      "Die ganze Tabelle als Text mit Laufwerk, Datum und Einstellungen, oder der Fehler."},
 };
 
+static_assert(static_cast<std::size_t>(C::RowStart9) ==
+                  static_cast<std::size_t>(C::RowStart1) + kRowStarts - 1,
+              "the rows' starts follow each other");
+
 }  // namespace
 
 std::span<const ProfileControlEntry> ProfileControls() { return kControls; }
@@ -53,8 +80,28 @@ const ProfileControlEntry& SpecOf(ProfileControl control) {
 }
 
 char AccessKey(const ProfileControlEntry& entry) {
+  if (RowOfStart(entry.Id)) {
+    const std::string_view keyed = entry.KeyedLabel;
+    const std::size_t mark = keyed.find('&');
+    return mark == std::string_view::npos || mark + 1 == keyed.size() ? 0 : keyed[mark + 1];
+  }
   return AccessKey(ControlEntry{Control::Start, entry.Kind, entry.Label, entry.AccessibleName,
                                 entry.TabStop, entry.KeyedLabel, entry.Description});
+}
+
+ProfileControl RowStart(std::size_t row) {
+  return static_cast<ProfileControl>(static_cast<std::size_t>(C::RowStart1) + row);
+}
+
+std::optional<std::size_t> RowOfStart(ProfileControl control) {
+  const auto at = static_cast<std::size_t>(control);
+  const auto first = static_cast<std::size_t>(C::RowStart1);
+  if (at < first || at >= first + kRowStarts) return std::nullopt;
+  return at - first;
+}
+
+std::string RowStartLabel(std::size_t row, std::string_view rowName) {
+  return "&" + std::to_string(row + 1) + " " + std::string(rowName) + " starten";
 }
 
 }  // namespace durchsatz::toolbox

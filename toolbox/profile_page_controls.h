@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "session/plan/test_plan.h"
@@ -19,6 +22,15 @@ enum class ProfileControl {
   Transfers,
   StartAll,
   Stop,
+  RowStart1,  // one start per row of the table, as many as kRowStarts
+  RowStart2,
+  RowStart3,
+  RowStart4,
+  RowStart5,
+  RowStart6,
+  RowStart7,
+  RowStart8,
+  RowStart9,
   Copy,
   SavePicture,
   CacheNote,
@@ -41,7 +53,15 @@ struct ProfileControlEntry {
 // Every control of the page once, in tab order; each view builds the page from this table.
 std::span<const ProfileControlEntry> ProfileControls();
 const ProfileControlEntry& SpecOf(ProfileControl control);
+// As the window's AccessKey; the rows' starts take the digits 1 to 9.
 char AccessKey(const ProfileControlEntry& entry);
+
+// The start of row `row` (from 0), and the row a control starts; std::nullopt for any other.
+inline constexpr std::size_t kRowStarts = 9;
+ProfileControl RowStart(std::size_t row);
+std::optional<std::size_t> RowOfStart(ProfileControl control);
+// "&1 SEQ1M Q8T1 starten": what row `row`'s start shows, its digit the access key.
+std::string RowStartLabel(std::size_t row, std::string_view rowName);
 
 // The page's tab beside the window's other test, each with its access key.
 inline constexpr const char* kProfileTabLabel = "Profil";

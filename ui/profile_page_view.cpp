@@ -114,11 +114,21 @@ void ProfilePageView::placeControls() {
   }
   buttons->addWidget(Widget(ProfileControl::Progress), 1);
 
+  // Each row's start stands in a column beside the table, in the rows' order.
+  auto* rowStarts = new QVBoxLayout;
+  for (std::size_t row = 0; row < durchsatz::toolbox::kRowStarts; ++row) {
+    rowStarts->addWidget(Widget(durchsatz::toolbox::RowStart(row)));
+  }
+  rowStarts->addStretch(1);
+  auto* table = new QHBoxLayout;
+  table->addLayout(rowStarts);
+  table->addWidget(Widget(ProfileControl::Table), 1);
+
   auto* page = new QVBoxLayout(this);
   page->addLayout(fields);
   page->addWidget(Widget(ProfileControl::CacheNote));
   page->addLayout(buttons);
-  page->addWidget(Widget(ProfileControl::Table), 1);
+  page->addLayout(table, 1);
   page->addWidget(Widget(ProfileControl::Results), 1);
 }
 
@@ -137,6 +147,10 @@ void ProfilePageView::connectHandlers() {
   for (const auto& [control, handler] : buttons) {
     connect(static_cast<QPushButton*>(Widget(control)), &QPushButton::clicked, this,
             [&page, handler = handler] { (page.*handler)(); });
+  }
+  for (std::size_t row = 0; row < durchsatz::toolbox::kRowStarts; ++row) {
+    connect(static_cast<QPushButton*>(Widget(durchsatz::toolbox::RowStart(row))),
+            &QPushButton::clicked, this, [&page, row] { page.RowStartClicked(row); });
   }
 }
 
@@ -171,6 +185,19 @@ void ProfilePageView::SetChecked(ProfileControl control, bool checked) {
 void ProfilePageView::SetEnabled(ProfileControl control, bool enabled) {
   Widget(control)->setEnabled(enabled);
   if (control == ProfileControl::Stop) emit RunningChanged(enabled);
+}
+
+void ProfilePageView::ShowRowStarts(const std::vector<std::string>& keyedLabels) {
+  for (std::size_t row = 0; row < durchsatz::toolbox::kRowStarts; ++row) {
+    auto* start = static_cast<QPushButton*>(Widget(durchsatz::toolbox::RowStart(row)));
+    const bool shown = row < keyedLabels.size();
+    if (shown) {
+      const QString label = QString::fromStdString(keyedLabels[row]);
+      start->setText(label);
+      start->setAccessibleName(QString(label).remove('&'));
+    }
+    start->setVisible(shown);
+  }
 }
 
 void ProfilePageView::Focus(ProfileControl control) {

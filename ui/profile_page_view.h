@@ -42,6 +42,7 @@ class ProfilePageView : public QWidget, private durchsatz::toolbox::ProfilePageV
   bool Checked(durchsatz::toolbox::ProfileControl control) const override;
   void SetChecked(durchsatz::toolbox::ProfileControl control, bool checked) override;
   void SetEnabled(durchsatz::toolbox::ProfileControl control, bool enabled) override;
+  void ShowRowStarts(const std::vector<std::string>& keyedLabels) override;
   void Focus(durchsatz::toolbox::ProfileControl control) override;
   void ShowChoices(durchsatz::toolbox::ProfileControl control,
                    const std::vector<std::string>& entries, int chosen) override;

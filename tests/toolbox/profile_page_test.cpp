@@ -39,6 +39,12 @@ double CellNumber(std::string text) {
   return std::stod(text);
 }
 
+std::vector<std::string> Texts(const std::vector<ProfileCell>& cells) {
+  std::vector<std::string> texts;
+  for (const ProfileCell& cell : cells) texts.push_back(cell.Text);
+  return texts;
+}
+
 std::string UsageError(std::vector<std::string> words) {
   std::vector<char*> argv{const_cast<char*>("durchsatz-cli")};
   for (std::string& word : words) argv.push_back(word.data());
@@ -260,6 +266,45 @@ TEST_F(ProfilePageTest, RunningCellIsMarkedAndStopMidProfileRemovesTheFile) {
             std::string::npos)
       << results;
   EXPECT_TRUE(view_.enabled[C::StartAll]);
+}
+
+// A row's own start measures that row alone: the cells of the row measured before stay as they
+// were, the file goes when the row is done, and the text says which row the run measured.
+TEST_F(ProfilePageTest, RowStartFillsOnlyItsRow) {
+  testing::Tmpfs tmpfs("80m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  view_.chosen[C::Preset] = 2;
+  page_.PresetChosen(2);
+  ASSERT_EQ(view_.rowStarts,
+            (std::vector<std::string>{"&1 SEQ1M Q1T1 starten", "&2 RND4K Q1T1 starten"}));
+  Short(tmpfs / "profil.dat");
+  std::vector<std::size_t> runningRows;
+  view_.onMeasured = [&](int) {
+    const auto& rows = page_.Table().Rows;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (std::any_of(rows[row].begin(), rows[row].end(),
+                      [](const ProfileCell& cell) { return cell.Running; })) {
+        runningRows.push_back(row);
+      }
+    }
+  };
+  page_.RowStartClicked(0);
+  ASSERT_EQ(view_.Text(C::Progress), "Fertig.") << Joined(view_.results);
+  const std::vector<std::string> first = Texts(view_.table.Rows[0]);
+  page_.RowStartClicked(1);
+  ASSERT_EQ(view_.Text(C::Progress), "Fertig.") << Joined(view_.results);
+  EXPECT_EQ(runningRows, (std::vector<std::size_t>{0, 0, 1, 1}));
+  const auto& rows = view_.table.Rows;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Texts(rows[0]), first);
+  for (std::size_t cell = 1; cell < rows[1].size(); ++cell) {
+    EXPECT_GT(CellNumber(rows[1][cell].Text), 0) << view_.table.Header[cell];
+    EXPECT_GT(CellNumber(first[cell]), 0) << view_.table.Header[cell];
+  }
+  EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
+  const std::string results = Joined(view_.results);
+  EXPECT_NE(results.find("1 Durchgang, Direkt, nur RND4K Q1T1."), std::string::npos) << results;
+  EXPECT_EQ(view_.runs, 2);
 }
 
 TEST_F(ProfilePageTest, FullMediumShowsTheFailure) {

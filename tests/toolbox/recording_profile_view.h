@@ -32,6 +32,7 @@ class RecordingProfileView : public toolbox::ProfilePageView {
     }
   }
   void SetEnabled(C control, bool on) override { enabled[control] = on; }
+  void ShowRowStarts(const std::vector<std::string>& labels) override { rowStarts = labels; }
   void Focus(C control) override { focused.push_back(control); }
   void ShowChoices(C control, const std::vector<std::string>& entries, int index) override {
     choices[control] = entries;
@@ -75,6 +76,7 @@ class RecordingProfileView : public toolbox::ProfilePageView {
   std::map<C, std::string> texts;
   std::set<C> checked;
   std::map<C, bool> enabled;
+  std::vector<std::string> rowStarts;  // the keyed labels of the rows' starts shown
   std::vector<C> focused;
   std::map<C, std::vector<std::string>> choices;
   std::map<C, int> chosen;

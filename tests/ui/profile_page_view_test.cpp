@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ TEST_F(ProfileTab, EveryControlIsFoundByItsName) {
   CollectNames(QAccessible::queryAccessibleInterface(&window_), names);
   for (const char* name :
        {"Profil", "Voreinstellung", "Testgröße", "Durchgänge", "Sekunden", "Alle starten", "Stopp",
-        "Kopieren", "Bild speichern …", "Bestwert", "Direkt", "Messen"}) {
+        "Kopieren", "Bild speichern …", "Bestwert", "Direkt", "Messen", "1 SEQ1M Q8T1 starten",
+        "2 SEQ1M Q1T1 starten", "3 RND4K Q32T1 starten", "4 RND4K Q1T1 starten"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8(name)), names.end());
   }
@@ -62,9 +64,16 @@ TEST_F(ProfileTab, EveryControlIsFoundByItsName) {
     SCOPED_TRACE(entry.AccessibleName);
     QWidget* widget = Page(entry.Id);
     EXPECT_EQ(widget->accessibleDescription(), QString::fromUtf8(entry.Description));
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      EXPECT_EQ(button->text(), QString::fromUtf8(entry.KeyedLabel));
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button == nullptr) continue;
+    const std::optional<std::size_t> row = durchsatz::toolbox::RowOfStart(entry.Id);
+    EXPECT_EQ(button->isVisibleTo(window_.Profile()), !row || *row < 4) << "Standard has four rows";
+    if (row && *row < 4) {
+      EXPECT_EQ(button->accessibleName(), QString(button->text()).remove('&'));
+      EXPECT_TRUE(button->text().startsWith('&' + QString::number(*row + 1) + ' '));
+      continue;
     }
+    EXPECT_EQ(button->text(), QString::fromUtf8(entry.KeyedLabel));
   }
 }
 
