@@ -11,6 +11,8 @@
 #include "os/day_length.h"
 #include "os/folder_of.h"
 #include "os/os.h"
+#include "os/utf16_win32.h"
+#include "os/volume_win32.h"
 
 // Every path goes to the A functions as it is: the application manifest makes UTF-8 the
 // process's code page, so they take our UTF-8 names and return UTF-8 texts.
@@ -307,30 +309,15 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
   return size;
 }
 
-namespace {
-
-std::wstring Wide(const std::string& text) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-}  // namespace
-
 std::optional<std::int64_t> LargestFileBytes(const std::string& name) {
   if (name.empty() || IsDeviceNamespacePath(name) || IsReservedDeviceName(name)) {
     return std::nullopt;
   }
   wchar_t root[MAX_PATH + 1];
-  wchar_t fileSystem[MAX_PATH + 1];
-  if (!GetVolumePathNameW(Wide(name).c_str(), root, MAX_PATH + 1) ||
-      !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
-                             MAX_PATH + 1)) {
-    return std::nullopt;
-  }
-  const std::wstring_view type = fileSystem;
+  if (!GetVolumePathNameW(Utf16(name).c_str(), root, MAX_PATH + 1)) return std::nullopt;
+  const std::optional<VolumeFacts> volume = ReadVolumeFacts(root);
+  if (!volume) return std::nullopt;
+  const std::wstring_view type = volume->FileSystem;
   if (type == L"FAT" || type == L"FAT32") return (std::int64_t{1} << 32) - 1;
   if (type == L"NTFS" || type == L"exFAT" || type == L"ReFS") {
     return std::numeric_limits<std::int64_t>::max();

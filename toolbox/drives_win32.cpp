@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "os/owned_file.h"
+#include "os/utf16_win32.h"
+#include "os/volume_win32.h"
 #include "toolbox/drives.h"
 
 // The drive letters. Names go through the W functions: a volume label may hold any character,
@@ -13,25 +15,7 @@
 namespace durchsatz::toolbox {
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return "";
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length,
-                      nullptr, nullptr);
-  return result;
-}
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return L"";
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                      length);
-  return result;
-}
+using os::Utf8;
 
 // "C:\Daten\..\neu.dat" as "C:\neu.dat"; forward slashes become backslashes.
 std::wstring FullPath(const std::wstring& path) {
@@ -45,7 +29,7 @@ std::wstring FullPath(const std::wstring& path) {
 
 // "C:\" for a path on drive C, "" for a share or a device path.
 std::wstring DriveRoot(const std::string& path) {
-  const std::wstring full = FullPath(Wide(path));
+  const std::wstring full = FullPath(os::Utf16(path));
   if (full.size() < 2 || full[1] != L':' || !std::iswalpha(full[0])) return L"";
   return std::wstring{static_cast<wchar_t>(std::towupper(full[0])), L':', L'\\'};
 }
@@ -77,16 +61,10 @@ std::string DeviceOf(const std::wstring& root) {
 // std::nullopt for a drive without a medium (an empty card reader) or one that takes no
 // files (a pressed CD).
 std::optional<Drive> DriveAt(const std::wstring& root, UINT type) {
-  wchar_t label[MAX_PATH + 1] = {};
-  wchar_t fileSystem[MAX_PATH + 1] = {};
-  DWORD flags = 0;
-  if (!GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, &flags,
-                             fileSystem, MAX_PATH + 1) ||
-      (flags & FILE_READ_ONLY_VOLUME) != 0) {
-    return std::nullopt;
-  }
-  Drive drive{Utf8(root), Utf8(label), DeviceOf(root),       Utf8(fileSystem),
-              0,          0,           type == DRIVE_RAMDISK};
+  const std::optional<os::VolumeFacts> volume = os::ReadVolumeFacts(root);
+  if (!volume || (volume->Flags & FILE_READ_ONLY_VOLUME) != 0) return std::nullopt;
+  Drive drive{Utf8(root), Utf8(volume->Label),  DeviceOf(root), Utf8(volume->FileSystem), 0,
+              0,          type == DRIVE_RAMDISK};
   ULARGE_INTEGER available{}, total{};
   if (GetDiskFreeSpaceExW(root.c_str(), &available, &total, nullptr)) {
     drive.TotalBytes = static_cast<std::int64_t>(total.QuadPart);
@@ -126,7 +104,7 @@ std::vector<Drive> ListDrives(const std::string& chosenPath) {
 std::optional<std::size_t> DriveOf(const std::vector<Drive>& drives, const std::string& path) {
   const std::wstring root = DriveRoot(path);
   for (std::size_t i = 0; i < drives.size(); ++i) {
-    if (_wcsicmp(Wide(drives[i].MountPoint).c_str(), root.c_str()) == 0) return i;
+    if (_wcsicmp(os::Utf16(drives[i].MountPoint).c_str(), root.c_str()) == 0) return i;
   }
   return std::nullopt;
 }
@@ -160,10 +138,10 @@ std::wstring WithoutTrailingSeparator(std::wstring folder) {
 }  // namespace
 
 std::string TestFilePath(const Drive& drive, const std::string& homeFolder) {
-  std::wstring folder = WithoutTrailingSeparator(Wide(drive.MountPoint));
+  std::wstring folder = WithoutTrailingSeparator(os::Utf16(drive.MountPoint));
   if (!TakesFiles(folder) && !homeFolder.empty() &&
-      _wcsicmp(DriveRoot(homeFolder).c_str(), Wide(drive.MountPoint).c_str()) == 0) {
-    folder = WithoutTrailingSeparator(FullPath(Wide(homeFolder)));
+      _wcsicmp(DriveRoot(homeFolder).c_str(), os::Utf16(drive.MountPoint).c_str()) == 0) {
+    folder = WithoutTrailingSeparator(FullPath(os::Utf16(homeFolder)));
   }
   return Utf8(folder + L"\\") + kTestFileName;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "os/os_win32.h"
+#include "os/utf16_win32.h"
+#include "os/volume_win32.h"
 
 // Paths go to the A functions as they are: the manifest makes UTF-8 the process's code page.
 namespace durchsatz::session_os {
@@ -32,12 +34,9 @@ std::int64_t PhysicalMemoryBytes() {
 
 std::string FileSystemType(const std::string& name) {
   const std::string root = VolumeRoot(name);
-  char type[MAX_PATH + 1];
-  if (root.empty() || !GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr,
-                                             type, sizeof type)) {
-    return "";
-  }
-  return type;
+  if (root.empty()) return "";
+  const std::optional<os::VolumeFacts> volume = os::ReadVolumeFacts(os::Utf16(root));
+  return volume ? os::Utf8(volume->FileSystem) : "";
 }
 
 std::string DeviceName(const std::string& name) {

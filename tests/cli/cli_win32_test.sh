@@ -12,7 +12,8 @@ room_mib() { df -Pm "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'; }
 [[ -d $base && -w $base && $(room_mib "$base") -ge 512 ]] || base=${TMPDIR:-/tmp}
 folder=$(mktemp -d -p "$base")
 output=$(mktemp -d)
-trap 'rm -rf "$folder" "$output"' EXIT
+on_root=""
+trap 'rm -rf "$folder" "$output" ${on_root:+"$on_root"}' EXIT
 source "$(dirname "$0")/../support/shell_helpers.sh"
 windows_folder=$(windows_path "$folder")
 
@@ -26,6 +27,22 @@ grep -Eqx 'Dauer Lesen: [^ ]+( [^ ]+)? Rate : *-?[0-9]+\.[0-9]{3}MByte/s' "$outp
   || fail "keine Lesezeile: $(cat "$output/out.txt")"
 [[ $(wc -l <"$output/out.txt") -eq 2 ]] || fail "mehr als zwei Zeilen: $(cat "$output/out.txt")"
 [[ -z $(ls -A "$folder") ]] || fail "Testdatei blieb liegen"
+
+# Nothing a run asks of the volume needs an administrator. Wine says so on stderr where a call
+# would read the volume's device, for its drive Z: itself, the root file system (not a file
+# system mounted below it, as the tmpfs above).
+for candidate in /var/tmp "${TMPDIR:-/tmp}"; do
+  [[ $(findmnt -n -o TARGET -T "$candidate") == / ]] || continue
+  on_root=$(mktemp -d -p "$candidate")
+  for json in '' --json; do
+    run_program $json "$(windows_path "$on_root")\\test.dat" 2
+    [[ $status -eq 0 && ! -s "$output/err.txt" ]] \
+      || fail "Lauf $json auf $on_root: $status $(cat "$output/err.txt")"
+  done
+  rmdir "$on_root"
+  on_root=""
+  break
+done
 
 # Flushed, past the system's cache, twice: FlushFileBuffers and unbuffered handles take our
 # page-aligned block, and the spread of the two runs follows.
