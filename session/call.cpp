@@ -21,6 +21,7 @@
 #include "session/plan/text_wrap.h"
 #include "session/report.h"
 #include "session/test_series.h"
+#include "session/thresholds.h"
 #include "session/timed_session.h"
 #include "session/trace_outputs.h"
 #include "transfers/file_pieces.h"
@@ -106,10 +107,19 @@ void ReportText(const TestPlan& options, const SessionOutcome& outcome, CallDisp
 }
 
 void ReportJson(const TestPlan& options, const os::LocalDateTime& started,
-                const SessionOutcome& outcome, CallDisplay& display) {
-  display.ShowReportLine(JsonReportOf(options, started, outcome.Runs, outcome,
-                                      WantsTimedPhases(options) ? &outcome.Timed : nullptr,
-                                      options.Profile ? &outcome.Profile : nullptr));
+                const SessionOutcome& outcome, const std::vector<Verdict>& verdicts,
+                CallDisplay& display) {
+  display.ShowReportLine(JsonReportOf(
+      options, started, outcome.Runs, outcome, WantsTimedPhases(options) ? &outcome.Timed : nullptr,
+      options.Profile ? &outcome.Profile : nullptr, options.Demands.Any() ? &verdicts : nullptr));
+}
+
+// One line a shortfall, after the results, beside the other lines on what the exit code means.
+void ReportShortfalls(const std::vector<Verdict>& verdicts, CallDisplay& display) {
+  display.FlushReport();
+  for (const Verdict& verdict : verdicts) {
+    if (verdict.Figure && !verdict.Met()) display.ShowNote(ShortfallLine(verdict));
+  }
 }
 
 bool AnyDamaged(const std::vector<RunRecord>& runs) {
@@ -155,14 +165,19 @@ int RunTests(const TestPlan& given, CallDisplay& display) {
   display.FlushReport();
   ReportEnd(options, outcome, display);
   const bool written = WriteTraceOutputs(options, outputs, outcome, started, display);
+  const std::vector<Verdict> verdicts =
+      JudgeDemands(options, {outcome.Runs, outcome.Timed, outcome.Profile});
   if (outcome.InterruptExitCode != 0) return outcome.InterruptExitCode;
   if (options.Json) {
-    ReportJson(options, started, outcome, display);
+    ReportJson(options, started, outcome, verdicts, display);
   } else if (!outcome.Failure) {
     ReportText(options, outcome, display);
   }
   if (outcome.Failure || !written) return kCallFailed;
-  return AnyDamaged(outcome.Runs) ? kCallMediumDamaged : kCallSucceeded;
+  ReportShortfalls(verdicts, display);
+  // A damaged medium says more than a slow one, and a failure more than either.
+  if (AnyDamaged(outcome.Runs)) return kCallMediumDamaged;
+  return AllMet(verdicts) ? kCallSucceeded : kCallBelowThreshold;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace durchsatz {
 constexpr int kCallSucceeded = 0;
 constexpr int kCallFailed = 1;
 constexpr int kCallBadUsage = 2;
-constexpr int kCallMediumDamaged = 3;  // --verify found sectors that did not come back intact
+constexpr int kCallMediumDamaged = 3;   // --verify found sectors that did not come back intact
+constexpr int kCallBelowThreshold = 4;  // a figure fell short of a threshold the call gave
 
 // What a call shows besides its tests: the report on the output, and on standard error why
 // it failed or stopped and what the reader should know about its results.

@@ -131,11 +131,13 @@ JsonInput InputOf(const TestPlan& plan, const os::LocalDateTime& started, const 
 std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
                          const std::vector<RunRecord>& runs, const RunEnd& end,
                          const std::vector<TimedPhaseRecord>* timed,
-                         const std::vector<ProfileRow>* profile) {
+                         const std::vector<ProfileRow>* profile,
+                         const std::vector<Verdict>* verdicts) {
   const Placement place = PlacementOf(plan.Path);
   JsonInput input = InputOf(plan, started, place, runs, end);
   input.Timed = timed;
   input.Profile = profile;
+  input.Verdicts = verdicts;
   return JsonReport(input);
 }
 
@@ -196,6 +198,10 @@ std::string JsonReport(const JsonInput& input) {
       report["profile_table"] =
           input.Profile != nullptr ? ProfileTableJson(*input.Profile, options.Best) : Json();
     }
+  }
+  if (input.Verdicts != nullptr) {
+    report["thresholds"] = VerdictsJson(*input.Verdicts);
+    report["thresholds_met"] = AllMet(*input.Verdicts);
   }
   return report.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

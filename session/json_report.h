@@ -9,6 +9,7 @@
 #include "session/plan/test_plan.h"
 #include "session/report.h"
 #include "session/run_end.h"
+#include "session/thresholds.h"
 #include "session/timed_report.h"
 #include "trace/rate_trace.h"
 
@@ -37,16 +38,19 @@ struct JsonInput {
   // line's object has no such field.
   std::optional<bool> Stopped = std::nullopt;
   const std::vector<ProfileRow>* Profile = nullptr;  // set when the profile ran
+  const std::vector<Verdict>* Verdicts = nullptr;    // set when the call gave thresholds
 };
 
 std::string JsonReport(const JsonInput& input);
 
 // The object of a run that ended so, its test file's place asked of the system now. `timed`
-// is set when time-based phases ran, `profile` when they were the profile's.
+// is set when time-based phases ran, `profile` when they were the profile's, `verdicts` when
+// the call gave thresholds.
 std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
                          const std::vector<RunRecord>& runs, const RunEnd& end,
                          const std::vector<TimedPhaseRecord>* timed = nullptr,
-                         const std::vector<ProfileRow>* profile = nullptr);
+                         const std::vector<ProfileRow>* profile = nullptr,
+                         const std::vector<Verdict>* verdicts = nullptr);
 
 // The object the extended window saves for its run: named for the window ("durchsatz"), and
 // saying whether the user stopped the run, so that a stopped run does not read as one that

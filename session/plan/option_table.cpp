@@ -41,6 +41,7 @@ std::string Expected(const OptionRow& row) {
       return "eine Blockgröße";
     case ValueKind::Word:
       break;
+    case ValueKind::Text:
     case ValueKind::None:
       return "";
   }
@@ -108,6 +109,7 @@ std::optional<OptionValue> Read(const OptionRow& row, std::string_view text) {
     case ValueKind::Word:
       if (std::find(row.Words.begin(), row.Words.end(), text) == row.Words.end()) return {};
       break;
+    case ValueKind::Text:
     case ValueKind::None:
       break;
   }

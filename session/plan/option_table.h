@@ -10,8 +10,9 @@
 namespace durchsatz {
 
 // What follows an option's name: nothing, a whole number, seconds (with "," or "."), a file
-// name, one of a few words, or bytes in whole sectors of 512 with K and M for 1024 and 1024².
-enum class ValueKind { None, Count, Seconds, FileName, Word, Bytes };
+// name, one of a few words, bytes in whole sectors of 512 with K and M for 1024 and 1024², or
+// any text that the row's Take reads itself and whose usage error it gives.
+enum class ValueKind { None, Count, Seconds, FileName, Word, Bytes, Text };
 
 // A value as its row read it: the words as typed, the number for counts and seconds.
 struct OptionValue {

@@ -10,6 +10,7 @@
 #include "session/plan/option_table.h"
 #include "session/plan/profile_presets.h"
 #include "session/plan/text_wrap.h"
+#include "session/plan/threshold_options.h"
 
 namespace durchsatz {
 namespace {
@@ -47,6 +48,11 @@ constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)",
                               "wird die Datei geschrieben (fdatasync) und aus dem Seitencache "
                               "entfernt (posix_fadvise)"};
 #endif
+
+// A demand's own usage error, where the table's kinds cannot word it.
+void Demand(CommandLine& call, std::string error) {
+  if (call.Error.empty()) call.Error = std::move(error);
+}
 
 std::vector<std::string> PresetWords() {
   std::vector<std::string> words;
@@ -240,6 +246,45 @@ std::vector<OptionRow> Options() {
        .Take = [](CommandLine& c, V) { c.Plan.Best = true; },
        .Help = "mit --profile je Zelle den besten der Durchgänge zeigen (die höchste Rate, die "
                "kleinste Latenz) statt des Medians"},
+      {.Name = "--min-write",
+       .Kind = ValueKind::Text,
+       .ValueName = "N",
+       .Expected = "eine Rate in MByte/s",
+       .Take =
+           [](CommandLine& c, V v) {
+             Demand(c, TakeRateDemand(c.Plan.Demands.MinWriteMib, "--min-write", v.Text));
+           },
+       .Help = "mindestens N MByte/s beim Schreiben verlangen, sonst endet der Aufruf mit "
+               "Exit-Status 4 und einer Zeile je Unterschreitung; gilt für den Lauf einmal über "
+               "die Datei (mit --runs für den Median) und für jede zeitbasierte Phase oder "
+               "Profilzeile, die keine eigene Schwelle (--min-iops, --max-latency) hat"},
+      {.Name = "--min-read",
+       .Kind = ValueKind::Text,
+       .ValueName = "N",
+       .Expected = "eine Rate in MByte/s",
+       .Take =
+           [](CommandLine& c, V v) {
+             Demand(c, TakeRateDemand(c.Plan.Demands.MinReadMib, "--min-read", v.Text));
+           },
+       .Help = "ebenso mindestens N MByte/s beim Lesen verlangen"},
+      {.Name = "--min-iops",
+       .Kind = ValueKind::Text,
+       .ValueName = "ZEILE=N",
+       .Expected = "ZEILE=N, etwa „RND4K Q1T1=8000“",
+       .Take = [](CommandLine& c,
+                  V v) { Demand(c, TakeRowDemand(c.Plan.Demands.MinIops, "--min-iops", v.Text)); },
+       .Help = "in der zeitbasierten Phase oder Profilzeile ZEILE beim Lesen und Schreiben "
+               "mindestens N IOPS verlangen, etwa „RND4K Q1T1=8000“; mehrmals möglich"},
+      {.Name = "--max-latency",
+       .Kind = ValueKind::Text,
+       .ValueName = "ZEILE=N",
+       .Expected = "ZEILE=N, etwa „RND4K Q1T1=500“",
+       .Take =
+           [](CommandLine& c, V v) {
+             Demand(c, TakeRowDemand(c.Plan.Demands.MaxLatencyMicros, "--max-latency", v.Text));
+           },
+       .Help = "in ZEILE beim Lesen und Schreiben eine Latenz p99 von höchstens N µs verlangen; "
+               "mehrmals möglich"},
       {.Name = "--help",
        .Alias = "-h",
        .Take = [](CommandLine& c, V) { c.Help = true; },
@@ -297,6 +342,9 @@ std::string HelpText() {
       {"  1", "ein Test ist fehlgeschlagen oder die Ausgabe ließ sich nicht schreiben"},
       {"  2", "falscher Aufruf"},
       {"  3", "--verify hat Sektoren gefunden, die nicht unversehrt zurückkamen"},
+      {"  4",
+       "eine Schwelle (--min-write, --min-read, --min-iops, --max-latency) wurde "
+       "nicht erreicht"},
       {"  130", "mit Strg+C abgebrochen"},
       {"  143", kSystem.Terminated},
 #ifndef _WIN32
@@ -352,6 +400,7 @@ CommandLine ParseOptions(int argc, char** argv) {
   TakePositional(call, positional);
   if (call.Error.empty()) call.Error = TraceOptionsError(plan);
   if (call.Error.empty()) call.Error = CheckAccessOptions(plan);
+  if (call.Error.empty()) call.Error = CheckDemandRows(plan);
   return call;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "os/os.h"
 
@@ -37,6 +39,25 @@ inline constexpr Limit<int> kProfileRunsLimit{1, 9, 3};
 inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 30;
 // A "frei" run leaves 1 % of the file system to other programs, never more than this.
 inline constexpr std::int64_t kFreeSpaceReserveCapBytes = std::int64_t{1} << 30;
+
+// A figure one row of the time-based phases or of the profile must reach: "RND4K Q1T1=8000".
+struct RowThreshold {
+  std::string Row;  // the row's name as the phases name themselves
+  double Value = 0;
+};
+
+// What a script demands of the run: a shortfall ends it with its own exit code. MByte/s for
+// the run once over the file (the median with --runs) and for each time-based phase or
+// profile row that no threshold of its own names; IOPS and p99 in µs per row.
+struct Thresholds {
+  std::optional<double> MinWriteMib;
+  std::optional<double> MinReadMib;
+  std::vector<RowThreshold> MinIops;
+  std::vector<RowThreshold> MaxLatencyMicros;
+  bool Any() const {
+    return MinWriteMib || MinReadMib || !MinIops.empty() || !MaxLatencyMicros.empty();
+  }
+};
 
 // What a run does: the test file, its size, the phases and their settings, the outputs.
 // The command line parses it from its call, the extended window fills it from its fields.
@@ -80,6 +101,9 @@ struct TestPlan {
   std::string Preset = "standard";
   bool PresetGiven = false;
   bool Best = false;
+
+  Thresholds Demands;          // --min-write, --min-read, --min-iops, --max-latency
+  std::string PrometheusPath;  // --prometheus: the run's metrics for node_exporter
 
   // Not from the call: what the check before the run let the test take over at DATEI
   // (TestFileCheck), so that the open refuses whatever has come there since.

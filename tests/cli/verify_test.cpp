@@ -134,6 +134,18 @@ TEST_F(Verify, SaysWhatTheDamageMeans) {
   EXPECT_NE(outcome.out.find("kamen einzelne Bits verfälscht zurück"), std::string::npos);
 }
 
+// A damaged medium says more than a slow one: its exit code stands, the shortfall is still told.
+TEST_F(Verify, ADamagedMediumKeepsItsExitCodeBesideAShortfall) {
+  const std::map<std::string, std::string> environment{{"DURCHSATZ_TEST_FILE", path_},
+                                                       {"DURCHSATZ_TEST_DAMAGE", "repeat"}};
+  const json report = RunJson({"--verify", "--min-read", "100000000", path_, "8"}, environment, 3);
+  EXPECT_EQ(report["verify"]["sound"], false);
+  EXPECT_EQ(report["thresholds"][0]["met"], false);
+  const Outcome outcome = Run({"--verify", "--min-read", "100000000", path_, "8"}, environment);
+  EXPECT_EQ(outcome.exitCode, 3);
+  EXPECT_NE(outcome.err.find("Lesen: "), std::string::npos) << outcome.err;
+}
+
 TEST_F(Verify, RandomDataAloneIsNotChecked) {
   const json report = RunJson({"--data=random", path_, "4"}, {}, 0);
   EXPECT_EQ(report["data"], "random");
