@@ -142,10 +142,12 @@ std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
 }
 
 std::string WindowJsonReport(const TestPlan& plan, const os::LocalDateTime& started,
-                             const std::vector<RunRecord>& runs, const RunEnd& end, bool stopped) {
+                             const std::vector<RunRecord>& runs, const RunEnd& end, bool stopped,
+                             const std::vector<TimedPhaseRecord>* timed) {
   const Placement place = PlacementOf(plan.Path);
   JsonInput input = InputOf(plan, started, place, runs, end);
   input.Program = "durchsatz";
+  input.Timed = timed;
   input.Stopped = stopped;
   return JsonReport(input);
 }

@@ -55,8 +55,10 @@ std::string JsonReportOf(const TestPlan& plan, const os::LocalDateTime& started,
 // The object the extended window saves for its run: named for the window ("durchsatz"), and
 // saying whether the user stopped the run, so that a stopped run does not read as one that
 // measured nothing.
+// `timed` is set when time-based phases ran.
 std::string WindowJsonReport(const TestPlan& plan, const os::LocalDateTime& started,
-                             const std::vector<RunRecord>& runs, const RunEnd& end, bool stopped);
+                             const std::vector<RunRecord>& runs, const RunEnd& end, bool stopped,
+                             const std::vector<TimedPhaseRecord>* timed = nullptr);
 
 // "2026-12-15T10:20:30+01:00"
 std::string Iso8601(const os::LocalDateTime& time);

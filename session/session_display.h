@@ -26,6 +26,9 @@ class SessionDisplay : public Display {
   virtual void ShowEngineFallback(const EngineChoice& engine, int queueDepth) = 0;
   // A time-based run's progress, standing where its next result will.
   virtual void ShowProgress(const std::string& text) = 0;
+  // The share of the running phase, or of the test file's lay-out, done (0 to 1), given just
+  // before its ShowProgress, for a bar beside the text.
+  virtual void ShowShare(double) {}
   virtual void ClearProgress() = 0;
   // A line of a time-based run's results.
   virtual void ShowResultLine(const std::string& line) = 0;

@@ -110,7 +110,7 @@ std::string ProgressText(const TimedRunPlan& plan, const std::vector<TimedPhaseS
 
 class TimedSession {
  public:
-  TimedSession(const TestPlan& options, SessionDisplay& display)
+  TimedSession(const TestPlan& options, SessionDisplay& display, const StopToken& stop)
       : options_(options), plan_(TimedPlanOf(options)), display_(display) {
     shapes_ = plan_.Phases;
     if (options.Profile) {
@@ -125,7 +125,7 @@ class TimedSession {
       Tick(phase, bytes, seconds);
     };
     plan_.Measured = [this](int phase, const TimedPhaseResult& result) { Measured(phase, result); };
-    plan_.Stop = &session_os::InterruptStop();
+    plan_.Stop = &stop;
   }
 
   SessionOutcome Run() {
@@ -153,8 +153,18 @@ class TimedSession {
 
  private:
   void Tick(int phase, std::int64_t bytes, double seconds) {
+    display_.ShowShare(ShareOf(phase, bytes, seconds));
     display_.ShowProgress(ProgressText(plan_, shapes_, phase, PassText(phase), bytes, seconds));
     if (phase >= 0) trace_.At(phase, bytes, seconds);
+  }
+
+  // As the progress text counts: the lay-out and a phase once over the file in MByte, any other
+  // phase in seconds; a pause has nothing done to show.
+  double ShareOf(int phase, std::int64_t bytes, double seconds) const {
+    const bool inBytes = phase < 0 || plan_.OncePerBlock;
+    const double share = inBytes ? static_cast<double>(bytes) / static_cast<double>(plan_.FileBytes)
+                                 : seconds / plan_.Seconds;
+    return std::clamp(share, 0.0, 1.0);
   }
 
   // ", Durchgang 2 von 3" where the profile runs several passes.
@@ -207,7 +217,12 @@ std::vector<ProfileRow> PresetRows(const std::string& preset) {
 }
 
 SessionOutcome RunTimedSession(const TestPlan& options, SessionDisplay& display) {
-  return TimedSession(options, display).Run();
+  return RunTimedSession(options, display, session_os::InterruptStop());
+}
+
+SessionOutcome RunTimedSession(const TestPlan& options, SessionDisplay& display,
+                               const StopToken& stop) {
+  return TimedSession(options, display, stop).Run();
 }
 
 }  // namespace durchsatz

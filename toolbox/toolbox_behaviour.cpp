@@ -12,6 +12,7 @@
 #include "session/json_report.h"
 #include "session/os/os.h"
 #include "session/os/output_file.h"
+#include "session/plan/access_options.h"
 #include "session/plan/option_table.h"
 #include "session/plan/options.h"
 #include "session/report.h"
@@ -40,6 +41,16 @@ std::string MByteText(std::int64_t blocks) {
   return GroupedNumber(static_cast<double>(blocks)) + " MByte";
 }
 
+// A phase, or the file's lay-out, of a time-based run: as the session words it, with the run's
+// share shown in the bar.
+bool TimedProgress(const RunProgress& progress) { return !progress.Timed.empty(); }
+
+// "Lauf 2 von 3 · " where the run is repeated.
+std::string RunPrefix(const RunProgress& progress) {
+  if (progress.Runs <= 1) return "";
+  return "Lauf " + std::to_string(progress.Run) + " von " + std::to_string(progress.Runs) + " · ";
+}
+
 // What runs, named as the user knows it.
 std::string ActivityText(const RunProgress& progress) {
   if (progress.Step == RunStep::WritingBack) return "Schreibcache leeren";
@@ -49,18 +60,68 @@ std::string ActivityText(const RunProgress& progress) {
 
 // The share of the phase or step that runs, as its text gives it.
 int ProgressPercent(const RunProgress& progress) {
+  if (TimedProgress(progress)) return progress.TimedPercent;
   if (progress.Step == RunStep::Deleting) return 100;
   const std::int64_t planned = std::max<std::int64_t>(progress.Planned, 1);
   return static_cast<int>(std::clamp<std::int64_t>(progress.Done, 0, planned) * 100 / planned);
 }
 
 std::string ProgressText(const RunProgress& progress) {
-  if (progress.Step == RunStep::Deleting) return "Testdatei wird gelöscht …";
+  if (TimedProgress(progress)) return progress.Timed;
+  if (progress.Step == RunStep::Deleting) return RunPrefix(progress) + "Testdatei wird gelöscht …";
   // Before its first stretch, or where the system flushes a file only as a whole, the flush
   // has no count to show.
-  if (progress.Step == RunStep::WritingBack && progress.Done == 0) return "Schreibcache leeren …";
-  return ActivityText(progress) + ": " + GroupedNumber(static_cast<double>(progress.Done)) +
-         " von " + MByteText(progress.Planned) + progress.Suffix;
+  if (progress.Step == RunStep::WritingBack && progress.Done == 0) {
+    return RunPrefix(progress) + "Schreibcache leeren …";
+  }
+  return RunPrefix(progress) + ActivityText(progress) + ": " +
+         GroupedNumber(static_cast<double>(progress.Done)) + " von " + MByteText(progress.Planned) +
+         progress.Suffix;
+}
+
+// What the run once over the file in 1 MiB blocks alone can do, with the field that asks for
+// it; the fields that ask for time-based phases would have to stand as they do by default.
+std::string OnlyOnceOverTheFile(const char* field) {
+  return "„" + std::string(field) +
+         "“ gilt nur für den Lauf einmal über die Datei in Blöcken zu 1 MByte: „Zugriff“ "
+         "sequenziell, „Block“ 1M, „Threads“ 1, „Sekunden“ und „Mischung“ leer.";
+}
+
+// The command line's sentence with the window's fields where it names their options.
+std::string InFieldWords(std::string text) {
+  const std::pair<const char*, const char*> names[] = {
+      {"„--block“", "„Block“"}, {"--threads", "„Threads“"}, {"--queue", "„Anfragen“"},
+      {"--block", "„Block“"},   {"GRÖSSE", "„Größe“"},
+  };
+  for (const auto& [option, field] : names) {
+    for (std::size_t at = text.find(option); at != std::string::npos;
+         at = text.find(option, at + std::string_view(field).size())) {
+      text.replace(at, std::string_view(option).size(), field);
+    }
+  }
+  return text;
+}
+
+bool CurveOverTheFile(const TestPlan& plan) {
+  return !WantsTimedPhases(plan) || (!plan.RandomAccess && !plan.SecondsGiven);
+}
+
+// The lines of a repeated run: how many, then each phase's rates over the runs.
+std::vector<std::string> SpreadLines(const std::vector<RunRecord>& runs) {
+  return {"Raten aus " + std::to_string(runs.size()) + (runs.size() == 1 ? " Lauf:" : " Läufen:"),
+          SpreadLine("Schreiben", SpreadOf(Rates(runs, &RunRecord::Write))),
+          SpreadLine("Lesen", SpreadOf(Rates(runs, &RunRecord::Read)))};
+}
+
+// The check of a repeated run that found damage, else the last one's.
+const VerifyRecord* ShownCheck(const std::vector<RunRecord>& runs) {
+  const VerifyRecord* shown = nullptr;
+  for (const RunRecord& run : runs) {
+    if (!run.Verified) continue;
+    shown = &*run.Verified;
+    if (!shown->Tally.Sound()) break;
+  }
+  return shown;
 }
 
 constexpr const char* kSavedExtensions[] = {".csv", ".svg", ".json"};
@@ -108,6 +169,13 @@ void ToolboxBehaviour::Open() {
   view_.SetText(Control::Queue, std::to_string(kept.Requests));
   view_.SetChecked(Control::Direct, kept.Direct);
   view_.SetChecked(Control::Verify, kept.Verify);
+  view_.ShowChoices(Control::Access, {std::begin(kAccessChoices), std::end(kAccessChoices)},
+                    kept.RandomAccess ? 1 : 0);
+  view_.SetText(Control::Block, kept.Block);
+  view_.SetText(Control::Threads, kept.Threads);
+  view_.SetText(Control::Seconds, kept.Seconds);
+  view_.SetText(Control::Mix, kept.Mix);
+  view_.SetText(Control::Runs, kept.Runs);
   if (keptDrive) {
     view_.SetText(Control::File, kept.File);
     FileEdited();
@@ -135,6 +203,12 @@ ToolboxSettings ToolboxBehaviour::Shown() const {
   shown.Requests = RequestsFromText(view_.Text(Control::Queue)).value_or(0);
   shown.Direct = view_.Checked(Control::Direct);
   shown.Verify = view_.Checked(Control::Verify);
+  shown.RandomAccess = view_.Chosen(Control::Access) == 1;
+  shown.Block = view_.Text(Control::Block);
+  shown.Threads = view_.Text(Control::Threads);
+  shown.Seconds = view_.Text(Control::Seconds);
+  shown.Mix = view_.Text(Control::Mix);
+  shown.Runs = view_.Text(Control::Runs);
   return shown;
 }
 
@@ -201,7 +275,33 @@ std::optional<TestPlan> ToolboxBehaviour::ValidOptions() {
     Refuse(error);
     return std::nullopt;
   }
+  if (const std::string error = TakeAccessFields(plan); !error.empty()) {
+    Refuse(error);
+    return std::nullopt;
+  }
   return plan;
+}
+
+// Each field by its option's row, as the command line reads its value; the fields left as they
+// are by default ask for nothing, as a call without the option, so that they leave the run once
+// over the file as it is.
+std::string ToolboxBehaviour::TakeAccessFields(TestPlan& plan) const {
+  plan.RandomAccess = view_.Chosen(Control::Access) == 1;
+  for (const FieldOption& field : kFieldOptions) {
+    const std::string text = view_.Text(field.Field);
+    if (text.empty() && (field.Field == Control::Seconds || field.Field == Control::Mix)) continue;
+    if (std::string error = TakeFieldValue(plan, field.Option, SpecOf(field.Field).Label, text);
+        !error.empty()) {
+      return error;
+    }
+  }
+  plan.BlockGiven = plan.BlockBytes != kBlockLimit.Default;
+  plan.RunsGiven = plan.Runs != kRunsLimit.Default;
+  if (WantsTimedPhases(plan)) {
+    if (plan.Verify) return OnlyOnceOverTheFile(SpecOf(Control::Verify).Label);
+    if (plan.RunsGiven) return OnlyOnceOverTheFile(SpecOf(Control::Runs).Label);
+  }
+  return InFieldWords(CheckAccessOptions(plan));
 }
 
 // The last run's curve and "Fertig." beside a refusal would read as this attempt's outcome;
@@ -237,7 +337,10 @@ void ToolboxBehaviour::StartClicked() {
   if (!options || !MayUseFile(*options)) return;
   SetRunning(true);
   view_.ShowResults({});
-  ShowBar(0, "Schreiben: 0 von " + MByteText(options->Size));
+  RunProgress start;
+  start.Planned = options->Size;
+  start.Runs = options->Runs;
+  ShowBar(0, WantsTimedPhases(*options) ? "Lege die Testdatei an …" : ProgressText(start));
   view_.ShowChart(BuildChart({}, {}, options->Size));
   view_.StartRun(*options);
 }
@@ -282,8 +385,18 @@ void ToolboxBehaviour::Finished(RunOutcome outcome) {
   }
   PhaseRates results;  // the rate lines at the very figures of the result lines
   if (outcome.Record) results = {outcome.Record->Write.Rate, outcome.Record->Read.Rate};
-  view_.ShowChart(BuildChart(*phases[0], *phases[1], outcome.Options.Size, results));
-  if (outcome.Record) {
+  for (const TimedPhaseRecord& timed : outcome.Timed) {
+    if (timed.Shape.ReadPercent == 0) results.Write = timed.Result.MibPerSecond();
+    if (timed.Shape.ReadPercent == 100) results.Read = timed.Result.MibPerSecond();
+  }
+  // Over the position in the file only a phase once over it has a curve; a time-based one
+  // goes round the file or jumps about in it, and its result lines say what it did.
+  if (CurveOverTheFile(outcome.Options)) {
+    view_.ShowChart(BuildChart(*phases[0], *phases[1], outcome.Options.Size, results));
+  } else {
+    view_.ShowChart(BuildChart({}, {}));
+  }
+  if (outcome.Completed()) {
     ShowBar(100, "Fertig.");
   } else {
     ShowBar(percent_, outcome.Failure ? "Fehlgeschlagen." : "Abgebrochen.");
@@ -303,8 +416,10 @@ void ToolboxBehaviour::SetRunning(bool running) {
   const Control next = running ? Control::Stop : Control::Start;
   view_.SetEnabled(next, true);
   if (changed) view_.Focus(next);
-  for (const Control control : {Control::Drive, Control::File, Control::ChooseFile, Control::Size,
-                                Control::Queue, Control::Direct, Control::Verify, Control::Start}) {
+  for (const Control control :
+       {Control::Drive, Control::File, Control::ChooseFile, Control::Size, Control::Queue,
+        Control::Direct, Control::Verify, Control::Access, Control::Block, Control::Threads,
+        Control::Seconds, Control::Mix, Control::Runs, Control::Start}) {
     view_.SetEnabled(control, !running);
   }
   view_.SetEnabled(Control::Stop, running);
@@ -318,7 +433,14 @@ void ToolboxBehaviour::ShowBar(int percent, const std::string& text) {
 
 std::vector<std::string> ResultLines(const RunOutcome& outcome) {
   std::vector<std::string> lines;
-  if (outcome.Record) {
+  if (outcome.Options.Runs > 1 && !outcome.Runs.empty()) {
+    lines = SpreadLines(outcome.Runs);
+    if (const VerifyRecord* check = ShownCheck(outcome.Runs)) {
+      for (std::string& line : VerifyLines(*check)) lines.push_back(std::move(line));
+    }
+    const std::string note = CacheNote(outcome.Runs, "„Direkt“");
+    if (!outcome.Options.Direct && !note.empty()) lines.push_back(note);
+  } else if (outcome.Record) {
     const RunRecord& record = *outcome.Record;
     lines.push_back(PhaseResultText(
         "Dauer Schreiben: ", {Phase::Write, record.Write.Elapsed.Days(), record.Write.Rate}));
@@ -336,7 +458,15 @@ std::vector<std::string> ResultLines(const RunOutcome& outcome) {
                                                 session_os::PhysicalMemoryBytes(), "ohne „Direkt“");
     if (!outcome.Options.Direct && !note.empty()) lines.push_back(note);
   }
-  for (std::string& line : SlowdownLines(outcome.Traces, false)) lines.push_back(std::move(line));
+  for (const TimedPhaseRecord& timed : outcome.Timed) lines.push_back(TimedPhaseLine(timed));
+  if (!outcome.Timed.empty() && !outcome.Options.Direct) {
+    const std::string note = PageCacheNote(std::int64_t{outcome.Options.Size} * 1048576,
+                                           session_os::PhysicalMemoryBytes(), "ohne „Direkt“");
+    if (!note.empty()) lines.push_back(note);
+  }
+  for (std::string& line : SlowdownLines(outcome.Traces, outcome.Options.Runs > 1)) {
+    lines.push_back(std::move(line));
+  }
   if (outcome.Failure) {
     lines.push_back(FailureLine(outcome.Options, *outcome.Failure, kDirectRefused));
   }
@@ -355,14 +485,16 @@ std::vector<std::string> SaveOutcome(const RunOutcome& outcome, const std::strin
   const std::string refusal =
       OutputRefusal(json, "Die Datei „" + ShownPath(base) + ".json“", options.Path);
   if (!refusal.empty()) return {refusal};
-  std::vector<RunRecord> runs;
-  if (outcome.Record) runs.push_back(*outcome.Record);
+  std::vector<RunRecord> runs = outcome.Runs;
+  if (runs.empty() && outcome.Record) runs.push_back(*outcome.Record);
   PlotEnding ending;
   ending.Stopped = outcome.Stopped;
   if (outcome.Failure) ending.Failure = FailureText(options, *outcome.Failure, kDirectRefused);
   std::vector<std::string> failures = outputs.Write(outcome.Traces, runs, outcome.Started, ending);
-  if (!json.Commit(WindowJsonReport(options, outcome.Started, runs, outcome, outcome.Stopped) +
-                   "\n")) {
+  const std::vector<TimedPhaseRecord>* timed = WantsTimedPhases(options) ? &outcome.Timed : nullptr;
+  if (!json.Commit(
+          WindowJsonReport(options, outcome.Started, runs, outcome, outcome.Stopped, timed) +
+          "\n")) {
     failures.push_back("Die Datei „" + ShownPath(base) +
                        ".json“ ließ sich nicht schreiben: " + json.Error() + ".");
   }

@@ -28,6 +28,10 @@ class ToolboxView {
   // ends.
   virtual void Focus(Control) {}
   virtual void ShowDrives(const std::vector<std::string>& entries, int chosen) = 0;
+  // Another choice's entries and the one chosen; Chosen gives it back, -1 where none is.
+  virtual void ShowChoices(Control control, const std::vector<std::string>& entries,
+                           int chosen) = 0;
+  virtual int Chosen(Control control) const = 0;
   // The file dialog; std::nullopt when it was cancelled.
   virtual std::optional<std::string> ChooseFile(const std::string& current) = 0;
   // Where the three files of "Speichern …" go: a path without extension, or std::nullopt.
@@ -72,6 +76,9 @@ class ToolboxBehaviour {
 
  private:
   std::optional<TestPlan> ValidOptions();
+  // Reads Zugriff, Block, Threads, Sekunden, Mischung and Läufe into the plan: the usage error,
+  // empty when they make a run with what the plan holds already.
+  std::string TakeAccessFields(TestPlan& plan) const;
   // Shows why the fields make no run, alone.
   void Refuse(const std::string& refusal);
   std::optional<std::size_t> KeptDrive(const ToolboxSettings& kept) const;

@@ -15,6 +15,12 @@ enum class Control {
   Queue,
   Direct,
   Verify,
+  Access,
+  Block,
+  Threads,
+  Seconds,
+  Mix,
+  Runs,
   Start,
   Stop,
   Save,
@@ -47,6 +53,21 @@ char AccessKey(const ControlEntry& entry);
 // The number of requests in "Anfragen"; std::nullopt for anything but a whole number within
 // the queue's limit.
 std::optional<int> RequestsFromText(std::string_view text);
+
+// What "Zugriff" offers, in the order offered, and the words of `--access` they stand for.
+inline constexpr const char* kAccessChoices[] = {"sequenziell", "zufällig"};
+inline constexpr const char* kAccessWords[] = {"sequential", "random"};
+
+// The command line's option each of these fields stands for; its row reads the field.
+struct FieldOption {
+  Control Field;
+  const char* Option;
+};
+inline constexpr FieldOption kFieldOptions[] = {
+    {Control::Block, "--block"}, {Control::Threads, "--threads"}, {Control::Seconds, "--seconds"},
+    {Control::Mix, "--mix"},     {Control::Runs, "--runs"},
+};
+
 inline constexpr const char* kWindowTitle = "Durchsatz (erweitert)";
 
 }  // namespace durchsatz::toolbox

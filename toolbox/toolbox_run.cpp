@@ -6,6 +6,9 @@
 #include "bench/failures.h"
 #include "session/free_space.h"
 #include "session/one_test.h"
+#include "session/plan/access_options.h"
+#include "session/session_display.h"
+#include "session/timed_session.h"
 #include "trace/progress_line.h"
 #include "transfers/file_pieces.h"
 
@@ -35,6 +38,12 @@ class ProgressReport {
                  const std::function<void(RunProgress)>& progress,
                  const std::function<double()>& seconds)
       : options_(options), trace_(trace), progress_(progress), seconds_(seconds) {}
+
+  // A repeated run begins anew with its write.
+  void StartRun(int run) {
+    run_ = run;
+    started_ = false;
+  }
 
   // `sincePhaseStart` is on the run's clock, which is `seconds`.
   void Completed(Phase phase, std::int64_t blocksDone, double sincePhaseStart) {
@@ -81,6 +90,8 @@ class ProgressReport {
     progress.Planned = options_.Size;
     progress.Done = done;
     progress.Checking = options_.Verify;
+    progress.Run = run_;
+    progress.Runs = options_.Runs;
     if (step_ != RunStep::Deleting) progress.Suffix = line_.Suffix();
     for (PhaseTrace& traced : trace_.Phases()) {
       (traced.Traced == Phase::Write ? progress.WriteSeconds : progress.ReadSeconds) =
@@ -95,10 +106,65 @@ class ProgressReport {
   const std::function<double()>& seconds_;
   Phase running_ = Phase::Write;
   std::optional<RunStep> step_;
+  int run_ = 1;
   bool started_ = false;
   double sent_ = -1e300;
   ProgressLine line_;
 };
+
+// The session's time-based phases seen through the window's progress: the session's words for
+// what runs and its share, at most every kProgressSeconds and at once when something new
+// begins. The results are taken from the session's outcome.
+class TimedProgress final : public SessionDisplay {
+ public:
+  TimedProgress(const TestPlan& options, const std::function<void(RunProgress)>& progress,
+                const std::function<double()>& seconds)
+      : options_(options), progress_(progress), seconds_(seconds) {}
+
+  std::string PathText() override { return options_.Path; }
+  std::string SizeText() override { return options_.SizeText; }
+  void SetSizeText(const std::string&) override {}
+  void SetStatusText(Phase, const std::string&) override {}
+  void RepaintStatus(Phase) override {}
+  void StartRun(int, int) override {}
+  void Finish() override {}
+  bool Live() const override { return false; }
+  void ShowVerifyLines(const VerifyRecord&) override {}
+  void ShowEngineFallback(const EngineChoice&, int) override {}
+  void ShowShare(double share) override { percent_ = static_cast<int>(share * 100); }
+  void ShowProgress(const std::string& text) override {
+    const std::string what = text.substr(0, text.find(':'));
+    const double now = seconds_();
+    if (what == what_ && now - sent_ < kProgressSeconds) return;
+    what_ = what;
+    sent_ = now;
+    RunProgress progress;
+    progress.Planned = options_.Size;
+    progress.Timed = text;
+    progress.TimedPercent = percent_;
+    progress_(std::move(progress));
+  }
+  void ClearProgress() override {}
+  void ShowResultLine(const std::string&) override {}
+
+ private:
+  const TestPlan& options_;
+  const std::function<void(RunProgress)>& progress_;
+  const std::function<double()>& seconds_;
+  int percent_ = 0;
+  std::string what_;  // the phase or step last shown
+  double sent_ = -1e300;
+};
+
+void RunTimed(RunOutcome& outcome, const std::function<void(RunProgress)>& progress,
+              const StopToken& stop, const std::function<double()>& seconds) {
+  TimedProgress display(outcome.Options, progress, seconds);
+  SessionOutcome session = RunTimedSession(outcome.Options, display, stop);
+  static_cast<RunEnd&>(outcome) = std::move(static_cast<RunEnd&>(session));
+  outcome.Timed = std::move(session.Timed);
+  const std::size_t phases = outcome.Options.MixReadPercent >= 0 ? 3 : 2;
+  outcome.Stopped = !outcome.Failure && outcome.Timed.size() < phases;
+}
 
 }  // namespace
 
@@ -109,8 +175,11 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
   if (options.SizeIsFreeSpace) outcome.Failure = TakeFreeSpace(options);
   outcome.Options = options;
   if (outcome.Failure) return outcome;
+  if (WantsTimedPhases(options)) {
+    RunTimed(outcome, progress, stop, seconds);
+    return outcome;
+  }
   RateTrace trace;
-  trace.StartRun(1, options.Size);
   MadeFiles made;
   QueuedTestHooks hooks;
   hooks.FileCreated = [&](const MadeFile& file) {
@@ -129,9 +198,16 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
   FieldsDisplay display(options);
   const auto clock = [&seconds] { return Duration::FromSeconds(seconds()); };
   RunToEnd(outcome, made, [&] {
-    outcome.Record = RunQueuedTest(display, options, &trace, hooks, clock);
-    outcome.Stopped = !outcome.Record;
-    if (outcome.Record) made = MadeFiles();  // the run deleted them
+    for (int run = 1; run <= options.Runs && !stop.Requested(); ++run) {
+      trace.StartRun(run, options.Size);
+      report.StartRun(run);
+      std::optional<RunRecord> record = RunQueuedTest(display, options, &trace, hooks, clock);
+      if (!record) break;
+      made = MadeFiles();  // the run deleted them
+      outcome.Runs.push_back(std::move(*record));
+    }
+    outcome.Stopped = outcome.Runs.size() < static_cast<std::size_t>(options.Runs);
+    if (!outcome.Stopped) outcome.Record = outcome.Runs.back();
   });
   outcome.Traces = trace.Phases();
   return outcome;

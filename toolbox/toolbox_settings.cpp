@@ -9,6 +9,7 @@
 #include "os/os.h"
 #include "os/settings_folder.h"
 #include "session/os/output_file.h"
+#include "session/plan/options.h"
 #include "session/plan/test_plan.h"
 #include "toolbox/toolbox_controls.h"
 
@@ -47,6 +48,31 @@ std::optional<bool> ValidSwitch(std::string_view text) {
   return std::nullopt;
 }
 
+// The fields kept as typed, each by the option it stands for.
+struct KeptField {
+  const char* Key;
+  std::string ToolboxSettings::*Text;
+  Control Field;
+};
+constexpr KeptField kKeptFields[] = {
+    {"block", &ToolboxSettings::Block, Control::Block},
+    {"threads", &ToolboxSettings::Threads, Control::Threads},
+    {"sekunden", &ToolboxSettings::Seconds, Control::Seconds},
+    {"mischung", &ToolboxSettings::Mix, Control::Mix},
+    {"laeufe", &ToolboxSettings::Runs, Control::Runs},
+};
+
+// What the window takes in the field: its option's value, or nothing in an optional one.
+bool ValidField(Control field, std::string_view text) {
+  if (text.empty()) return field == Control::Seconds || field == Control::Mix;
+  if (!OneLine(text)) return false;
+  TestPlan scratch;
+  for (const FieldOption& option : kFieldOptions) {
+    if (option.Field == field) return TakeFieldValue(scratch, option.Option, "", text).empty();
+  }
+  return false;
+}
+
 // Takes one key=value line into the settings; false when it is not a valid one.
 bool Take(ToolboxSettings& settings, std::string_view line) {
   const std::size_t equals = line.find('=');
@@ -67,6 +93,17 @@ bool Take(ToolboxSettings& settings, std::string_view line) {
     const std::optional<int> requests = RequestsFromText(value);
     if (requests) settings.Requests = *requests;
     return requests.has_value();
+  }
+  if (key == "zugriff") {
+    if (value != "sequenziell" && value != "zufaellig") return false;
+    settings.RandomAccess = value == "zufaellig";
+    return true;
+  }
+  for (const KeptField& kept : kKeptFields) {
+    if (key != kept.Key) continue;
+    if (!ValidField(kept.Field, value)) return false;
+    settings.*kept.Text = value;
+    return true;
   }
   if (key == "direkt" || key == "pruefen") {
     const std::optional<bool> on = ValidSwitch(value);
@@ -92,6 +129,11 @@ std::string SettingsText(const ToolboxSettings& settings) {
   }
   text += std::string("direkt=") + (settings.Direct ? "ja" : "nein") + "\n";
   text += std::string("pruefen=") + (settings.Verify ? "ja" : "nein") + "\n";
+  text += std::string("zugriff=") + (settings.RandomAccess ? "zufaellig" : "sequenziell") + "\n";
+  for (const KeptField& kept : kKeptFields) {
+    const std::string& value = settings.*kept.Text;
+    if (!value.empty() && ValidField(kept.Field, value)) text += kept.Key + ("=" + value) + "\n";
+  }
   return text;
 }
 

@@ -15,6 +15,14 @@ struct ToolboxSettings {
   int Requests = 1;
   bool Direct = false;
   bool Verify = false;
+  bool RandomAccess = false;
+  // As typed, in the command line's words for their options; Seconds and Mix empty where no
+  // time-based or mixed phase is asked for.
+  std::string Block = "1M";
+  std::string Threads = "1";
+  std::string Seconds{};
+  std::string Mix{};
+  std::string Runs = "1";
 
   bool operator==(const ToolboxSettings&) const = default;
 };

@@ -103,6 +103,11 @@ void ToolboxWindow::createControls() {
   PaceValueAnnouncements(Widget(Control::Progress), kProgressAnnouncementSeconds);
   static_cast<QPlainTextEdit*>(Widget(Control::Results))
       ->setMaximumHeight(fontMetrics().height() * 8);
+  // Their values are short; at a line edit's usual width the row would not fit a small screen.
+  for (const Control control :
+       {Control::Block, Control::Threads, Control::Seconds, Control::Mix, Control::Runs}) {
+    Widget(control)->setMaximumWidth(fontMetrics().horizontalAdvance("0000000"));
+  }
 }
 
 void ToolboxWindow::placeControls() {
@@ -123,14 +128,28 @@ void ToolboxWindow::placeControls() {
   options->addWidget(Widget(Control::Direct));
   options->addWidget(Widget(Control::Verify));
   options->addStretch();
+
+  // The time-based phases' settings under the run's, then the buttons: a row each, in the tab
+  // order, so that the window still fits a small screen.
+  auto* access = new QHBoxLayout;
+  for (const Control control : {Control::Access, Control::Block, Control::Threads,
+                                Control::Seconds, Control::Mix, Control::Runs}) {
+    access->addWidget(labels_[control]);
+    access->addWidget(Widget(control));
+  }
+  access->addStretch();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
   for (const Control control : {Control::Start, Control::Stop, Control::Save}) {
-    options->addWidget(Widget(control));
+    buttons->addWidget(Widget(control));
   }
 
   auto* test = new QWidget;
   auto* window = new QVBoxLayout(test);
   window->addLayout(fields);
   window->addLayout(options);
+  window->addLayout(access);
+  window->addLayout(buttons);
   window->addWidget(Widget(Control::Progress));
   window->addWidget(Widget(Control::Chart), 1);
   window->addWidget(Widget(Control::Results));
@@ -283,6 +302,18 @@ void ToolboxWindow::ShowDrives(const std::vector<std::string>& entries, int chos
     box->addItems(items);
   }
   box->setCurrentIndex(chosen);
+}
+
+void ToolboxWindow::ShowChoices(Control control, const std::vector<std::string>& entries,
+                                int chosen) {
+  auto* box = static_cast<QComboBox*>(Widget(control));
+  box->clear();
+  for (const std::string& entry : entries) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(chosen);
+}
+
+int ToolboxWindow::Chosen(Control control) const {
+  return static_cast<QComboBox*>(Widget(control))->currentIndex();
 }
 
 std::optional<std::string> ToolboxWindow::ChooseFile(const std::string& current) {

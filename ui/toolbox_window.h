@@ -59,6 +59,9 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   void SetEnabled(durchsatz::toolbox::Control control, bool enabled) override;
   void Focus(durchsatz::toolbox::Control control) override;
   void ShowDrives(const std::vector<std::string>& entries, int chosen) override;
+  void ShowChoices(durchsatz::toolbox::Control control, const std::vector<std::string>& entries,
+                   int chosen) override;
+  int Chosen(durchsatz::toolbox::Control control) const override;
   std::optional<std::string> ChooseFile(const std::string& current) override;
   std::optional<std::string> ChooseSaveBase() override;
   bool AskYesNo(const std::string& question) override;

@@ -57,22 +57,18 @@ std::string MissingValue(const OptionRow& row) {
   return "Die Option " + Quoted(row.Name) + " erwartet " + Expected(row) + ".";
 }
 
-std::string WrongValue(const OptionRow& row, std::string_view text) {
+// `subject` is what the sentence is about: "Die Option „--block“", or a window's field.
+std::string WrongValue(const OptionRow& row, std::string_view text, const std::string& subject) {
   if (row.Kind == ValueKind::FileName) return MissingValue(row);  // only an empty name is wrong
   if (row.Kind == ValueKind::Bytes) {
-    return "Die Option " + Quoted(row.Name) + " erwartet " + BytesText(row.Least) + " bis " +
-           BytesText(row.Most) + " in Vielfachen von 512, etwa „4K“ oder „1M“, nicht " +
-           Quoted(text) + ".";
-  }
-  if (row.Kind == ValueKind::Count && row.Expected.empty()) {
-    return "Die Option " + WrongCountText(row.Name, row.Least, row.Most, text);
+    return subject + " erwartet " + BytesText(row.Least) + " bis " + BytesText(row.Most) +
+           " in Vielfachen von 512, etwa „4K“ oder „1M“, nicht " + Quoted(text) + ".";
   }
   std::string range;
   if (row.Kind == ValueKind::Count || row.Kind == ValueKind::Seconds) {
     range = " von " + GermanNumber(row.Least) + " bis " + GermanNumber(row.Most);
   }
-  return "Die Option " + Quoted(row.Name) + " erwartet " + Expected(row) + range + ", nicht " +
-         Quoted(text) + ".";
+  return subject + " erwartet " + Expected(row) + range + ", nicht " + Quoted(text) + ".";
 }
 
 // A number that fills the whole text and lies in the row's range.
@@ -168,12 +164,16 @@ bool TakeOption(std::span<const OptionRow> table, CommandLine& call, std::span<c
     }
     text = words[++at];
   }
-  if (const std::optional<OptionValue> value = Read(*row, text.value_or(""))) {
-    row->Take(call, *value);
-  } else {
-    Fail(call, WrongValue(*row, *text));
-  }
+  Fail(call, TakeValue(*row, call, text.value_or(""), "Die Option " + Quoted(row->Name)));
   return true;
+}
+
+std::string TakeValue(const OptionRow& row, CommandLine& call, std::string_view text,
+                      const std::string& subject) {
+  const std::optional<OptionValue> value = Read(row, text);
+  if (!value) return WrongValue(row, text, subject);
+  row.Take(call, *value);
+  return "";
 }
 
 std::string OptionHelp(const OptionRow& row) {

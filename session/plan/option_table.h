@@ -40,6 +40,12 @@ struct OptionRow {
 bool TakeOption(std::span<const OptionRow> table, CommandLine& call, std::span<char* const> words,
                 std::size_t& at);
 
+// Reads `text` as the row's value into the call, as TakeOption does with a value it found: the
+// usage error about `subject` ("Die Option „--block“", or the window's field that stands for
+// the option), empty when the value was taken.
+std::string TakeValue(const OptionRow& row, CommandLine& call, std::string_view text,
+                      const std::string& subject);
+
 // 0,05 and 3600 as a German writes them, with no digit more than the number has.
 std::string GermanNumber(double number);
 // 512 as "512 Bytes", whole mebibytes as "64M".

@@ -1,5 +1,6 @@
 #include "session/plan/options.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -370,6 +371,18 @@ std::string TakeSize(TestPlan& plan, const std::string& text) {
            RangeText(kSizeLimit) + " und „frei“.";
   }
   return "";
+}
+
+std::string TakeFieldValue(TestPlan& plan, std::string_view option, std::string_view label,
+                           std::string_view text) {
+  const std::vector<OptionRow> table = Options();
+  const auto row = std::find_if(table.begin(), table.end(),
+                                [option](const OptionRow& entry) { return entry.Name == option; });
+  CommandLine call;
+  call.Plan = plan;
+  const std::string error = TakeValue(*row, call, text, Quoted(label));
+  plan = call.Plan;
+  return error;
 }
 
 // As any Linux command: options begin with "-" and may stand anywhere before "--"; a negative

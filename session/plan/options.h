@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "session/plan/test_plan.h"
 
@@ -22,6 +23,12 @@ CommandLine ParseOptions(int argc, char** argv);
 // Reads GRÖSSE into the plan: blocks, or "frei" for the free space at the start. The usage
 // error when the text is neither; empty when it was taken.
 std::string TakeSize(TestPlan& plan, const std::string& text);
+
+// Reads a window's field into the plan as the value of the option it stands for (`option`,
+// "--block"), by that option's row and limits: the usage error in the command line's words,
+// about the field `label` where they name the option; empty when the value was taken.
+std::string TakeFieldValue(TestPlan& plan, std::string_view option, std::string_view label,
+                           std::string_view text);
 
 // The text of --help.
 std::string HelpText();

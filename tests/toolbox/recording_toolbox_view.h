@@ -39,6 +39,15 @@ class RecordingToolboxView : public toolbox::ToolboxView {
     drives = entries;
     chosenDrive = chosen;
   }
+  void ShowChoices(toolbox::Control control, const std::vector<std::string>& entries,
+                   int chosen) override {
+    choices[control] = entries;
+    chosenEntry[control] = chosen;
+  }
+  int Chosen(toolbox::Control control) const override {
+    const auto chosen = chosenEntry.find(control);
+    return chosen == chosenEntry.end() ? -1 : chosen->second;
+  }
   std::optional<std::string> ChooseFile(const std::string&) override { return chosenFile; }
   std::optional<std::string> ChooseSaveBase() override { return saveBase; }
   bool AskYesNo(const std::string& question) override {
@@ -88,6 +97,8 @@ class RecordingToolboxView : public toolbox::ToolboxView {
   std::set<toolbox::Control> checked;
   std::vector<std::string> drives;
   int chosenDrive = -2;
+  std::map<toolbox::Control, std::vector<std::string>> choices;
+  std::map<toolbox::Control, int> chosenEntry;
   std::optional<std::string> chosenFile;  // the file dialog's answer
   std::optional<std::string> saveBase;
   bool answerYes = false;

@@ -29,6 +29,8 @@ TEST(ToolboxSettings, ReadBackAsWritten) {
       {"/", "/durchsatz-test.dat", "$400", 1, false, true},
       {"C:\\", "C:\\Users\\Jörg\\test.dat", "4096", 32, true, false},
       {"/srv/a=b", "/srv/a=b/x=y.dat", "0x10", 8, false, false},
+      {"/", "/t.dat", "64", 4, true, false, true, "4K", "16", "2,5", "70", "5"},
+      {"/", "/t.dat", "64", 1, false, false, false, "64M", "64", "3600", "0", "10000"},
   };
   for (const ToolboxSettings& settings : cases) {
     SCOPED_TRACE(settings.File);
@@ -53,6 +55,28 @@ TEST(ToolboxSettings, WhatTheWindowWouldRefuseReadsBackAsTheDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ParseSettings(SettingsText(c.shown)), c.read) << SettingsText(c.shown);
+  }
+}
+
+// Each by the command line's limits for the option the field stands for.
+TEST(ToolboxSettings, ABadValueOfTheTimeBasedFieldsReadsBackAsTheDefault) {
+  const ToolboxSettings read{"/", "/t.dat", "9", 2, false, false, true};
+  struct Case {
+    const char* what;
+    ToolboxSettings shown;
+  };
+  const Case cases[] = {
+      {"a block of no whole sector", {"/", "/t.dat", "9", 2, false, false, true, "1000"}},
+      {"a block too large", {"/", "/t.dat", "9", 2, false, false, true, "65M"}},
+      {"too many threads", {"/", "/t.dat", "9", 2, false, false, true, "1M", "65"}},
+      {"too few seconds", {"/", "/t.dat", "9", 2, false, false, true, "1M", "1", "0,05"}},
+      {"a share past 100 %", {"/", "/t.dat", "9", 2, false, false, true, "1M", "1", "", "101"}},
+      {"no runs", {"/", "/t.dat", "9", 2, false, false, true, "1M", "1", "", "", "0"}},
+      {"a line break", {"/", "/t.dat", "9", 2, false, false, true, "1M", "1", "5\nx=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ParseSettings(SettingsText(c.shown)), read) << SettingsText(c.shown);
   }
 }
 

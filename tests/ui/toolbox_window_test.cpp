@@ -301,6 +301,41 @@ TEST_F(ExtendedWindow, VerifiedRunOnMemoryShowsBothRatesAndSoundData) {
   EXPECT_TRUE(window_.Widget(Control::Save)->isEnabled());
 }
 
+// Found as a screen reader finds them, by the names they are read by.
+TEST_F(ExtendedWindow, ARandomTimeBasedRunSetByTheNamedFieldsShowsIopsAndLatency) {
+  durchsatz::testing::Tmpfs tmpfs("64m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  const auto named = [this](const char* name) {
+    QWidget* found = nullptr;
+    for (QWidget* widget : window_.findChildren<QWidget*>()) {
+      if (widget->accessibleName() == QString::fromUtf8(name)) found = widget;
+    }
+    return found;
+  };
+  auto* access = qobject_cast<QComboBox*>(named("Zugriff"));
+  ASSERT_NE(access, nullptr);
+  EXPECT_EQ(access->itemText(1), "zufällig");
+  access->setCurrentIndex(1);
+  const std::pair<const char*, const char*> fields[] = {
+      {"Block", "4K"}, {"Threads", "2"}, {"Sekunden", "0,3"}, {"Mischung", "50"}, {"Läufe", "1"}};
+  for (const auto& [name, text] : fields) {
+    SCOPED_TRACE(name);
+    auto* field = qobject_cast<QLineEdit*>(named(name));
+    ASSERT_NE(field, nullptr);
+    field->setText(QString::fromUtf8(text));
+  }
+  Fill(tmpfs / "test.dat", "16");
+  Click(Control::Start);
+  ASSERT_TRUE(RunEnded(60));
+  const QString results = Results();
+  for (const char* phase :
+       {"RND4K Q1T2 Schreiben: ", "RND4K Q1T2 Lesen: ", "RND4K Q1T2 Gemischt (50 % Lesen): "}) {
+    EXPECT_TRUE(results.contains(QString::fromUtf8(phase))) << results.toStdString();
+  }
+  EXPECT_EQ(results.count(" IOPS · Latenz µs Mittel "), 3) << results.toStdString();
+  EXPECT_FALSE(fs::exists(tmpfs / "test.dat"));
+}
+
 TEST_F(ExtendedWindow, StopEndsALongRunWithinTwoSecondsAndRemovesTheFile) {
   durchsatz::testing::TempFolder folder;
   Fill(folder / "test.dat", "4000");
@@ -402,6 +437,9 @@ TEST(ExtendedWindowSettings, StartsWithTheOptionsItHadWhenLastClosed) {
     static_cast<QSpinBox*>(window.Widget(Control::Queue))->setValue(16);
     static_cast<QCheckBox*>(window.Widget(Control::Direct))->setChecked(true);
     static_cast<QCheckBox*>(window.Widget(Control::Verify))->setChecked(true);
+    static_cast<QComboBox*>(window.Widget(Control::Access))->setCurrentIndex(1);
+    static_cast<QLineEdit*>(window.Widget(Control::Block))->setText("4K");
+    static_cast<QLineEdit*>(window.Widget(Control::Seconds))->setText("2,5");
     EXPECT_FALSE(fs::exists(settings)) << "written only when the window closes";
     window.close();
   }
@@ -412,6 +450,9 @@ TEST(ExtendedWindowSettings, StartsWithTheOptionsItHadWhenLastClosed) {
   EXPECT_EQ(shown.requests, "16");
   EXPECT_TRUE(shown.direct);
   EXPECT_TRUE(shown.verify);
+  EXPECT_EQ(static_cast<QComboBox*>(next.Widget(Control::Access))->currentText(), "zufällig");
+  EXPECT_EQ(static_cast<QLineEdit*>(next.Widget(Control::Block))->text(), "4K");
+  EXPECT_EQ(static_cast<QLineEdit*>(next.Widget(Control::Seconds))->text(), "2,5");
 }
 
 TEST(ExtendedWindowSettings, StartsWithTheDefaultsWhenTheFileIsMissingEmptyOrGarbage) {

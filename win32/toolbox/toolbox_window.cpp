@@ -280,12 +280,21 @@ void ToolboxWindow::SetEnabled(Control control, bool enabled) {
 }
 
 void ToolboxWindow::ShowDrives(const std::vector<std::string>& entries, int chosen) {
-  const HWND box = ControlWindow(Control::Drive);
+  ShowChoices(Control::Drive, entries, chosen);
+}
+
+void ToolboxWindow::ShowChoices(Control control, const std::vector<std::string>& entries,
+                                int chosen) {
+  const HWND box = ControlWindow(control);
   SendMessageW(box, CB_RESETCONTENT, 0, 0);
   for (const std::string& entry : entries) {
     SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(entry).c_str()));
   }
   SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+}
+
+int ToolboxWindow::Chosen(Control control) const {
+  return static_cast<int>(SendMessageW(ControlWindow(control), CB_GETCURSEL, 0, 0));
 }
 
 std::optional<std::string> ToolboxWindow::ChooseFile(const std::string& current) {

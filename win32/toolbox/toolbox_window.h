@@ -56,6 +56,9 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   void SetChecked(durchsatz::toolbox::Control control, bool checked) override;
   void SetEnabled(durchsatz::toolbox::Control control, bool enabled) override;
   void ShowDrives(const std::vector<std::string>& entries, int chosen) override;
+  void ShowChoices(durchsatz::toolbox::Control control, const std::vector<std::string>& entries,
+                   int chosen) override;
+  int Chosen(durchsatz::toolbox::Control control) const override;
   std::optional<std::string> ChooseFile(const std::string& current) override;
   std::optional<std::string> ChooseSaveBase() override;
   bool AskYesNo(const std::string& question) override;
