@@ -325,6 +325,57 @@ TEST_F(ExtendedWindow, VerifiedRunShowsBothRatesAndSoundData) {
   }
 }
 
+// Found as a screen reader finds them, by the names the system gives out for them.
+TEST_F(ExtendedWindow, ARandomTimeBasedRunSetByTheNamedFieldsShowsIopsAndLatency) {
+  const auto named = [this](const std::string& name) {
+    struct Search {
+      std::string Name;
+      HWND Found = nullptr;
+    } search{name};
+    EnumChildWindows(
+        window_.Handle(),
+        [](HWND child, LPARAM data) -> BOOL {
+          auto& wanted = *reinterpret_cast<Search*>(data);
+          if (GetDlgCtrlID(child) != 0 &&
+              Accessible(child, &IAccessible::get_accName) == wanted.Name) {
+            wanted.Found = child;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+  };
+  const HWND access = named("Zugriff");
+  ASSERT_NE(access, nullptr);
+  ASSERT_EQ(SendMessageW(access, CB_GETCOUNT, 0, 0), 2);
+  SendMessageW(access, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(TextOf(access), "zufällig");
+  const std::pair<const char*, const char*> fields[] = {
+      {"Block", "4K"}, {"Threads", "2"}, {"Sekunden", "0,3"}, {"Mischung", "50"}, {"Läufe", "1"}};
+  for (const auto& [name, text] : fields) {
+    SCOPED_TRACE(name);
+    const HWND field = named(name);
+    ASSERT_NE(field, nullptr);
+    RECT shown{};
+    GetWindowRect(field, &shown);
+    EXPECT_GT(shown.right - shown.left, 0);
+    SetWindowTextW(field, WideText(text).c_str());
+  }
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "test.dat";
+  Fill(path, "16", false);
+  Click(Control::Start);
+  ASSERT_TRUE(RunEnded(120)) << Results();
+  const std::string results = Results();
+  for (const char* phase :
+       {"RND4K Q1T2 Schreiben: ", "RND4K Q1T2 Lesen: ", "RND4K Q1T2 Gemischt (50 % Lesen): "}) {
+    EXPECT_NE(results.find(phase), std::string::npos) << results;
+  }
+  EXPECT_NE(results.find(" IOPS · Latenz µs Mittel "), std::string::npos) << results;
+  EXPECT_EQ(TextOf(window_.ProgressText()), "Fertig.");
+  EXPECT_FALSE(fs::exists(path));
+}
+
 // Escape stops as the button does, from the keyboard, wherever the focus is.
 TEST_F(ExtendedWindow, StopEndsALongRunWithinTwoSecondsAndRemovesTheFile) {
   durchsatz::testing::TempFolder folder;

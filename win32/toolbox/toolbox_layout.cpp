@@ -43,15 +43,16 @@ void LayOut(HWND window, HFONT font, const ToolboxChildren& children) {
   y += line + gap;
 
   int x = left;
-  const auto labelled = [&](Control control, int fieldWidth) {
+  // A drop-down list's height holds its open list too.
+  const auto labelled = [&](Control control, int fieldWidth, int height) {
     const int w = width(WideWindowText(children.Labels.at(control)).c_str());
     place(children.Labels.at(control), x, y + labelDrop, w, line);
     x += w + gap / 2;
-    place(children.Controls.at(control), x, y, fieldWidth, field);
+    place(children.Controls.at(control), x, y, fieldWidth, height);
     x += fieldWidth + gap;
   };
-  labelled(Control::Size, width(L"0000000") + line);
-  labelled(Control::Queue, width(L"0000") + 2 * line);
+  labelled(Control::Size, width(L"0000000") + line, field);
+  labelled(Control::Queue, width(L"0000") + 2 * line, field);
   SendMessageW(children.QueueArrows, UDM_SETBUDDY,
                reinterpret_cast<WPARAM>(children.Controls.at(Control::Queue)), 0);
   for (const Control control : {Control::Direct, Control::Verify}) {
@@ -67,6 +68,15 @@ void LayOut(HWND window, HFONT font, const ToolboxChildren& children) {
     buttonsRight -= w + gap;
   }
   y += button + gap;
+
+  // The time-based phases' settings, a row under the run's.
+  x = left;
+  labelled(Control::Access, width(L"sequenziell") + 3 * line, field * 4);
+  for (const Control control :
+       {Control::Block, Control::Threads, Control::Seconds, Control::Mix, Control::Runs}) {
+    labelled(control, width(L"00000") + line, field);
+  }
+  y += field + gap;
 
   place(children.ProgressText, left, y, right - left, line);
   y += line + gap / 2;
