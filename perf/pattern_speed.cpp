@@ -2,14 +2,16 @@
 // takes, as a share of copying the block (memcpy):
 //   durchsatz-pattern-speed [ROUNDS]
 // Each round times, per path, preparing 256 blocks for writing, checking 256 blocks read, and
-// copying 256 blocks; the shares are the medians over the rounds (default 11) of each round's
-// own share, which a busy machine disturbs less than the times. The blocks read cycle through
-// 16 buffers, as a queue of requests keeps them; the copies go into one block, as a read does.
+// copying 256 blocks, in the processor time of the thread (which other programs on a busy
+// machine disturb less than the clock); the shares are the medians over the rounds (default
+// 11) of each round's own share, with their spread. The blocks read cycle through 16 buffers,
+// as a queue of requests keeps them; the copies go into one block, as a read does.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <span>
 #include <vector>
 
@@ -24,18 +26,30 @@ using namespace durchsatz;
 constexpr std::int64_t kBlocksPerRound = 256;
 constexpr std::int64_t kBuffers = 16;
 
+double ThreadMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 template <typename Work>
 double MicrosecondsPerBlock(Work work) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadMicroseconds();
   for (std::int64_t block = 0; block < kBlocksPerRound; ++block) work(block);
-  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-  return took.count() / kBlocksPerRound;
+  return (ThreadMicroseconds() - start) / kBlocksPerRound;
 }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Least(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+double Most(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end());
 }
 
 struct PathFigures {
@@ -97,16 +111,17 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "Je Block zu 1 MiB, ein Kern, Median aus %d Runden; Anteil an memcpy des Blocks\n"
-      "(Ziel: Vorbereiten ≤ 0,15, Prüfen ≤ 0,6):\n",
+      "Je Block zu 1 MiB, ein Kern, Prozessorzeit des Threads, Median aus %d Runden;\n"
+      "Anteil an memcpy des Blocks [min–max] (Ziel: Vorbereiten ≤ 0,15, Prüfen ≤ 0,6):\n",
       rounds);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const PathFigures& f = figures[i];
     std::printf(
-        "  %-8s Vorbereiten %6.1f µs ×%.3f   Prüfen %6.1f µs ×%.3f   memcpy %6.1f µs"
-        "   Material je Lauf %.1f ms\n",
-        PathName(paths[i]), Median(f.prepare), Median(f.prepareShare), Median(f.check),
-        Median(f.checkShare), Median(f.copy), f.makeMaterial / 1000);
+        "  %-8s Vorbereiten %5.1f µs ×%.3f [%.3f–%.3f]   Prüfen %5.1f µs ×%.3f [%.3f–%.3f]"
+        "   memcpy %5.1f µs   Material je Lauf %.1f ms\n",
+        PathName(paths[i]), Median(f.prepare), Median(f.prepareShare), Least(f.prepareShare),
+        Most(f.prepareShare), Median(f.check), Median(f.checkShare), Least(f.checkShare),
+        Most(f.checkShare), Median(f.copy), f.makeMaterial / 1000);
   }
   for (const PatternPath path : kPatternPaths) {
     if (!PathMissing(path).empty()) {

@@ -1,5 +1,6 @@
 #include "transfers/pattern_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,10 +24,10 @@ template <typename Vector>
 // that stays in the cache makes 32 MiB in which no run of more than a few bytes repeats:
 // any two sectors differ in all their bytes but one in 256.
 template <typename Vector>
-[[gnu::always_inline]] inline void MakeMaterialIn(const std::uint64_t* table,
-                                                  const std::uint64_t* keys, std::byte* out) {
+[[gnu::always_inline]] inline void MakeMaterialIn(const std::uint64_t* table, std::uint64_t keyBase,
+                                                  std::byte* out) {
   for (std::size_t sector = 0; sector < kSectorsPerBlock; ++sector) {
-    const Vector key = Vector{} + keys[sector];
+    const Vector key = Vector{} + SectorKey(keyBase, sector);
     const std::byte* words =
         reinterpret_cast<const std::byte*>(table + (sector % kTableSectors) * kWordsPerSector);
     for (std::size_t at = 0; at < kSectorBytes; at += sizeof(Vector)) {
@@ -39,67 +40,143 @@ template <typename Vector>
   }
 }
 
+// How far ahead of the loops the memory is asked for: the processor's own prefetcher follows
+// one stream, but loops that do work on each line fall behind memory without the hint.
+constexpr std::size_t kSectorsAhead = 16;
+constexpr std::size_t kCacheLine = 64;
+
 // What makes each sector unique: its first two words. 32 KiB of stores a block, the only
-// writes a prepared block costs.
+// writes a prepared block costs; each lands on a line of its own that the last write of this
+// memory left cold, so the line is fetched for writing well before its store.
 [[gnu::always_inline]] inline void StampHeadersIn(std::uint64_t seed, std::uint64_t offset,
                                                   std::byte* out) {
   for (std::size_t sector = 0; sector < kSectorsPerBlock; ++sector) {
+    if (sector + kSectorsAhead < kSectorsPerBlock) {
+      __builtin_prefetch(out + (sector + kSectorsAhead) * kSectorBytes, 1);
+    }
     const SectorHeader header = MakeHeader(seed, offset + sector * kSectorBytes);
     std::memcpy(out + sector * kSectorBytes, &header, sizeof header);
   }
 }
 
-// One pass over the block read: the words after the header must be the table's under the
-// sector's key, the header what the sector's place makes. Table and keys stay in the cache.
+// The lanes of a sector's first vector that hold its body: the header's words are compared
+// apart, against the words its place makes.
 template <typename Vector>
-[[gnu::always_inline]] inline bool FindDamageIn(std::uint64_t seed, std::uint64_t offset,
-                                                const std::byte* in, const std::uint64_t* table,
-                                                const std::uint64_t* keys, bool* bad) {
+[[gnu::always_inline]] inline void SetFirstBody(Vector& body) {
   constexpr std::size_t kVectorLanes = sizeof(Vector) / sizeof(std::uint64_t);
   constexpr std::size_t kHeaderWords = sizeof(SectorHeader) / sizeof(std::uint64_t);
-  Vector body{};  // the header's words are compared apart
+  body = Vector{};
   for (std::size_t lane = kHeaderWords; lane < kVectorLanes; ++lane) body[lane] = ~0ull;
-  bool any = false;
+}
+
+[[gnu::always_inline]] inline std::uint64_t HeaderMismatch(std::uint64_t seed, std::uint64_t offset,
+                                                           const std::byte* in) {
+  SectorHeader header;
+  std::memcpy(&header, in, sizeof header);
+  const SectorHeader expected = MakeHeader(seed, offset);
+  return (header.HiddenOffset ^ expected.HiddenOffset) | (header.CheckWord ^ expected.CheckWord);
+}
+
+// Whether the sector at `in`, read at `offset`, differs from what the run wrote there.
+template <typename Vector>
+[[gnu::always_inline]] inline bool SectorDiffers(std::uint64_t seed, std::uint64_t offset,
+                                                 const std::byte* in, const std::byte* words,
+                                                 std::uint64_t key) {
+  Vector firstBody, read, material;
+  SetFirstBody(firstBody);
+  Load(read, in);
+  Load(material, words);
+  Vector difference = firstBody & (read ^ material ^ key);
+  for (std::size_t at = sizeof(Vector); at < kSectorBytes; at += sizeof(Vector)) {
+    Load(read, in + at);
+    Load(material, words + at);
+    difference |= read ^ material ^ key;
+  }
+  std::uint64_t mismatch = HeaderMismatch(seed, offset, in);
+  for (std::size_t lane = 0; lane < sizeof(Vector) / sizeof(std::uint64_t); ++lane) {
+    mismatch |= difference[lane];
+  }
+  return mismatch != 0;
+}
+
+// Whether any sector of the block differs: the fast path of every block read, one pass over
+// the block's bytes and nothing else from memory. Each sector's expected words are the table
+// (in the first-level cache) under the sector's key, made in registers; two accumulators keep
+// the loads from waiting on one another.
+template <typename Vector>
+[[gnu::always_inline]] inline bool AnyDamageIn(std::uint64_t seed, std::uint64_t offset,
+                                               const std::byte* in, const std::uint64_t* table,
+                                               std::uint64_t keyBase) {
+  constexpr std::size_t kSteps = kSectorBytes / sizeof(Vector);
+  Vector firstBody, even{}, odd{};
+  SetFirstBody(firstBody);
+  std::uint64_t headers = 0;
   for (std::size_t sector = 0; sector < kSectorsPerBlock; ++sector) {
-    const Vector key = Vector{} + keys[sector];
+    if (sector + kSectorsAhead < kSectorsPerBlock) {
+      for (std::size_t line = 0; line < kSectorBytes; line += kCacheLine) {
+        __builtin_prefetch(in + kSectorsAhead * kSectorBytes + line, 0);
+      }
+    }
+    const Vector key = Vector{} + SectorKey(keyBase, sector);
     const std::byte* words =
         reinterpret_cast<const std::byte*>(table + (sector % kTableSectors) * kWordsPerSector);
-    Vector read, material;
-    Load(read, in);
-    Load(material, words);
-    Vector difference = body & (read ^ material ^ key);
-    for (std::size_t at = sizeof(Vector); at < kSectorBytes; at += sizeof(Vector)) {
-      Load(read, in + at);
-      Load(material, words + at);
-      difference |= read ^ material ^ key;
+#pragma GCC unroll 32
+    for (std::size_t step = 0; step < kSteps; ++step) {
+      Vector read, material;
+      Load(read, in + step * sizeof(Vector));
+      Load(material, words + step * sizeof(Vector));
+      Vector difference = read ^ material ^ key;
+      if (step == 0) difference &= firstBody;
+      if (step % 2 == 0) {
+        even |= difference;
+      } else {
+        odd |= difference;
+      }
     }
-    SectorHeader header, expected = MakeHeader(seed, offset);
-    std::memcpy(&header, in, sizeof header);
-    std::uint64_t mismatch =
-        (header.HiddenOffset ^ expected.HiddenOffset) | (header.CheckWord ^ expected.CheckWord);
-    for (std::size_t lane = 0; lane < kVectorLanes; ++lane) mismatch |= difference[lane];
-    bad[sector] = mismatch != 0;
-    any |= bad[sector];
+    headers |= HeaderMismatch(seed, offset, in);
     in += kSectorBytes;
     offset += kSectorBytes;
   }
-  return any;
+  even |= odd;
+  for (std::size_t lane = 0; lane < sizeof(Vector) / sizeof(std::uint64_t); ++lane) {
+    headers |= even[lane];
+  }
+  return headers != 0;
+}
+
+// The slow path, where the fast one found damage: each sector marked on its own.
+template <typename Vector>
+[[gnu::always_inline]] inline bool FindDamageIn(std::uint64_t seed, std::uint64_t offset,
+                                                const std::byte* in, const std::uint64_t* table,
+                                                std::uint64_t keyBase, bool* bad) {
+  if (!AnyDamageIn<Vector>(seed, offset, in, table, keyBase)) {
+    std::fill_n(bad, kSectorsPerBlock, false);
+    return false;
+  }
+  for (std::size_t sector = 0; sector < kSectorsPerBlock; ++sector) {
+    const std::byte* words =
+        reinterpret_cast<const std::byte*>(table + (sector % kTableSectors) * kWordsPerSector);
+    bad[sector] =
+        SectorDiffers<Vector>(seed, offset + sector * kSectorBytes, in + sector * kSectorBytes,
+                              words, SectorKey(keyBase, sector));
+  }
+  return true;
 }
 
 // The same loops compiled for each path: SSE2, which every x86-64 has (or whatever the
 // processor of another build has); AVX2, nearly every x86-64 since 2013; and AVX-512VL with
 // DQ, which multiplies 64-bit words in its vectors.
-#define DURCHSATZ_PATH_KERNELS(name, target, vector)                                               \
-  target void MakeMaterial##name(const std::uint64_t* table, const std::uint64_t* keys,            \
-                                 std::byte* out) {                                                 \
-    MakeMaterialIn<vector>(table, keys, out);                                                      \
-  }                                                                                                \
-  target void StampHeaders##name(std::uint64_t seed, std::uint64_t offset, std::byte* out) {       \
-    StampHeadersIn(seed, offset, out);                                                             \
-  }                                                                                                \
-  target bool FindDamage##name(std::uint64_t seed, std::uint64_t offset, const std::byte* in,      \
-                               const std::uint64_t* table, const std::uint64_t* keys, bool* bad) { \
-    return FindDamageIn<vector>(seed, offset, in, table, keys, bad);                               \
+#define DURCHSATZ_PATH_KERNELS(name, target, vector)                                           \
+  target void MakeMaterial##name(const std::uint64_t* table, std::uint64_t keyBase,            \
+                                 std::byte* out) {                                             \
+    MakeMaterialIn<vector>(table, keyBase, out);                                               \
+  }                                                                                            \
+  target void StampHeaders##name(std::uint64_t seed, std::uint64_t offset, std::byte* out) {   \
+    StampHeadersIn(seed, offset, out);                                                         \
+  }                                                                                            \
+  target bool FindDamage##name(std::uint64_t seed, std::uint64_t offset, const std::byte* in,  \
+                               const std::uint64_t* table, std::uint64_t keyBase, bool* bad) { \
+    return FindDamageIn<vector>(seed, offset, in, table, keyBase, bad);                        \
   }
 
 DURCHSATZ_PATH_KERNELS(Portable, , Vector16)

@@ -15,8 +15,10 @@ namespace durchsatz {
 inline constexpr std::uint32_t kSectorBytes = 512;  // the unit that is stamped and checked
 inline constexpr std::size_t kSectorsPerBlock = kBlockBytes / kSectorBytes;
 inline constexpr std::size_t kWordsPerSector = kSectorBytes / sizeof(std::uint64_t);
-// The run's table: the bodies of this many sectors, 64 KiB, which the keys turn into material.
-inline constexpr std::size_t kTableSectors = 128;
+// The run's table: the bodies of this many sectors, 8 KiB, which the keys turn into material.
+// Small enough to stay in the first-level cache beside the block streaming through it, so
+// that the check reads nothing from memory but the block.
+inline constexpr std::size_t kTableSectors = 16;
 
 // The code that makes and checks the data: every path makes the same bytes, the faster ones
 // need a processor that has their instructions.
@@ -53,16 +55,25 @@ struct SectorHeader {
   return {offset ^ OffsetMask(check), check};
 }
 
+// The random word that turns the table into sector `sector` of material block `slot`: made
+// where it is needed rather than kept, so that neither making nor checking reads it from memory.
+[[gnu::always_inline]] inline std::uint64_t KeyBase(std::uint64_t keySeed, std::int64_t slot) {
+  return keySeed + static_cast<std::uint64_t>(slot) * kSectorsPerBlock;
+}
+[[gnu::always_inline]] inline std::uint64_t SectorKey(std::uint64_t keyBase, std::size_t sector) {
+  return Mix(keyBase + sector);
+}
+
 // One path's code, for one block at a time.
 struct PatternKernels {
-  // A material block from the run's table and the block's sector keys.
-  void (*MakeMaterial)(const std::uint64_t* table, const std::uint64_t* keys, std::byte* out);
+  // A material block from the run's table and its keys (KeyBase of its slot).
+  void (*MakeMaterial)(const std::uint64_t* table, std::uint64_t keyBase, std::byte* out);
   // The header of each sector of the block at `offset`.
   void (*StampHeaders)(std::uint64_t seed, std::uint64_t offset, std::byte* out);
   // Marks in `bad` each sector of the block read at `offset` that is not what the run wrote
   // there; false when all are intact.
   bool (*FindDamage)(std::uint64_t seed, std::uint64_t offset, const std::byte* in,
-                     const std::uint64_t* table, const std::uint64_t* keys, bool* bad);
+                     const std::uint64_t* table, std::uint64_t keyBase, bool* bad);
 };
 
 // The kernels of `path`; std::invalid_argument with PathMissing's reason where it cannot run.

@@ -34,8 +34,7 @@ SectorPattern::SectorPattern(std::uint64_t seed, std::int64_t blocks, PatternPat
       memory_(static_cast<std::byte*>(
           ::operator new[](static_cast<std::size_t>(readyBlocks_) * kBlockBytes, kPageAlignment))),
       copied_(static_cast<std::size_t>(readyBlocks_)),
-      table_(kTableSectors * kWordsPerSector),
-      keys_(static_cast<std::size_t>(kMaterialBlocks) * kSectorsPerBlock) {
+      keySeed_(Mix(seed ^ 0x4e75'0000'0000'0000)) {
   // The system maps memory in on first touch, a page at a time: on a virtual machine that
   // takes longer than making the material, and it belongs to allocating, as the transfer
   // run's zeroed buffers, not to the write's time.
@@ -49,18 +48,9 @@ std::byte* SectorPattern::Material(std::int64_t slot) const {
       const std::uint64_t tableSeed = Mix(seed_ ^ 0x7ab1'e000'0000'0000);
       for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = Mix(tableSeed + i);
     });
-    const std::uint64_t keySeed = Mix(seed_ ^ 0x4e75'0000'0000'0000);
-    std::uint64_t* keys = KeysOf(slot);
-    for (std::size_t sector = 0; sector < kSectorsPerBlock; ++sector) {
-      keys[sector] = Mix(keySeed + static_cast<std::uint64_t>(slot) * kSectorsPerBlock + sector);
-    }
-    kernels_.MakeMaterial(table_.data(), keys, data);
+    kernels_.MakeMaterial(table_.data(), KeyBase(keySeed_, slot), data);
   });
   return data;
-}
-
-std::uint64_t* SectorPattern::KeysOf(std::int64_t slot) const {
-  return keys_.data() + static_cast<std::size_t>(slot) * kSectorsPerBlock;
 }
 
 std::span<std::byte> SectorPattern::Prepare(std::int64_t block) {
@@ -85,8 +75,8 @@ bool SectorPattern::FindDamage(std::int64_t block, std::span<const std::byte> da
                                std::span<bool> bad) const {
   const std::int64_t slot = block % kMaterialBlocks;
   Material(slot);
-  return kernels_.FindDamage(seed_, BlockOffset(block), data.data(), table_.data(), KeysOf(slot),
-                             bad.data());
+  return kernels_.FindDamage(seed_, BlockOffset(block), data.data(), table_.data(),
+                             KeyBase(keySeed_, slot), bad.data());
 }
 
 SectorPattern::Header SectorPattern::HeaderAt(std::uint64_t offset) const {

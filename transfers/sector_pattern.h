@@ -22,7 +22,7 @@ inline constexpr std::int64_t kMaterialBlocks = 32;
 // the file, hidden under a mask, and a check word made from the run's seed and that offset;
 // the mask is made from the check word, so a sector tells where it was written without
 // anything else being known. The rest is the run's material, made once per run as its first
-// kMaterialBlocks blocks are written: a table of 64 KiB of random words, turned in each
+// kMaterialBlocks blocks are written: a table of 8 KiB of random words, turned in each
 // sector by a random key word of that sector's own. Thus no two sectors of a run or of two
 // runs are equal, and nothing that compresses or deduplicates can shrink the file: a plain
 // offset and seed in every sector would give a compressor its few per cent, material that
@@ -68,7 +68,6 @@ class SectorPattern {
   // The memory of ready block `slot` below kMaterialBlocks, its material made on first use
   // (from any thread).
   std::byte* Material(std::int64_t slot) const;
-  std::uint64_t* KeysOf(std::int64_t slot) const;  // of material block `slot`, once made
 
   std::uint64_t seed_;
   std::int64_t blocks_;
@@ -77,9 +76,11 @@ class SectorPattern {
   std::unique_ptr<std::byte[], Release> memory_;  // readyBlocks_ blocks, page-aligned
   mutable std::array<std::once_flag, kMaterialBlocks> made_;
   std::vector<bool> copied_;  // by ready block beyond the material: holds its material
+  std::uint64_t keySeed_;     // the sectors' keys are made from it (SectorKey)
   mutable std::once_flag tableMade_;
-  mutable std::vector<std::uint64_t> table_;  // the sectors' bodies before their keys
-  mutable std::vector<std::uint64_t> keys_;   // a random word for each sector of the material
+  // The sectors' bodies before their keys, on whole cache lines: a vector load that straddles
+  // two lines costs two.
+  alignas(64) mutable std::array<std::uint64_t, kTableSectors * kWordsPerSector> table_;
 };
 
 // A seed that differs from run to run and from process to process.

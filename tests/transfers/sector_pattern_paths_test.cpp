@@ -17,7 +17,7 @@ constexpr std::size_t kSectorsPerBlock = kBlockBytes / kSectorBytes;
 constexpr std::uint64_t kSeed = 0x5eed'0000'2024'0033;
 // What every path on every system makes of kSeed: FNV-1a over the run's 64-bit words. Any
 // change here changes what runs write; it must be the same on Linux and Windows alike.
-constexpr std::uint64_t kRunChecksum = 0xb677'a1c5'db49'd20a;
+constexpr std::uint64_t kRunChecksum = 0x48cb'df87'3ce8'632e;
 
 std::uint64_t Checksum(std::uint64_t checksum, std::span<const std::byte> data) {
   for (std::size_t at = 0; at < data.size(); at += sizeof(std::uint64_t)) {
@@ -92,6 +92,7 @@ TEST_P(PatternPaths, CheckMarksExactlyTheDamagedSectors) {
       {"header's offset", 3, 5 * kSectorBytes + 2, 5},
       {"header's check word", 3, 5 * kSectorBytes + 9, 5},
       {"first word after the header", 0, 16, 0},
+      {"a word in the sector's second vector", 5, 2 * kSectorBytes + 40, 2},
       {"last byte of the block", kMaterialBlocks + 1, kBlockBytes - 1, kSectorsPerBlock - 1},
       {"middle of a body", kMaterialBlocks, 700 * kSectorBytes + 300, 700},
   };
