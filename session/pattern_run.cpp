@@ -17,6 +17,7 @@ void PatternRun::HookInto(TransferPlan& plan) {
   plan.Hooks.Check = [this](std::int64_t block, std::span<const std::byte> data) {
     check_->Check(block, data);
   };
+  plan.Hooks.CheckAside = true;  // SectorCheck takes blocks in any order, from any thread
   plan.ReadFromMedium = true;
   plan.MediumReached = [this](bool readBypassesCache) { cacheBypassed_ = readBypassesCache; };
 }

@@ -10,6 +10,7 @@
 #include "bench/test_file.h"
 #include "os/os.h"
 #include "transfers/aligned_blocks.h"
+#include "transfers/check_aside.h"
 #include "transfers/engines/request_queue.h"
 #include "transfers/file_pieces.h"
 #include "transfers/page_cache.h"
@@ -34,13 +35,15 @@ struct FileSpan {
 // phase, so that the count of blocks runs on across its files.
 class PhaseTransfer final : public SlotWork {
  public:
+  // With `aside`, each block read is checked there, in buffers of its own.
   PhaseTransfer(Display& display, const TransferPlan& plan, Phase phase,
-                const AlignedBlocks& buffers, const PhaseSpan& span)
+                const AlignedBlocks& buffers, const PhaseSpan& span, CheckAside* aside = nullptr)
       : display_(display),
         plan_(plan),
         phase_(phase),
         buffers_(buffers),
         phaseSpan_(span),
+        aside_(aside),
         slots_(static_cast<std::size_t>(plan.QueueDepth)) {}
 
   // Returns where the file ended: span.End, or when writing, the first block that the file
@@ -52,9 +55,9 @@ class PhaseTransfer final : public SlotWork {
     stopAt_ = span.End;
     highestDone_ = span.First - 1;
     failure_.reset();
-    if (RunSlots(queue, plan_.QueueDepth, *this, plan_.Stop) == SlotLoopEnd::Stopped) {
-      return std::nullopt;
-    }
+    const SlotLoopEnd end = RunSlots(queue, plan_.QueueDepth, *this, plan_.Stop);
+    if (aside_ != nullptr) aside_->Drain();  // the checks are part of the read
+    if (end == SlotLoopEnd::Stopped) return std::nullopt;
     if (failure_ && failure_->Block < stopAt_) Check(failure_->Status);
     // A block beyond the end that was written all the same: the file did not stop at a limit
     // of its size, so the "too large" was a failure like any other.
@@ -72,9 +75,16 @@ class PhaseTransfer final : public SlotWork {
       return false;
     }
     std::span<std::byte> data = buffers_[slot];
+    int asideBuffer = -1;
+    if (aside_ != nullptr) {
+      asideBuffer = aside_->Acquire();
+      data = aside_->Buffer(asideBuffer);
+    }
     if (filled) data = plan_.Hooks.Fill(next_, data);
-    Check(queue.Submit(slot, transfer, {0, OffsetOf(next_)}, data));
-    slots_[static_cast<std::size_t>(slot)] = {next_++, 0, data, true};
+    const os::IoStatus submitted = queue.Submit(slot, transfer, {0, OffsetOf(next_)}, data);
+    if (submitted.Code != 0 && aside_ != nullptr) aside_->Release(asideBuffer);
+    Check(submitted);
+    slots_[static_cast<std::size_t>(slot)] = {next_++, 0, data, true, asideBuffer};
     return true;
   }
 
@@ -84,9 +94,16 @@ class PhaseTransfer final : public SlotWork {
     Slot& slot = slots_[static_cast<std::size_t>(completion.Slot)];
     if (phase_ == Phase::Write && !Written(queue, completion, slot)) return !slot.InFlight;
     if (phase_ == Phase::Read) {
+      if (aside_ != nullptr && (completion.Status.Code != 0 || completion.Bytes != kBlockBytes)) {
+        aside_->Release(slot.AsideBuffer);
+      }
       Check(completion.Status);
       if (completion.Bytes != kBlockBytes) Check({io::kEndOfFile, 0});
-      if (plan_.Hooks.Check) plan_.Hooks.Check(slot.Block, buffers_[completion.Slot]);
+      if (aside_ != nullptr) {
+        aside_->Hand(slot.Block, slot.AsideBuffer);
+      } else if (plan_.Hooks.Check) {
+        plan_.Hooks.Check(slot.Block, slot.Data);
+      }
     }
     slot.InFlight = false;
     highestDone_ = std::max(highestDone_, slot.Block);
@@ -109,6 +126,7 @@ class PhaseTransfer final : public SlotWork {
     std::size_t Written = 0;    // of a block whose write came back short
     std::span<std::byte> Data;  // the slot's buffer, or the fill's own memory
     bool InFlight = false;
+    int AsideBuffer = -1;  // the buffer of the check aside that the read goes into
   };
 
   // Whether the fill's own memory for the next block still serves `earlier`'s write.
@@ -173,6 +191,7 @@ class PhaseTransfer final : public SlotWork {
   const Phase phase_;
   const AlignedBlocks& buffers_;
   const PhaseSpan& phaseSpan_;
+  CheckAside* aside_;
   std::vector<Slot> slots_;
   std::string fileName_;
   FileSpan span_;
@@ -357,15 +376,24 @@ class UnseenDisplay : public Display {
   void RepaintStatus(Phase) override {}
 };
 
+// Every request in flight has a buffer, and the blocks read wait for their check in a few
+// more: enough that the reads go on while the check catches up, few enough for the memory.
+int AsideBuffers(int depth) { return depth + std::clamp(depth, 2, 8); }
+
 // False when a stop ended it.
 bool ReadPhase(Display& display, const TransferPlan& plan, TTestFile& file,
                const AlignedBlocks& buffers, const PhaseSpan::Clock& clock,
                const std::vector<FileSpan>& spans) {
   OpenPiece(spans.front().File, file);
   if (plan.BeforeRead) plan.BeforeRead(plan.Path);
+  // Made before the engine, so that it outlives every read into its buffers.
+  std::optional<CheckAside> aside;
+  if (plan.Hooks.Check && plan.Hooks.CheckAside && CheckAside::ProcessorFree()) {
+    aside.emplace(plan.Hooks.Check, AsideBuffers(plan.QueueDepth), kBlockBytes);
+  }
   QueueChoice choice = MakeQueue(plan, Phase::Read, file, spans.front());
   PhaseSpan span(clock);
-  PhaseTransfer transfer(display, plan, Phase::Read, buffers, span);
+  PhaseTransfer transfer(display, plan, Phase::Read, buffers, span, aside ? &*aside : nullptr);
   for (std::size_t piece = 1; piece <= spans.size(); ++piece) {
     if (piece > 1) {
       TestFileClose(file);

@@ -25,8 +25,12 @@ struct BlockHooks {
   // completed. Empty: the buffer holds zeros.
   std::function<std::span<std::byte>(std::int64_t block, std::span<std::byte> buffer)> Fill;
   std::int64_t OwnBlocks = 0;  // the blocks of Fill's own memory; 0 when it fills the buffer
-  // After block `block` has been read into `data`, before the slot is used again.
+  // After block `block` has been read into `data`, before that memory is read into again.
   std::function<void(std::int64_t block, std::span<const std::byte> data)> Check;
+  // Whether Check may run on a thread of its own, in any order, while the next blocks are read
+  // (where another processor is free): the read phase's time then ends once every block is
+  // checked, and Completed counts the blocks read.
+  bool CheckAside = false;
   // After each completed block of a phase, in completion order: how many blocks of the
   // phase are done and the seconds since the phase's start stamp (the run's own clock).
   std::function<void(Phase phase, std::int64_t blocksDone, double seconds)> Completed;

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -168,6 +170,51 @@ TEST_F(TransferRun, FillsOwnMemoryIsReusedOnlyOnceItsWriteCompleted) {
     };
     RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
     EXPECT_EQ(checked.size(), static_cast<std::size_t>(kBlocks));
+  }
+}
+
+// A check that may run aside gets each block read once, on a thread of its own where another
+// processor is there, and its buffer stays its own until it returns: a slow check still sees
+// its block's data at its end, although the reads go on meanwhile.
+TEST_F(TransferRun, AChecksBufferIsNotReadIntoBeforeTheCheckEnds) {
+  constexpr std::int64_t kBlocks = 23;
+  for (const int depth : {1, 8}) {
+    SCOPED_TRACE(depth);
+    RecordingDisplay display(path_, "");
+    std::mutex mutex;
+    std::multiset<std::int64_t> checked;
+    std::set<std::thread::id> checkers;
+    std::atomic<std::int64_t> readsDone = 0;
+    std::int64_t readAheadOfCheck = 0;
+    TransferPlan plan;
+    plan.Path = path_;
+    plan.Blocks = kBlocks;
+    plan.QueueDepth = depth;
+    plan.Hooks.Fill = Stamp;
+    plan.Hooks.CheckAside = true;
+    plan.Hooks.Check = [&](std::int64_t block, std::span<const std::byte> data) {
+      EXPECT_EQ(StampOf(data, false), block);
+      // Long enough for the next reads to land, were they to land here.
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      EXPECT_EQ(StampOf(data, false), block);
+      EXPECT_EQ(StampOf(data, true), block);
+      const std::lock_guard lock(mutex);
+      checked.insert(block);
+      checkers.insert(std::this_thread::get_id());
+      readAheadOfCheck = std::max(readAheadOfCheck, readsDone.load() - block - 1);
+    };
+    plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
+      if (phase == Phase::Read) readsDone = done;
+    };
+    RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
+    EXPECT_EQ(checked.size(), static_cast<std::size_t>(kBlocks));
+    EXPECT_EQ(std::set<std::int64_t>(checked.begin(), checked.end()).size(),
+              static_cast<std::size_t>(kBlocks));
+    if (std::thread::hardware_concurrency() > 1) {
+      ASSERT_EQ(checkers.size(), 1u);
+      EXPECT_NE(*checkers.begin(), std::this_thread::get_id());
+      EXPECT_GT(readAheadOfCheck, 0) << "the reads waited for each check";
+    }
   }
 }
 
