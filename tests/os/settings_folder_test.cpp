@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "os/history_file.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -52,6 +54,25 @@ TEST(SettingsFolder, FollowsXdgConfigHomeWhereItIsAnAbsolutePath) {
     SCOPED_TRACE(c.configHome == nullptr ? "unset" : c.configHome);
     const Variable configHome("XDG_CONFIG_HOME", c.configHome);
     EXPECT_EQ(SettingsFolder(), c.folder);
+  }
+}
+
+TEST(HistoryFolder, FollowsXdgDataHomeWhereItIsAnAbsolutePath) {
+  struct Case {
+    const char* dataHome;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/srv/daten", "/srv/daten/durchsatz"},
+      {nullptr, "/home/jo/.local/share/durchsatz"},
+      {"", "/home/jo/.local/share/durchsatz"},
+      {"daten", "/home/jo/.local/share/durchsatz"},
+  };
+  const Variable home("HOME", "/home/jo");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataHome == nullptr ? "unset" : c.dataHome);
+    const Variable dataHome("XDG_DATA_HOME", c.dataHome);
+    EXPECT_EQ(HistoryFolder(), c.folder);
   }
 }
 
