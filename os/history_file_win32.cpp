@@ -5,20 +5,12 @@
 
 #include "os/history_file.h"
 #include "os/os_win32.h"
+#include "os/utf16_win32.h"
 
 namespace durchsatz::os {
 namespace {
 
 IoStatus Failed() { return StatusOfFailedCall(GetLastError()); }
-
-std::string Utf8(const wchar_t* text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return "";
-  std::string utf8(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
-  utf8.pop_back();  // the terminating zero
-  return utf8;
-}
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
