@@ -1,6 +1,7 @@
 #include "session/call.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "session/os/os.h"
 #include "session/plan/access_options.h"
 #include "session/plan/text_wrap.h"
+#include "session/prometheus_report.h"
 #include "session/report.h"
 #include "session/test_series.h"
 #include "session/thresholds.h"
@@ -143,10 +145,41 @@ bool WriteTraceOutputs(const TestPlan& options, TraceOutputs& outputs,
   return failures.empty();
 }
 
+// What the call ends with once its run and its outputs are done. A failure says more than a
+// damaged medium, and that more than a slow one.
+int EndCode(const SessionOutcome& outcome, bool written, const std::vector<Verdict>& verdicts) {
+  if (outcome.InterruptExitCode != 0) return outcome.InterruptExitCode;
+  if (outcome.Failure || !written) return kCallFailed;
+  if (AnyDamaged(outcome.Runs)) return kCallMediumDamaged;
+  return AllMet(verdicts) ? kCallSucceeded : kCallBelowThreshold;
+}
+
+double SecondsSince1970() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration<double>(now).count();
+}
+
+// The metrics tell the code the call ends with, so they are written last; a file that
+// cannot take them makes the call a failed one, as any output lost does.
+int WriteMetrics(const TestPlan& options, PrometheusOutput& metrics, const SessionOutcome& outcome,
+                 const std::vector<Verdict>& verdicts, int code, CallDisplay& display) {
+  if (options.PrometheusPath.empty()) return code;
+  const std::string failure = metrics.Write(
+      {options, outcome, verdicts, MetricsPlaceOf(options.Path), code, SecondsSince1970()});
+  if (failure.empty()) return code;
+  display.ShowFailure(failure);
+  return outcome.InterruptExitCode != 0 ? code : kCallFailed;
+}
+
 int RunTests(const TestPlan& given, CallDisplay& display) {
   TraceOutputs outputs(given);
   if (!outputs.Error().empty()) {
     display.ShowFailure(outputs.Error());
+    return kCallBadUsage;
+  }
+  PrometheusOutput metrics(given);
+  if (!metrics.Error().empty()) {
+    display.ShowFailure(metrics.Error());
     return kCallBadUsage;
   }
   LoadRegionalTimeSettings();
@@ -167,17 +200,16 @@ int RunTests(const TestPlan& given, CallDisplay& display) {
   const bool written = WriteTraceOutputs(options, outputs, outcome, started, display);
   const std::vector<Verdict> verdicts =
       JudgeDemands(options, {outcome.Runs, outcome.Timed, outcome.Profile});
-  if (outcome.InterruptExitCode != 0) return outcome.InterruptExitCode;
-  if (options.Json) {
-    ReportJson(options, started, outcome, verdicts, display);
-  } else if (!outcome.Failure) {
-    ReportText(options, outcome, display);
+  if (outcome.InterruptExitCode == 0) {
+    if (options.Json) {
+      ReportJson(options, started, outcome, verdicts, display);
+    } else if (!outcome.Failure) {
+      ReportText(options, outcome, display);
+    }
+    if (!outcome.Failure && written) ReportShortfalls(verdicts, display);
   }
-  if (outcome.Failure || !written) return kCallFailed;
-  ReportShortfalls(verdicts, display);
-  // A damaged medium says more than a slow one, and a failure more than either.
-  if (AnyDamaged(outcome.Runs)) return kCallMediumDamaged;
-  return AllMet(verdicts) ? kCallSucceeded : kCallBelowThreshold;
+  const int code = EndCode(outcome, written, verdicts);
+  return WriteMetrics(options, metrics, outcome, verdicts, code, display);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ std::optional<double> CachedFraction(const std::string& name);
 std::int64_t PhysicalMemoryBytes();
 std::string FileSystemType(const std::string& name);  // of the file system holding the path
 std::string DeviceName(const std::string& name);      // the device or volume holding it, or ""
+std::string MountPoint(const std::string& name);      // where that file system is mounted, or ""
 
 // What the file system holding a folder has, as its system reports it.
 struct FreeSpace {

@@ -97,6 +97,20 @@ std::string DeviceName(const std::string& name) {
   return error ? "" : "/dev/" + target.filename().string();
 }
 
+std::string MountPoint(const std::string& name) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::canonical(os::FolderOf(name), error);
+  struct stat status;
+  if (error || stat(folder.c_str(), &status) != 0) return "";
+  // The mount point is the last folder upwards that still lies on the same device.
+  while (folder.has_relative_path()) {
+    struct stat above;
+    if (stat(folder.parent_path().c_str(), &above) != 0 || above.st_dev != status.st_dev) break;
+    folder = folder.parent_path();
+  }
+  return folder.string();
+}
+
 os::IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space) {
   struct statvfs status {};
   if (statvfs(folder.c_str(), &status) != 0) {

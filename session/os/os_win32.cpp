@@ -39,6 +39,8 @@ std::string FileSystemType(const std::string& name) {
   return volume ? os::Utf8(volume->FileSystem) : "";
 }
 
+std::string MountPoint(const std::string& name) { return VolumeRoot(name); }
+
 std::string DeviceName(const std::string& name) {
   const std::string root = VolumeRoot(name);
   char volume[MAX_PATH + 1];

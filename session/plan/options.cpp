@@ -286,6 +286,14 @@ std::vector<OptionRow> Options() {
            },
        .Help = "in ZEILE beim Lesen und Schreiben eine Latenz p99 von höchstens N µs verlangen; "
                "mehrmals möglich"},
+      {.Name = "--prometheus",
+       .Kind = ValueKind::FileName,
+       .ValueName = "DATEI.prom",
+       .Take = [](CommandLine& c, V v) { c.Plan.PrometheusPath = v.Text; },
+       .Help = "den Lauf als Messwerte für Prometheus schreiben (Textformat 0.0.4, für den "
+               "Textfile-Collector von node_exporter): Raten, IOPS, Latenzen, Prüfung, "
+               "Einbruch, Schwellen, Exit-Status und Ende; erst unter einem vorläufigen Namen, "
+               "dann umbenannt, sodass nie eine halbe Datei zu lesen ist"},
       {.Name = "--help",
        .Alias = "-h",
        .Take = [](CommandLine& c, V) { c.Help = true; },
