@@ -13,6 +13,7 @@ void PatternRun::HookInto(TransferPlan& plan) {
     return pattern_.Prepare(block);
   };
   plan.Hooks.OwnBlocks = pattern_.ReadyBlocks();
+  plan.Hooks.FillAhead = true;  // Prepare runs on any one thread at a time
   if (!check_) return;
   plan.Hooks.Check = [this](std::int64_t block, std::span<const std::byte> data) {
     check_->Check(block, data);

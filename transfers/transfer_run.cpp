@@ -13,6 +13,7 @@
 #include "transfers/check_aside.h"
 #include "transfers/engines/request_queue.h"
 #include "transfers/file_pieces.h"
+#include "transfers/fill_ahead.h"
 #include "transfers/page_cache.h"
 #include "transfers/slot_loop.h"
 
@@ -55,7 +56,13 @@ class PhaseTransfer final : public SlotWork {
     stopAt_ = span.End;
     highestDone_ = span.First - 1;
     failure_.reset();
+    std::optional<FillAhead> ahead;
+    if (phase_ == Phase::Write && FillsAhead(plan_.Hooks)) {
+      ahead.emplace(plan_.Hooks.Fill, plan_.Hooks.OwnBlocks, span.First, span.End);
+    }
+    ahead_ = ahead ? &*ahead : nullptr;
     const SlotLoopEnd end = RunSlots(queue, plan_.QueueDepth, *this, plan_.Stop);
+    ahead_ = nullptr;
     if (aside_ != nullptr) aside_->Drain();  // the checks are part of the read
     if (end == SlotLoopEnd::Stopped) return std::nullopt;
     if (failure_ && failure_->Block < stopAt_) Check(failure_->Status);
@@ -80,7 +87,7 @@ class PhaseTransfer final : public SlotWork {
       asideBuffer = aside_->Acquire();
       data = aside_->Buffer(asideBuffer);
     }
-    if (filled) data = plan_.Hooks.Fill(next_, data);
+    if (filled) data = ahead_ != nullptr ? ahead_->Take(next_) : plan_.Hooks.Fill(next_, data);
     const os::IoStatus submitted = queue.Submit(slot, transfer, {0, OffsetOf(next_)}, data);
     if (submitted.Code != 0 && aside_ != nullptr) aside_->Release(asideBuffer);
     Check(submitted);
@@ -112,6 +119,7 @@ class PhaseTransfer final : public SlotWork {
     if (plan_.Hooks.Completed) {
       plan_.Hooks.Completed(phase_, done_, phaseSpan_.SinceStart().Seconds());
     }
+    if (ahead_ != nullptr) ahead_->Open(LowestOpen());
     return true;
   }
 
@@ -138,6 +146,19 @@ class PhaseTransfer final : public SlotWork {
   }
 
   std::int64_t OffsetOf(std::int64_t block) const { return (block - span_.First) * kBlockBytes; }
+
+  // The lowest block not written yet: in flight, or the next to go.
+  std::int64_t LowestOpen() const {
+    std::int64_t lowest = next_;
+    for (const Slot& slot : slots_) {
+      if (slot.InFlight) lowest = std::min(lowest, slot.Block);
+    }
+    return lowest;
+  }
+
+  static bool FillsAhead(const BlockHooks& hooks) {
+    return hooks.Fill && hooks.FillAhead && hooks.OwnBlocks > 0 && CheckAside::ProcessorFree();
+  }
 
   // True when the slot's block is all written; else the slot is either given up (no longer
   // in flight) or holds the write of the rest. A short write is followed by a write of the
@@ -192,6 +213,7 @@ class PhaseTransfer final : public SlotWork {
   const AlignedBlocks& buffers_;
   const PhaseSpan& phaseSpan_;
   CheckAside* aside_;
+  FillAhead* ahead_ = nullptr;  // while a file is written with blocks filled ahead
   std::vector<Slot> slots_;
   std::string fileName_;
   FileSpan span_;

@@ -25,6 +25,10 @@ struct BlockHooks {
   // completed. Empty: the buffer holds zeros.
   std::function<std::span<std::byte>(std::int64_t block, std::span<std::byte> buffer)> Fill;
   std::int64_t OwnBlocks = 0;  // the blocks of Fill's own memory; 0 when it fills the buffer
+  // Whether Fill, with memory of its own, may run ahead of the writes on a thread of its own
+  // (where another processor is free), block after block, each once the block OwnBlocks before
+  // it is written.
+  bool FillAhead = false;
   // After block `block` has been read into `data`, before that memory is read into again.
   std::function<void(std::int64_t block, std::span<const std::byte> data)> Check;
   // Whether Check may run on a thread of its own, in any order, while the next blocks are read

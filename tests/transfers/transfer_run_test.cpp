@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -140,24 +141,40 @@ TEST_F(TransferRun, EveryDepthMovesEachBlockOnceAtItsOffset) {
 }
 
 // A fill that writes from memory of its own for a few blocks gets that memory back only once
-// its write has completed: else a block in flight would carry a later block's data.
+// its write has completed: else a block in flight would carry a later block's data. The same
+// holds for a fill that runs ahead of the writes, which does so on a thread of its own where
+// another processor is there, each block once and in their order.
 TEST_F(TransferRun, FillsOwnMemoryIsReusedOnlyOnceItsWriteCompleted) {
   constexpr std::int64_t kBlocks = 37;
-  constexpr std::int64_t kOwnBlocks = 3;
-  for (const int depth : {2, 8, 64}) {
-    SCOPED_TRACE(depth);
+  struct Case {
+    int depth;
+    std::int64_t ownBlocks;
+    bool ahead;
+  };
+  // Ahead, the memory holds more blocks than are in flight, as the pattern's does: else no
+  // block's memory would ever be free before its turn.
+  const Case cases[] = {{2, 3, false}, {8, 3, false}, {64, 3, false},
+                        {1, 8, true},  {2, 8, true},  {8, 12, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "depth " << c.depth << (c.ahead ? ", ahead" : ""));
+    const std::int64_t kOwnBlocks = c.ownBlocks;
     RecordingDisplay display(path_, "");
     std::vector<std::byte> own(kOwnBlocks * kBlockBytes);
-    std::int64_t writesDone = 0;
+    std::atomic<std::int64_t> writesDone = 0;
+    std::vector<std::int64_t> filled;
+    std::set<std::thread::id> fillers;
     std::set<std::int64_t> checked;
     TransferPlan plan;
     plan.Path = path_;
     plan.Blocks = kBlocks;
-    plan.QueueDepth = depth;
+    plan.QueueDepth = c.depth;
     plan.Hooks.OwnBlocks = kOwnBlocks;
+    plan.Hooks.FillAhead = c.ahead;
     plan.Hooks.Fill = [&](std::int64_t block, std::span<std::byte>) {
       // Every block that had this memory before, up to block - kOwnBlocks, is written.
-      EXPECT_GE(writesDone, block - kOwnBlocks + 1) << "block " << block;
+      EXPECT_GE(writesDone.load(), block - kOwnBlocks + 1) << "block " << block;
+      filled.push_back(block);  // one fill at a time, whichever thread makes it
+      fillers.insert(std::this_thread::get_id());
       return Stamp(block, std::span(own).subspan((block % kOwnBlocks) * kBlockBytes, kBlockBytes));
     };
     plan.Hooks.Completed = [&](Phase phase, std::int64_t done, double) {
@@ -170,6 +187,13 @@ TEST_F(TransferRun, FillsOwnMemoryIsReusedOnlyOnceItsWriteCompleted) {
     };
     RunTransfers(display, plan, testing::Clock({0, 8, 10, 12}));
     EXPECT_EQ(checked.size(), static_cast<std::size_t>(kBlocks));
+    std::vector<std::int64_t> inOrder(kBlocks);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(filled, inOrder);
+    if (c.ahead && std::thread::hardware_concurrency() > 1) {
+      EXPECT_TRUE(fillers.size() > 1 || !fillers.contains(std::this_thread::get_id()))
+          << "no fill ran ahead";
+    }
   }
 }
 
