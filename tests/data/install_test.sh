@@ -10,7 +10,11 @@ for file in bin/durchsatz bin/durchsatz-cli \
             "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
             "share/icons/hicolor/32x32/apps/$id.png" "share/icons/hicolor/scalable/apps/$id.svg" \
             share/man/man1/durchsatz.1.gz share/man/man1/durchsatz-cli.1.gz \
-            share/doc/durchsatz/copyright share/doc/durchsatz/changelog.gz; do
+            share/doc/durchsatz/copyright share/doc/durchsatz/changelog.gz \
+            share/doc/durchsatz/examples/durchsatz-messung.service \
+            share/doc/durchsatz/examples/durchsatz-messung.timer \
+            share/doc/durchsatz/examples/prometheus-node-exporter.default \
+            share/doc/durchsatz/examples/durchsatz-regeln.yml; do
   [[ -s "$prefix/$file" ]] || fail "$file fehlt"
 done
 [[ -x "$prefix/bin/durchsatz" && -x "$prefix/bin/durchsatz-cli" ]] || fail "nicht ausführbar"

@@ -35,7 +35,9 @@ grep -q "^Dauer Lesen: " "$work/run.log" || fail "kein Ergebnis"
 installed=$(dpkg -L durchsatz)
 for file in /usr/bin/durchsatz /usr/share/applications/$id.desktop \
             /usr/share/icons/hicolor/32x32/apps/$id.png /usr/share/metainfo/$id.metainfo.xml \
-            /usr/share/man/man1/durchsatz-cli.1.gz /usr/share/doc/durchsatz/copyright; do
+            /usr/share/man/man1/durchsatz-cli.1.gz /usr/share/doc/durchsatz/copyright \
+            /usr/share/doc/durchsatz/examples/durchsatz-messung.service \
+            /usr/share/doc/durchsatz/examples/durchsatz-messung.timer; do
   grep -qx "$file" <<<"$installed" || fail "$file nicht im Paket"
   [[ -e "$file" ]] || fail "$file nicht installiert"
 done
