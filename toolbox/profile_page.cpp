@@ -1,6 +1,7 @@
 #include "toolbox/profile_page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "session/os/output_file.h"
 #include "session/plan/access_options.h"
 #include "session/plan/option_table.h"
+#include "session/plan/options.h"
 #include "session/report.h"
 #include "session/timed_report.h"
 #include "session/timed_session.h"
@@ -47,6 +49,14 @@ std::optional<double> SecondsIn(std::string text) {
   return seconds;
 }
 
+// The median of the values, or with `best` the highest or the lowest.
+double Figure(std::vector<double> values, bool best, bool higherIsBetter) {
+  std::sort(values.begin(), values.end());
+  if (best) return higherIsBetter ? values.back() : values.front();
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // Latencies below 10 µs (a page cache, a RAM disk) with one decimal, as the command line's.
 std::string MicrosText(double micros) {
   return micros < 10 ? DecimalNumber(micros, 1) : GroupedNumber(std::round(micros));
@@ -70,7 +80,67 @@ std::vector<std::string> ResultCells(const std::vector<TimedPhaseResult>& passes
           MicrosText(MeanMicrosOf(passes, best)), MicrosText(cell->P99Micros)};
 }
 
+// A mixed phase's reads, or its writes, as the cells of the other rows: their share of the
+// phase's MiB/s and IOPS; the latency, which the phase measures over all its requests, of both.
+std::vector<std::string> MixedCells(const std::vector<TimedPhaseResult>& passes, bool best,
+                                    bool reads) {
+  if (passes.empty()) return {};
+  std::vector<double> rates, iops, means, p99s;
+  for (const TimedPhaseResult& pass : passes) {
+    const double requests = static_cast<double>(pass.Reads + pass.Writes);
+    const double share =
+        requests == 0 ? 0 : static_cast<double>(reads ? pass.Reads : pass.Writes) / requests;
+    rates.push_back(pass.MibPerSecond() * share);
+    iops.push_back(pass.Iops() * share);
+    means.push_back(pass.Latency.MeanMicros());
+    p99s.push_back(pass.Latency.PercentileMicros(99));
+  }
+  return {DecimalNumber(Figure(rates, best, true), 1),
+          GroupedNumber(std::round(Figure(iops, best, true))),
+          MicrosText(Figure(means, best, false)), MicrosText(Figure(p99s, best, false))};
+}
+
 constexpr const char* kCellHeads[] = {"MiB/s", "IOPS", "Mittel µs", "p99 µs"};
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// "SEQ1M Q8T1": the access, the block ("512B", "4K", "1M" or bytes), "Q" and the requests, "T"
+// and the threads; its refusal where a part is wrong.
+std::string ReadOwnRow(const std::string& text, TimedPhaseShape& shape) {
+  const std::string wrongForm = Quoted(kOwnRowsChoice) + " erwartet Zeilen wie " +
+                                Quoted("SEQ1M Q8T1") + " oder " + Quoted("RND4K Q32T1") +
+                                ", durch Kommas getrennt, nicht " + Quoted(text) + ".";
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::size_t space = upper.find(' ');
+  const std::size_t threadsAt = upper.rfind('T');
+  if (upper.size() < 4 || (!upper.starts_with("SEQ") && !upper.starts_with("RND")) ||
+      space == std::string::npos || upper.compare(space, 2, " Q") != 0 ||
+      threadsAt == std::string::npos || threadsAt < space) {
+    return wrongForm;
+  }
+  std::string block = text.substr(3, space - 3);
+  if (block.size() > 1 && (block.back() == 'B' || block.back() == 'b')) block.pop_back();
+  const std::string requests = text.substr(space + 2, threadsAt - space - 2);
+  const std::string threads = text.substr(threadsAt + 1);
+  const std::string row = "Zeile " + Quoted(text) + ": ";
+  TestPlan fields;
+  std::string refusal = TakeFieldValue(fields, "--block", "Block", block);
+  if (refusal.empty()) refusal = TakeFieldValue(fields, "--queue", "Anfragen", requests);
+  if (refusal.empty()) refusal = TakeFieldValue(fields, "--threads", "Threads", threads);
+  if (!refusal.empty()) return row + refusal;
+  shape = {upper.starts_with("RND") ? Access::Random : Access::Sequential, fields.BlockBytes,
+           fields.QueueDepth, fields.Threads, 100};
+  if (!BuffersFit(shape.Threads, shape.QueueDepth, shape.BlockBytes)) {
+    return row + "Threads × Anfragen × Block ergibt mehr als " +
+           std::to_string(kMaxBufferBytes / kMib) + " MByte Puffer.";
+  }
+  return "";
+}
 
 // Characters as a monospaced text counts them: UTF-8's continuation bytes take no column.
 std::size_t Columns(const std::string& text) {
@@ -114,10 +184,37 @@ std::vector<ProfileSlot> ProfileSlots(const ProfileRequest& request) {
     const auto row = static_cast<std::size_t>(place.Row);
     if (request.OnlyRow && *request.OnlyRow != row) continue;
     if (request.Which == Transfers::Both || place.Read == (request.Which == Transfers::ReadOnly)) {
-      slots.push_back({row, place.Pass, place.Read});
+      slots.push_back({row, place.Pass, place.Read ? SlotKind::Read : SlotKind::Write});
     }
   }
+  const auto mixedRow = static_cast<std::size_t>(rows);
+  if (request.MixReadPercent < 0 || rows == 0 ||
+      (request.OnlyRow && *request.OnlyRow != mixedRow)) {
+    return slots;
+  }
+  for (int pass = 0; pass < passes; ++pass) slots.push_back({mixedRow, pass, SlotKind::Mixed});
   return slots;
+}
+
+OwnRowsRead OwnRowsIn(std::string_view text) {
+  OwnRowsRead read;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start <= text.size(); ++count) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    const std::string row = Trimmed(text.substr(start, end - start));
+    start = end + 1;
+    if (row.empty() && end == text.size() && count > 0) break;  // a comma at the end
+    TimedPhaseShape shape;
+    if (read.Refusal.empty()) read.Refusal = ReadOwnRow(row, shape);
+    if (read.Refusal.empty()) read.Rows.push_back(shape);
+  }
+  if (read.Refusal.empty() && read.Rows.size() > static_cast<std::size_t>(kMostOwnProfileRows)) {
+    read.Refusal = Quoted(kOwnRowsChoice) + " erwartet 1 bis " +
+                   std::to_string(kMostOwnProfileRows) + " Zeilen, nicht " +
+                   std::to_string(read.Rows.size()) + ".";
+  }
+  if (!read.Refusal.empty()) read.Rows.clear();
+  return read;
 }
 
 ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallbacks& callbacks,
@@ -137,8 +234,11 @@ ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallba
   plan.PauseSeconds = kProfilePauseSeconds;
   plan.Seed = std::random_device()();
   for (const ProfileSlot& slot : slots) {
-    plan.Phases.push_back(request.Rows[slot.Row]);
-    plan.Phases.back().ReadPercent = slot.Read ? 100 : 0;
+    const bool mixed = slot.Kind == SlotKind::Mixed;
+    plan.Phases.push_back(mixed ? request.Rows.back() : request.Rows[slot.Row]);
+    plan.Phases.back().ReadPercent = mixed                         ? request.MixReadPercent
+                                     : slot.Kind == SlotKind::Read ? 100
+                                                                   : 0;
   }
   MadeFiles made;
   plan.FileCreated = [&](const MadeFile& file) {
@@ -173,12 +273,19 @@ ProfilePage::ProfilePage(ProfilePageView& view) : view_(view) {}
 void ProfilePage::Open() {
   std::vector<std::string> presets;
   for (const ProfilePreset& preset : ProfilePresets()) presets.emplace_back(preset.Name);
+  presets.emplace_back(kOwnRowsChoice);
   view_.ShowChoices(ProfileControl::Preset, presets, 0);
   std::vector<std::string> transfers(std::begin(kTransferChoices), std::end(kTransferChoices));
   view_.ShowChoices(ProfileControl::Transfers, transfers, 0);
+  std::string ownRows;
+  for (const ProfileRow& row : PresetRows(std::string(ProfilePresets().front().Word))) {
+    ownRows += (ownRows.empty() ? "" : ", ") + row.Name;
+  }
+  view_.SetText(ProfileControl::OwnRows, ownRows);
   view_.SetText(ProfileControl::TestSize, std::to_string(kTestSizeLimit.Default));
   view_.SetText(ProfileControl::Passes, std::to_string(kProfileRunsLimit.Default));
   view_.SetText(ProfileControl::Seconds, GermanNumber(kSecondsLimit.Default));
+  view_.SetText(ProfileControl::MixShare, std::to_string(kMixLimit.Default));
   view_.SetChecked(ProfileControl::Direct, true);
   DirectToggled();
   PresetChosen(0);
@@ -188,10 +295,55 @@ void ProfilePage::Open() {
 }
 
 void ProfilePage::PresetChosen(int index) {
-  const std::vector<ProfilePreset>& presets = ProfilePresets();
-  if (running_ || index < 0 || static_cast<std::size_t>(index) >= presets.size()) return;
+  if (running_ || index < 0 || static_cast<std::size_t>(index) > ProfilePresets().size()) return;
   preset_ = static_cast<std::size_t>(index);
-  rows_ = PresetRows(std::string(presets[preset_].Word));
+  view_.SetEnabled(ProfileControl::OwnRows, OwnRowsChosen());
+  TakeRows(RowsOfSettings());
+}
+
+void ProfilePage::RowsEdited() {
+  if (running_) return;
+  WantedRows wanted = RowsOfSettings();
+  if (wanted.Refusal.empty()) TakeRows(std::move(wanted));
+}
+
+bool ProfilePage::OwnRowsChosen() const { return preset_ == ProfilePresets().size(); }
+
+// The preset's rows or those set by hand, and the mixed row where it is asked for; where the
+// rows set by hand are wrong, the rows shown stay.
+ProfilePage::WantedRows ProfilePage::RowsOfSettings() const {
+  WantedRows wanted;
+  if (OwnRowsChosen()) {
+    OwnRowsRead own = OwnRowsIn(view_.Text(ProfileControl::OwnRows));
+    wanted.Rows = ProfileRowsOf(own.Rows);
+    wanted.Refusal = std::move(own.Refusal);
+  } else {
+    wanted.Rows = PresetRows(std::string(ProfilePresets()[preset_].Word));
+  }
+  if (!view_.Checked(ProfileControl::Mixed) || wanted.Rows.empty()) return wanted;
+  TestPlan share;
+  const std::string refusal = TakeFieldValue(share, "--mix", SpecOf(ProfileControl::MixShare).Label,
+                                             view_.Text(ProfileControl::MixShare));
+  if (!refusal.empty()) {
+    if (wanted.Refusal.empty()) wanted.Refusal = refusal;
+    return wanted;
+  }
+  TimedPhaseShape shape = wanted.Rows.back().Shape;
+  shape.ReadPercent = share.MixReadPercent;
+  wanted.Rows.push_back(
+      {PhaseName(shape) + " Mix " + std::to_string(shape.ReadPercent) + " %", shape, {}, {}});
+  wanted.Mixed = true;
+  return wanted;
+}
+
+// The rows, with their starts; rows that are already shown keep their figures.
+void ProfilePage::TakeRows(WantedRows wanted) {
+  const auto same = [](const ProfileRow& a, const ProfileRow& b) { return a.Name == b.Name; };
+  if (!std::equal(rows_.begin(), rows_.end(), wanted.Rows.begin(), wanted.Rows.end(), same) ||
+      mixed_ != wanted.Mixed) {
+    rows_ = std::move(wanted.Rows);
+    mixed_ = wanted.Mixed;
+  }
   ShowRows(std::nullopt);
   std::vector<std::string> starts;
   for (std::size_t row = 0; row < rows_.size() && row < kRowStarts; ++row) {
@@ -235,6 +387,12 @@ std::optional<ProfileRequest> ProfilePage::ValidRequest() {
     Refuse(refusal);
     return std::nullopt;
   }
+  WantedRows wanted = RowsOfSettings();
+  if (!wanted.Refusal.empty()) {
+    Refuse(wanted.Refusal);
+    return std::nullopt;
+  }
+  TakeRows(std::move(wanted));
   ProfileRequest request;
   request.Plan.Path = path;
   request.Plan.Profile = true;
@@ -248,7 +406,8 @@ std::optional<ProfileRequest> ProfilePage::ValidRequest() {
   request.Plan.Runs = *passes;
   request.Plan.RunsGiven = true;
   request.Plan.Best = view_.Checked(ProfileControl::Best);
-  request.Plan.Preset = ProfilePresets()[preset_].Word;
+  request.OwnRows = OwnRowsChosen();
+  if (!request.OwnRows) request.Plan.Preset = ProfilePresets()[preset_].Word;
   request.Plan.PresetGiven = true;
   if (const std::string error = CheckAccessOptions(request.Plan); !error.empty()) {
     Refuse(error);
@@ -268,14 +427,12 @@ void ProfilePage::Refuse(const std::string& refusal) {
 
 void ProfilePage::StartAllClicked() { Start(std::nullopt); }
 
-void ProfilePage::RowStartClicked(std::size_t row) {
-  if (row < rows_.size()) Start(row);
-}
+void ProfilePage::RowStartClicked(std::size_t row) { Start(row); }
 
 void ProfilePage::Start(std::optional<std::size_t> onlyRow) {
   if (running_) return;
   std::optional<ProfileRequest> request = ValidRequest();
-  if (!request) return;
+  if (!request || (onlyRow && *onlyRow >= rows_.size())) return;
   // A test truncates its file and deletes it: someone's document would be lost unasked.
   request->Plan.Existing = TakeoverSeen(request->Plan.Path);
   const std::uint64_t bytes = request->Plan.Existing.Bytes;
@@ -285,8 +442,9 @@ void ProfilePage::Start(std::optional<std::size_t> onlyRow) {
   }
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     if (!onlyRow || *onlyRow == row) rows_[row] = {rows_[row].Name, rows_[row].Shape, {}, {}};
-    request->Rows.push_back(rows_[row].Shape);
+    if (!mixed_ || row + 1 < rows_.size()) request->Rows.push_back(rows_[row].Shape);
   }
+  if (mixed_) request->MixReadPercent = rows_.back().Shape.ReadPercent;
   request->OnlyRow = onlyRow;
   request_ = request;
   last_.reset();
@@ -335,7 +493,8 @@ void ProfilePage::SavePictureClicked() {
 void ProfilePage::PhaseStarted(int slot) {
   if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
   const ProfileSlot& at = slots_[static_cast<std::size_t>(slot)];
-  std::string text = rows_[at.Row].Name + " " + (at.Read ? "Lesen" : "Schreiben");
+  std::string text = rows_[at.Row].Name;
+  if (at.Kind != SlotKind::Mixed) text += at.Kind == SlotKind::Read ? " Lesen" : " Schreiben";
   if (request_->Plan.Runs > 1) {
     text = "Durchgang " + std::to_string(at.Pass + 1) + " von " +
            std::to_string(request_->Plan.Runs) + " · " + text;
@@ -348,7 +507,7 @@ void ProfilePage::Measured(int slot, const TimedPhaseResult& result) {
   if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
   const ProfileSlot& at = slots_[static_cast<std::size_t>(slot)];
   ProfileRow& row = rows_[at.Row];
-  (at.Read ? row.Reads : row.Writes).push_back(result);
+  (at.Kind == SlotKind::Write ? row.Writes : row.Reads).push_back(result);  // mixed: as reads
   ShowRows(std::nullopt);
   view_.ShowResults(ResultText());
 }
@@ -375,9 +534,11 @@ void ProfilePage::SetRunning(bool running) {
   for (const ProfileControl control :
        {ProfileControl::Preset, ProfileControl::TestSize, ProfileControl::Passes,
         ProfileControl::Seconds, ProfileControl::Best, ProfileControl::Direct,
-        ProfileControl::Transfers, ProfileControl::StartAll}) {
+        ProfileControl::Transfers, ProfileControl::Mixed, ProfileControl::MixShare,
+        ProfileControl::StartAll}) {
     view_.SetEnabled(control, !running);
   }
+  view_.SetEnabled(ProfileControl::OwnRows, !running && OwnRowsChosen());
   for (std::size_t row = 0; row < kRowStarts; ++row) view_.SetEnabled(RowStart(row), !running);
   view_.SetEnabled(ProfileControl::Stop, running);
   view_.SetEnabled(ProfileControl::Copy, !running && last_.has_value());
@@ -393,17 +554,19 @@ void ProfilePage::ShowRows(std::optional<ProfileSlot> running) {
   const bool best = request_ && request_->Plan.Best;
   for (std::size_t index = 0; index < rows_.size(); ++index) {
     const ProfileRow& row = rows_[index];
+    const bool mixed = mixed_ && index + 1 == rows_.size();
     std::vector<ProfileCell> cells{{row.Name, false}};
     for (const bool read : {true, false}) {
-      const std::vector<TimedPhaseResult>& passes = read ? row.Reads : row.Writes;
-      const bool marked = running && running->Row == index && running->Read == read;
+      const std::vector<TimedPhaseResult>& passes = read || mixed ? row.Reads : row.Writes;
+      const bool marked =
+          running && running->Row == index && (mixed || (running->Kind == SlotKind::Read) == read);
       if (passes.empty()) {
         for (std::size_t cell = 0; cell < std::size(kCellHeads); ++cell) {
           cells.push_back({marked ? "…" : "–", marked});
         }
         continue;
       }
-      for (std::string& text : ResultCells(passes, best)) {
+      for (std::string& text : mixed ? MixedCells(passes, best, read) : ResultCells(passes, best)) {
         cells.push_back({std::move(text), marked});
       }
     }
@@ -416,9 +579,11 @@ void ProfilePage::ShowRows(std::optional<ProfileSlot> running) {
 std::string ProfilePage::SettingsLine() const {
   const TestPlan& plan = request_->Plan;
   const int runs = plan.Runs;
-  std::string line = "Voreinstellung " + Quoted(PresetNamed(plan.Preset).Name) + ", Testdatei " +
-                     GroupedNumber(plan.Size) + " MByte, je Phase " + GermanNumber(plan.Seconds) +
-                     " s, ";
+  std::string line =
+      (request_->OwnRows ? std::string(kOwnRowsChoice)
+                         : "Voreinstellung " + Quoted(PresetNamed(plan.Preset).Name)) +
+      ", Testdatei " + GroupedNumber(plan.Size) + " MByte, je Phase " + GermanNumber(plan.Seconds) +
+      " s, ";
   line += runs == 1 ? "1 Durchgang"
                     : std::string(plan.Best ? "Bestwerte" : "Median") + " aus " +
                           std::to_string(runs) + " Durchgängen";
@@ -432,8 +597,12 @@ std::string ProfilePage::SettingsLine() const {
 
 // The rows as a monospaced text: two heads, the transfer's and the cells' with their units.
 std::vector<std::string> ProfilePage::TableText() const {
-  std::string groups = PaddedRight("", kNameColumns);
-  std::string heads = PaddedRight(table_.Header.front(), kNameColumns);
+  std::size_t names = kNameColumns;
+  for (const std::vector<ProfileCell>& row : table_.Rows) {
+    names = std::max(names, Columns(row.front().Text) + 1);
+  }
+  std::string groups = PaddedRight("", names);
+  std::string heads = PaddedRight(table_.Header.front(), names);
   for (const char* transfer : {"Lesen", "Schreiben"}) {
     groups += PaddedRight("  " + std::string(transfer), kCellColumns * std::size(kCellHeads));
     for (const char* head : kCellHeads) heads += PaddedLeft(head, kCellColumns);
@@ -441,7 +610,7 @@ std::vector<std::string> ProfilePage::TableText() const {
   while (!groups.empty() && groups.back() == ' ') groups.pop_back();
   std::vector<std::string> lines{groups, heads};
   for (const std::vector<ProfileCell>& row : table_.Rows) {
-    std::string line = PaddedRight(row.front().Text, kNameColumns);
+    std::string line = PaddedRight(row.front().Text, names);
     for (std::size_t cell = 1; cell < row.size(); ++cell) {
       line += PaddedLeft(row[cell].Text, kCellColumns);
     }
@@ -459,6 +628,11 @@ std::vector<std::string> ProfilePage::ResultText() const {
       "Einheiten: MiB/s (1 MiB = 1.048.576 Bytes); Latenz in µs, im Mittel und p99, unter der 99 "
       "von 100 Anfragen blieben.");
   for (std::string& line : TableText()) lines.push_back(std::move(line));
+  if (mixed_) {
+    lines.push_back(rows_.back().Name + ": Lese- und Schreibanfragen zugleich, " +
+                    std::to_string(rows_.back().Shape.ReadPercent) +
+                    " % davon Lesen; die Latenz gilt für alle Anfragen der Zeile.");
+  }
   if (!request_->Plan.Direct) {
     if (const std::string note = CacheNoteFor(std::int64_t{request_->Plan.Size} * kMib);
         !note.empty()) {

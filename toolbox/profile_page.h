@@ -20,25 +20,39 @@ enum class Transfers { Both, ReadOnly, WriteOnly };
 
 // What the page asks to be measured: the plan's file, size, seconds, cache bypass, preset,
 // passes (Runs) and whether the best is shown; whether reads, writes or both are measured; the
-// table's rows, and whether one row's own start measures that row alone.
+// table's rows, each read and written, whether they were set by hand, the mixed row's share of
+// reads (MixReadPercent, -1 for none), and whether one row's own start measures that row alone.
+// The mixed row follows the others and measures the last one's shape.
 struct ProfileRequest {
   TestPlan Plan;
   Transfers Which = Transfers::Both;
   std::vector<TimedPhaseShape> Rows;
+  bool OwnRows = false;
+  int MixReadPercent = -1;
   std::optional<std::size_t> OnlyRow;
 };
 
+enum class SlotKind { Read, Write, Mixed };
+
 // One phase of the page's run: the row of the table it fills (from 0), its pass (from 0) and
-// whether it reads.
+// what it does.
 struct ProfileSlot {
   std::size_t Row = 0;
   int Pass = 0;
-  bool Read = true;
+  SlotKind Kind = SlotKind::Read;
 };
 
 // The phases the request measures, in the session's order (ProfilePlaceOf): every pass of the
-// reads, then every pass of the writes.
+// reads, then every pass of the writes, then the mixed row's passes.
 std::vector<ProfileSlot> ProfileSlots(const ProfileRequest& request);
+
+// The rows that "Eigene Zeilen" names ("SEQ1M Q8T1, RND4K Q32T1"), each read and written;
+// or the refusal, in the words of the command line's usage errors.
+struct OwnRowsRead {
+  std::vector<TimedPhaseShape> Rows;
+  std::string Refusal;
+};
+OwnRowsRead OwnRowsIn(std::string_view text);
 
 struct ProfileOutcome : RunEnd {
   TestPlan Plan;  // as run
@@ -114,7 +128,11 @@ class ProfilePage {
   // The defaults: the first preset, 1 GiB, the profile's passes and seconds, Direkt, reading
   // and writing.
   void Open();
+  // A preset, or after them "Eigene Zeilen"; the table takes its rows.
   void PresetChosen(int index);
+  // "Eigene Zeilen", "Gemischte Zeile" or "Leseanteil" changed: where they are valid, the table
+  // takes the rows they give.
+  void RowsEdited();
   void DirectToggled();
   void StartAllClicked();
   // The start of row `row` (from 0): that row alone, with the page's settings.
@@ -134,14 +152,23 @@ class ProfilePage {
   std::optional<ProfileRequest> ValidRequest();
   void Refuse(const std::string& refusal);
   void SetRunning(bool running);
+  bool OwnRowsChosen() const;
+  struct WantedRows {
+    std::vector<ProfileRow> Rows;
+    bool Mixed = false;
+    std::string Refusal;
+  };
+  WantedRows RowsOfSettings() const;
+  void TakeRows(WantedRows wanted);
   void ShowRows(std::optional<ProfileSlot> running);
   std::string SettingsLine() const;
   std::vector<std::string> TableText() const;
   std::vector<std::string> ResultText() const;
 
   ProfilePageView& view_;
-  std::size_t preset_ = 0;  // the rows' preset, as PresetChosen last took it
+  std::size_t preset_ = 0;  // the rows' preset, as PresetChosen last took it, or kOwnRowsChoice
   std::vector<ProfileRow> rows_;
+  bool mixed_ = false;  // the last row is the mixed one
   std::vector<ProfileSlot> slots_;
   std::optional<ProfileRequest> request_;  // of the run that goes or went last
   std::optional<ProfileOutcome> last_;

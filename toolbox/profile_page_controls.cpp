@@ -17,7 +17,10 @@ constexpr const char* kRowStartDescription =
 // visible controls only, and the window's other test is hidden while the page is shown.
 constexpr ProfileControlEntry kControls[] = {
     {C::Preset, K::Choice, "Voreinstellung", "Voreinstellung", true, "&Voreinstellung",
-     "Wählt die Zeilen der Tabelle: Standard, NVMe oder Alltag."},
+     "Wählt die Zeilen der Tabelle: Standard, NVMe, Alltag oder eigene Zeilen."},
+    {C::OwnRows, K::Edit, "Eigene Zeilen", "Eigene Zeilen", true, "Eigene &Zeilen",
+     "Die eigenen Zeilen, durch Kommas getrennt: SEQ oder RND, die Blockgröße, Q und die "
+     "Anfragen zugleich, T und die Threads, etwa SEQ1M Q8T1 oder RND4K Q32T1."},
     {C::TestSize, K::Edit, "Testgröße", "Testgröße", true, "&Testgröße",
      "Größe der Testdatei in MByte."},
     {C::Passes, K::Number, "Durchgänge", "Durchgänge", true, "&Durchgänge",
@@ -30,6 +33,10 @@ constexpr ProfileControlEntry kControls[] = {
      "Schreibt und liest am Seitencache des Systems vorbei."},
     {C::Transfers, K::Choice, "Messen", "Messen", true, "&Messen",
      "Misst Lesen und Schreiben, nur Lesen oder nur Schreiben."},
+    {C::Mixed, K::Check, "Gemischte Zeile", "Gemischte Zeile", true, "&Gemischte Zeile",
+     "Misst dazu die letzte Zeile mit Lese- und Schreibanfragen zugleich."},
+    {C::MixShare, K::Edit, "Leseanteil", "Leseanteil", true, "&Leseanteil",
+     "Der Anteil der Lesezugriffe in der gemischten Zeile, in Prozent."},
     {C::StartAll, K::Button, "Alle starten", "Alle starten", true, "&Alle starten",
      "Misst alle Zeilen der Tabelle auf der Testdatei und löscht sie danach."},
     {C::Stop, K::Button, "Stopp", "Stopp", true, "St&opp",

@@ -14,12 +14,15 @@ namespace durchsatz::toolbox {
 // The profile page's controls, in the order Tab visits them.
 enum class ProfileControl {
   Preset,
+  OwnRows,
   TestSize,
   Passes,
   Seconds,
   Best,
   Direct,
   Transfers,
+  Mixed,
+  MixShare,
   StartAll,
   Stop,
   RowStart1,  // one start per row of the table, as many as kRowStarts
@@ -57,7 +60,8 @@ const ProfileControlEntry& SpecOf(ProfileControl control);
 char AccessKey(const ProfileControlEntry& entry);
 
 // The start of row `row` (from 0), and the row a control starts; std::nullopt for any other.
-inline constexpr std::size_t kRowStarts = 9;
+// Each row set by hand and the mixed row have one.
+inline constexpr std::size_t kRowStarts = kMostOwnProfileRows + 1;
 ProfileControl RowStart(std::size_t row);
 std::optional<std::size_t> RowOfStart(ProfileControl control);
 // "&1 SEQ1M Q8T1 starten": what row `row`'s start shows, its digit the access key.
@@ -68,7 +72,10 @@ inline constexpr const char* kProfileTabLabel = "Profil";
 inline constexpr const char* kProfileTabKeyedLabel = "Pro&fil";
 inline constexpr const char* kTestTabKeyedLabel = "&Einzeltest";
 
-// What is measured, in the order offered; "Voreinstellung" offers the session's presets.
+// "Voreinstellung" offers the session's presets, then the rows set by hand in "Eigene Zeilen".
+inline constexpr const char* kOwnRowsChoice = "Eigene Zeilen";
+
+// What is measured, in the order offered.
 inline constexpr const char* kTransferChoices[] = {"Lesen und Schreiben", "Nur Lesen",
                                                    "Nur Schreiben"};
 

@@ -106,6 +106,12 @@ void ProfilePageView::placeControls() {
   fields->addWidget(Widget(ProfileControl::Direct), 1, column++);
   fields->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
   fields->setColumnStretch(column, 1);
+  // The rows set by hand and the mixed row beneath.
+  fields->addWidget(labels_[ProfileControl::OwnRows], 2, 0, 1, 3);
+  fields->addWidget(Widget(ProfileControl::OwnRows), 3, 0, 1, 3);
+  fields->addWidget(labels_[ProfileControl::MixShare], 2, 4);
+  fields->addWidget(Widget(ProfileControl::Mixed), 3, 3);
+  fields->addWidget(Widget(ProfileControl::MixShare), 3, 4);
 
   auto* buttons = new QHBoxLayout;
   for (const ProfileControl control : {ProfileControl::StartAll, ProfileControl::Stop,
@@ -138,6 +144,12 @@ void ProfilePageView::connectHandlers() {
           [&page](int index) { page.PresetChosen(index); });
   connect(static_cast<QCheckBox*>(Widget(ProfileControl::Direct)), &QCheckBox::toggled, this,
           [&page] { page.DirectToggled(); });
+  connect(static_cast<QCheckBox*>(Widget(ProfileControl::Mixed)), &QCheckBox::toggled, this,
+          [&page] { page.RowsEdited(); });
+  for (const ProfileControl field : {ProfileControl::OwnRows, ProfileControl::MixShare}) {
+    connect(static_cast<QLineEdit*>(Widget(field)), &QLineEdit::editingFinished, this,
+            [&page] { page.RowsEdited(); });
+  }
   const std::pair<ProfileControl, void (durchsatz::toolbox::ProfilePage::*)()> buttons[] = {
       {ProfileControl::StartAll, &durchsatz::toolbox::ProfilePage::StartAllClicked},
       {ProfileControl::Stop, &durchsatz::toolbox::ProfilePage::StopClicked},

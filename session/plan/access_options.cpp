@@ -66,7 +66,7 @@ std::string CheckAccessOptions(TestPlan& plan) {
             " gilt nur für den Lauf einmal über die Datei in Blöcken zu "
             "1 MByte, nicht mit „--access random“, „--block“, „--threads“, "
             "„--seconds“, „--mix“ oder „--profile“.";
-  } else if (std::int64_t{plan.Threads} * plan.QueueDepth * plan.BlockBytes > kMaxBufferBytes) {
+  } else if (!BuffersFit(plan.Threads, plan.QueueDepth, plan.BlockBytes)) {
     error = "--threads × --queue × --block ergibt mehr als " +
             std::to_string(kMaxBufferBytes / kBlockBytes) + " MByte Puffer.";
   } else if (!plan.SizeIsFreeSpace && plan.SizeGiven &&
@@ -76,6 +76,10 @@ std::string CheckAccessOptions(TestPlan& plan) {
   }
   if (plan.Profile) TakeProfileDefaults(plan);
   return error;
+}
+
+bool BuffersFit(int threads, int queueDepth, std::int64_t blockBytes) {
+  return std::int64_t{threads} * queueDepth * blockBytes <= kMaxBufferBytes;
 }
 
 bool WantsTimedPhases(const TestPlan& plan) {

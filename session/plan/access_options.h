@@ -13,6 +13,9 @@ namespace durchsatz {
 // the bypass of the cache.
 std::string CheckAccessOptions(TestPlan& plan);
 
+// Whether every worker's block per request in flight stays within kMaxBufferBytes.
+bool BuffersFit(int threads, int queueDepth, std::int64_t blockBytes);
+
 // Whether the call runs time-based phases rather than the run once over the file in 1 MiB
 // blocks.
 bool WantsTimedPhases(const TestPlan& plan);

@@ -28,12 +28,15 @@ inline constexpr Limit<double> kIntervalLimit{0.05, 3600, 0.5};                 
 inline constexpr Limit<std::int64_t> kBlockLimit{512, std::int64_t{64} << 20, 1048576};  // bytes
 inline constexpr Limit<int> kThreadsLimit{1, 64, 1};
 inline constexpr Limit<double> kSecondsLimit{0.1, 3600, 5};  // each time-based phase
-// The mixed phase runs only when asked for, so its default is never taken.
-inline constexpr Limit<int> kMixLimit{0, 100, 0};  // the reads' share in percent
+// The reads' share in percent. The command line's mixed phase runs only when asked for; where a
+// window offers one, it starts at the default.
+inline constexpr Limit<int> kMixLimit{0, 100, 70};
 // The profile's test file in blocks where GRÖSSE says nothing.
 inline constexpr std::int32_t kProfileBlocks = 1024;
 // The profile's passes: its table shows each cell's median (or best) of them.
 inline constexpr Limit<int> kProfileRunsLimit{1, 9, 3};
+// The rows a user sets for the profile in a window; a mixed row may stand beside them.
+inline constexpr int kMostOwnProfileRows = 8;
 // Every worker holds a block per request in flight; beyond this the call is refused rather
 // than the system's memory run out in the middle of a phase.
 inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 30;

@@ -103,7 +103,8 @@ TEST_F(ProfilePageTest, PresetsFillTheRows) {
       {2, {"SEQ1M Q1T1", "RND4K Q1T1"}},
   };
   EXPECT_EQ(Names(), cases[0].names) << "Standard when the page opens";
-  ASSERT_EQ(view_.choices[C::Preset], (std::vector<std::string>{"Standard", "NVMe", "Alltag"}));
+  ASSERT_EQ(view_.choices[C::Preset],
+            (std::vector<std::string>{"Standard", "NVMe", "Alltag", "Eigene Zeilen"}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.preset);
     view_.chosen[C::Preset] = c.preset;
@@ -156,6 +157,106 @@ TEST_F(ProfilePageTest, BadFieldsAreRefusedInTheCommandLinesWords) {
   EXPECT_NE(view_.results[0].find("Ordner"), std::string::npos) << view_.results[0];
   EXPECT_EQ(view_.runs, 0);
   EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
+// The command line's usage error for `words`, said of the field `field` instead of `option`.
+std::string InFieldsWords(std::vector<std::string> words, const std::string& option,
+                          const std::string& field) {
+  const std::string error = UsageError(std::move(words));
+  const std::string named = "Die Option „" + option + "“";
+  EXPECT_TRUE(error.starts_with(named)) << error;
+  return "„" + field + "“" + error.substr(named.size());
+}
+
+TEST_F(ProfilePageTest, RowsSetByHandAreRefusedInTheCommandLinesWords) {
+  testing::TempFolder folder;
+  const std::string buffers = UsageError({"--block", "64M", "--queue", "256", "x"});
+  const std::string buffersCut = "--threads × --queue × --block";
+  ASSERT_TRUE(buffers.starts_with(buffersCut)) << buffers;
+  struct Case {
+    std::string rows;
+    std::string share;  // of the mixed row; empty: none
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"SEQ1M Q8T1, SEQ1000B Q1T1", "",
+       "Zeile „SEQ1000B Q1T1“: " + InFieldsWords({"--block", "1000", "x"}, "--block", "Block")},
+      {"SEQ1M Q300T1", "",
+       "Zeile „SEQ1M Q300T1“: " + InFieldsWords({"--queue", "300", "x"}, "--queue", "Anfragen")},
+      {"RND4K Q1T65", "",
+       "Zeile „RND4K Q1T65“: " + InFieldsWords({"--threads", "65", "x"}, "--threads", "Threads")},
+      {"SEQ64M Q256T1", "",
+       "Zeile „SEQ64M Q256T1“: Threads × Anfragen × Block" + buffers.substr(buffersCut.size())},
+      {"SEQ1M, RND4K Q1T1", "",
+       "„Eigene Zeilen“ erwartet Zeilen wie „SEQ1M Q8T1“ oder „RND4K Q32T1“, durch Kommas "
+       "getrennt, nicht „SEQ1M“."},
+      {"", "",
+       "„Eigene Zeilen“ erwartet Zeilen wie „SEQ1M Q8T1“ oder „RND4K Q32T1“, durch Kommas "
+       "getrennt, nicht „“."},
+      {"RND4K Q1T1, RND4K Q1T1, RND4K Q1T1, RND4K Q1T1, RND4K Q1T1, RND4K Q1T1, RND4K Q1T1, "
+       "RND4K Q1T1, RND4K Q1T1",
+       "", "„Eigene Zeilen“ erwartet 1 bis 8 Zeilen, nicht 9."},
+      {"RND4K Q1T1", "101", InFieldsWords({"--mix", "101", "x"}, "--mix", "Leseanteil")},
+  };
+  view_.chosen[C::Preset] = 3;
+  page_.PresetChosen(3);
+  EXPECT_TRUE(view_.enabled[C::OwnRows]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows + " · " + c.share);
+    Short(folder / "test.dat");
+    view_.SetText(C::OwnRows, c.rows);
+    view_.SetChecked(C::Mixed, !c.share.empty());
+    view_.SetText(C::MixShare, c.share);
+    page_.RowsEdited();
+    page_.StartAllClicked();
+    EXPECT_EQ(view_.results, std::vector<std::string>{c.refusal});
+    EXPECT_EQ(view_.runs, 0);
+  }
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+  view_.chosen[C::Preset] = 0;
+  page_.PresetChosen(0);
+  EXPECT_FALSE(view_.enabled[C::OwnRows]) << "only for the rows set by hand";
+}
+
+// Rows set by hand are measured as they are named, and the mixed row measures the last of them
+// with reads and writes at once, its reads the larger share; reading only leaves the other
+// rows' Schreiben columns empty, not the mixed row's.
+TEST_F(ProfilePageTest, RowsSetByHandAndTheMixedRowAreMeasured) {
+  testing::Tmpfs tmpfs("80m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  Short(tmpfs / "profil.dat");
+  view_.chosen[C::Preset] = 3;
+  page_.PresetChosen(3);
+  view_.SetText(C::OwnRows, "seq1m q2t1, RND8K Q4T2");
+  view_.SetChecked(C::Mixed, true);
+  view_.SetText(C::MixShare, "80");
+  page_.RowsEdited();
+  const std::vector<std::string> names{"SEQ1M Q2T1", "RND8K Q4T2", "RND8K Q4T2 Mix 80 %"};
+  ASSERT_EQ(Names(), names);
+  EXPECT_EQ(view_.rowStarts.back(), "&3 RND8K Q4T2 Mix 80 % starten");
+  view_.chosen[C::Transfers] = 1;
+  page_.StartAllClicked();
+  const std::string results = Joined(view_.results);
+  ASSERT_EQ(view_.Text(C::Progress), "Fertig.") << results;
+  ASSERT_EQ(Names(), names);
+  const auto& rows = view_.table.Rows;
+  for (std::size_t row = 0; row < 2; ++row) {
+    EXPECT_GT(CellNumber(rows[row][kReadMib].Text), 0) << names[row];
+    EXPECT_EQ(rows[row][kWriteMib].Text, "–") << names[row];
+  }
+  const double reads = CellNumber(rows[2][kReadMib].Text);
+  const double writes = CellNumber(rows[2][kWriteMib].Text);
+  EXPECT_GT(writes, 0) << results;
+  EXPECT_GT(reads, 2 * writes) << results;
+  EXPECT_NE(results.find("Eigene Zeilen, Testdatei 64 MByte, je Phase 1 s, 1 Durchgang, Direkt, "
+                         "nur Lesen."),
+            std::string::npos)
+      << results;
+  EXPECT_NE(results.find("RND8K Q4T2 Mix 80 %: Lese- und Schreibanfragen zugleich, 80 % davon "
+                         "Lesen"),
+            std::string::npos)
+      << results;
+  EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
 }
 
 TEST_F(ProfilePageTest, ShortRunOnATmpfsFillsEveryRowAndCopiesItsText) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,7 +57,8 @@ TEST_F(ProfileTab, EveryControlIsFoundByItsName) {
   for (const char* name :
        {"Profil", "Voreinstellung", "Testgröße", "Durchgänge", "Sekunden", "Alle starten", "Stopp",
         "Kopieren", "Bild speichern …", "Bestwert", "Direkt", "Messen", "1 SEQ1M Q8T1 starten",
-        "2 SEQ1M Q1T1 starten", "3 RND4K Q32T1 starten", "4 RND4K Q1T1 starten"}) {
+        "2 SEQ1M Q1T1 starten", "3 RND4K Q32T1 starten", "4 RND4K Q1T1 starten", "Eigene Zeilen",
+        "Gemischte Zeile", "Leseanteil"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8(name)), names.end());
   }
@@ -79,11 +81,15 @@ TEST_F(ProfileTab, EveryControlIsFoundByItsName) {
 
 // Alt and the tab's key shows the page; there, Alt and a control's key reaches it (a button's
 // key is read from the button, which would act on it), and Tab visits the controls in the
-// table's order.
+// table's order. "Eigene Zeilen" is chosen, so that its field takes the focus too.
 TEST_F(ProfileTab, AccessKeysAndTabOrderFollowTheTable) {
   window_.Widget(Control::Results)->setFocus();
   QTest::keySequence(&window_, QKeySequence(Qt::ALT | Qt::Key_F));
   ASSERT_TRUE(QTest::qWaitFor([this] { return window_.Profile()->isVisible(); }, 2000));
+  auto* presets = static_cast<QComboBox*>(Page(ProfileControl::Preset));
+  presets->setCurrentIndex(presets->count() - 1);
+  emit presets->activated(presets->currentIndex());
+  ASSERT_TRUE(Page(ProfileControl::OwnRows)->isEnabled());
   QWidget* previous = nullptr;
   for (const auto& entry : durchsatz::toolbox::ProfileControls()) {
     SCOPED_TRACE(entry.AccessibleName);
