@@ -1,14 +1,15 @@
 #include "cli/console_display.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "session/plan/text_wrap.h"
 
 namespace durchsatz {
 
 namespace {
 
-constexpr const char* kClearLine = "\r\033[K";
-constexpr const char* kLineUp = "\033[A\r";
+const std::string kClearLine = "\r\033[K";
+const std::string kLineUp = "\033[A\r";
 // A terminal that redraws every block of a fast medium would pace the run: a console under
 // Wine draws some thirty lines a second.
 constexpr double kRedrawSeconds = 0.1;
@@ -17,11 +18,13 @@ int Index(Phase line) { return line == Phase::Write ? 0 : 1; }
 
 }  // namespace
 
-ConsoleDisplay::ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live,
+ConsoleDisplay::ConsoleDisplay(std::string path, std::string size, session_os::TextOutput& out,
+                               session_os::TextOutput& err, session_os::LiveLines live,
                                std::function<double()> seconds)
     : path_(std::move(path)),
       size_(std::move(size)),
       out_(out),
+      err_(err),
       live_(live),
       seconds_(std::move(seconds)),
       blocks_(SizeFromText(size_).value_or(0)) {}
@@ -39,7 +42,7 @@ void ConsoleDisplay::SetSizeText(const std::string& text) {
 
 void ConsoleDisplay::SetStatusText(Phase line, const std::string& text) {
   Text(line) = text;
-  if (live_) CountProgress(line, seconds_());
+  if (Live()) CountProgress(line, seconds_());
 }
 
 // The n-th text of a line is the progress before its n-th block; the one after the last
@@ -55,7 +58,7 @@ void ConsoleDisplay::CountProgress(Phase line, double now) {
 // Drawn only when the last drawing is a tenth of a second old; the end of the run draws the
 // last texts in any case.
 void ConsoleDisplay::RepaintStatus(Phase) {
-  if (!live_) return;
+  if (!Live()) return;
   const double now = seconds_();
   if (now - lastDrawn_ < kRedrawSeconds) return;
   Draw(now);
@@ -69,33 +72,66 @@ void ConsoleDisplay::Draw(double now) {
     progress_.Update(set - 1, now);
     suffix = progress_.Suffix();
   }
+  if (Escapes()) {
+    DrawBoth(suffix);
+  } else {
+    DrawRunning(suffix);
+  }
+  out_.Flush();
+}
+
+void ConsoleDisplay::DrawBoth(const std::string& suffix) {
   ReserveLines();
-  const std::string& write = writeText_;
-  const std::string& read = readText_;
   const bool writing = running_ == Phase::Write;
-  std::fprintf(out_, "%s%s%s\r", kClearLine, write.c_str(), writing ? suffix.c_str() : "");
-  std::fprintf(out_, "\n%s%s%s%s", kClearLine, read.c_str(), writing ? "" : suffix.c_str(),
-               kLineUp);
-  std::fflush(out_);
+  out_.Write(kClearLine + writeText_ + (writing ? suffix : "") + "\r");
+  out_.Write("\n" + kClearLine + readText_ + (writing ? "" : suffix) + kLineUp);
+}
+
+// Only the running phase's line can be redrawn; once the read has begun, the write line stays
+// above it with its result.
+void ConsoleDisplay::DrawRunning(const std::string& suffix) {
+  if (running_ == Phase::Read) EndWriteLine();
+  Overwrite(Text(running_) + suffix);
+}
+
+void ConsoleDisplay::EndWriteLine() {
+  if (writeLineEnded_) return;
+  Overwrite(writeText_);
+  out_.Write("\n");
+  shownColumns_ = 0;
+  writeLineEnded_ = true;
+}
+
+// Spaces cover what a longer text before left on the line.
+void ConsoleDisplay::Overwrite(const std::string& text) {
+  const std::size_t columns = Columns(text);
+  const std::size_t left = shownColumns_ > columns ? shownColumns_ - columns : 0;
+  out_.Write("\r" + text + std::string(left, ' '));
+  shownColumns_ = columns;
 }
 
 void ConsoleDisplay::StartRun(int number, int total) {
   textsSet_[0] = textsSet_[1] = 0;
   running_ = Phase::Write;
-  if (!live_ || total < 2) return;
-  std::fprintf(out_, "Lauf %d von %d\n", number, total);
+  if (!Live() || total < 2) return;
+  out_.Write("Lauf " + std::to_string(number) + " von " + std::to_string(total) + "\n");
 }
 
 void ConsoleDisplay::Finish() {
-  if (live_) {
+  if (Escapes()) {
     ReserveLines();
-    std::fprintf(out_, "%s%s\n%s%s\n", kClearLine, writeText_.c_str(), kClearLine,
-                 readText_.c_str());
+    out_.Write(kClearLine + writeText_ + "\n" + kClearLine + readText_ + "\n");
     linesShown_ = false;
+  } else if (Live()) {
+    EndWriteLine();
+    Overwrite(readText_);
+    out_.Write("\n");
+    shownColumns_ = 0;
+    writeLineEnded_ = false;
   } else {
-    std::fprintf(out_, "%s\n%s\n", writeText_.c_str(), readText_.c_str());
+    out_.Write(writeText_ + "\n" + readText_ + "\n");
   }
-  std::fflush(out_);
+  out_.Flush();
   textsSet_[0] = textsSet_[1] = 0;
   running_ = Phase::Write;
 }
@@ -107,49 +143,55 @@ std::string& ConsoleDisplay::Text(Phase line) {
 // Makes room for the second line once, so that drawing it cannot scroll the first away.
 void ConsoleDisplay::ReserveLines() {
   if (linesShown_) return;
-  std::fputs("\n\033[A", out_);
+  out_.Write("\n\033[A");
   linesShown_ = true;
 }
 
 void ConsoleDisplay::ShowVerifyLines(const VerifyRecord& record) {
-  for (const std::string& line : VerifyLines(record)) std::fprintf(out_, "%s\n", line.c_str());
+  for (const std::string& line : VerifyLines(record)) out_.Write(line + "\n");
 }
 
 void ConsoleDisplay::ShowEngineFallback(const EngineChoice& engine, int queueDepth) {
-  std::fprintf(stderr, "durchsatz-cli: %s; die %d Anfragen laufen stattdessen in %d Threads.\n",
-               engine.FallbackReason.c_str(), queueDepth, queueDepth);
+  const std::string count = std::to_string(queueDepth);
+  err_.Write("durchsatz-cli: " + engine.FallbackReason + "; die " + count +
+             " Anfragen laufen stattdessen in " + count + " Threads.\n");
 }
 
 void ConsoleDisplay::ShowProgress(const std::string& text) {
-  if (!live_) return;
-  std::fprintf(out_, "%s%s", kClearLine, text.c_str());
-  std::fflush(out_);
+  if (!Live()) return;
+  if (Escapes()) {
+    out_.Write(kClearLine + text);
+  } else {
+    Overwrite(text);
+  }
+  out_.Flush();
   progressShown_ = true;
 }
 
 void ConsoleDisplay::ClearProgress() {
   if (!progressShown_) return;
-  std::fputs(kClearLine, out_);
+  if (Escapes()) {
+    out_.Write(kClearLine);
+  } else {
+    out_.Write("\r" + std::string(shownColumns_, ' ') + "\r");
+    shownColumns_ = 0;
+  }
   progressShown_ = false;
 }
 
 void ConsoleDisplay::ShowResultLine(const std::string& line) {
-  std::fprintf(out_, "%s\n", line.c_str());
-  std::fflush(out_);
+  out_.Write(line + "\n");
+  out_.Flush();
 }
 
-void ConsoleDisplay::ShowReportLine(const std::string& line) {
-  std::fprintf(out_, "%s\n", line.c_str());
-}
+void ConsoleDisplay::ShowReportLine(const std::string& line) { out_.Write(line + "\n"); }
 
 void ConsoleDisplay::ShowFailure(const std::string& text) {
-  std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str());
+  err_.Write("durchsatz-cli: " + text + "\n");
 }
 
-void ConsoleDisplay::ShowNote(const std::string& note) {
-  std::fprintf(stderr, "%s\n", note.c_str());
-}
+void ConsoleDisplay::ShowNote(const std::string& note) { err_.Write(note + "\n"); }
 
-void ConsoleDisplay::FlushReport() { std::fflush(out_); }
+void ConsoleDisplay::FlushReport() { out_.Flush(); }
 
 }  // namespace durchsatz

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "os/os.h"
 #include "session/call.h"
+#include "session/os/console.h"
 #include "trace/progress_line.h"
 
 namespace durchsatz {
@@ -19,7 +20,8 @@ namespace durchsatz {
 class ConsoleDisplay : public CallDisplay {
  public:
   // `seconds` is the clock that paces the redraws and the time left.
-  ConsoleDisplay(std::string path, std::string size, std::FILE* out, bool live,
+  ConsoleDisplay(std::string path, std::string size, session_os::TextOutput& out,
+                 session_os::TextOutput& err, session_os::LiveLines live,
                  std::function<double()> seconds = os::MonotonicSeconds);
 
   std::string PathText() override;
@@ -32,7 +34,7 @@ class ConsoleDisplay : public CallDisplay {
   void StartRun(int number, int total) override;
   // Leaves both lines on the output, the cursor below them; the next run draws below.
   void Finish() override;
-  bool Live() const override { return live_; }
+  bool Live() const override { return live_ != session_os::LiveLines::None; }
   void ShowVerifyLines(const VerifyRecord& record) override;
   void ShowEngineFallback(const EngineChoice& engine, int queueDepth) override;
   // Drawn only on a terminal, over the line it stands on.
@@ -46,17 +48,23 @@ class ConsoleDisplay : public CallDisplay {
   void FlushReport() override;
 
  private:
+  bool Escapes() const { return live_ == session_os::LiveLines::Escapes; }
   std::string& Text(Phase line);
   void ReserveLines();
   void Draw(double now);
+  void DrawBoth(const std::string& suffix);
+  void DrawRunning(const std::string& suffix);
+  void Overwrite(const std::string& text);
+  void EndWriteLine();
   void CountProgress(Phase line, double now);
 
   std::string path_;
   std::string size_;
   std::string writeText_;
   std::string readText_;
-  std::FILE* out_;
-  bool live_;
+  session_os::TextOutput& out_;
+  session_os::TextOutput& err_;
+  session_os::LiveLines live_;
   bool linesShown_ = false;
   std::function<double()> seconds_;
   double lastDrawn_ = -1e300;
@@ -66,6 +74,10 @@ class ConsoleDisplay : public CallDisplay {
   Phase running_ = Phase::Write;
   ProgressLine progress_;
   bool progressShown_ = false;  // a time-based run's progress stands on the current line
+  // Without escape sequences only the current line can be redrawn: the columns that stand on
+  // it, which the next text must cover, and whether the write line has been left below.
+  std::size_t shownColumns_ = 0;
+  bool writeLineEnded_ = false;
 };
 
 }  // namespace durchsatz

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -6,46 +5,47 @@
 #include "cli/console_display.h"
 #include "os/standard_streams.h"
 #include "session/call.h"
+#include "session/os/console.h"
 #include "session/os/interrupt.h"
-#include "session/os/os.h"
 #include "session/plan/options.h"
 
 namespace durchsatz {
 namespace {
 
-void Say(const std::string& text) { std::fprintf(stderr, "durchsatz-cli: %s\n", text.c_str()); }
+void Say(session_os::TextOutput& errors, const std::string& text) {
+  errors.Write("durchsatz-cli: " + text + "\n");
+}
 
 // Output that did not arrive is a failure too, or a script reads a result that is not there.
 // A pipe whose reader has gone keeps the code scripts knew from the signal, also where only
 // the last output met it, after the run.
-int CheckedOutput(int exitCode) {
-  const bool outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+int CheckedOutput(session_os::StandardOutputs& outputs, int exitCode) {
+  const bool outputLost = !outputs.Out->Flush();
   const bool readerGone = session_os::InterruptExitCode() == session_os::kReaderGoneExitCode;
-  if (outputLost && !readerGone) Say("Die Ausgabe ließ sich nicht schreiben.");
-  const bool errorsLost = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+  if (outputLost && !readerGone) Say(*outputs.Err, "Die Ausgabe ließ sich nicht schreiben.");
+  const bool errorsLost = !outputs.Err->Flush();
   if (exitCode != kCallSucceeded) return exitCode;
   if (readerGone) return session_os::kReaderGoneExitCode;
   return outputLost || errorsLost ? kCallFailed : kCallSucceeded;
 }
 
-int Main(int argc, char** argv) {
-  session_os::UseUtf8Console();
+int Main(int argc, char** argv, session_os::StandardOutputs& outputs) {
   const CommandLine call = ParseOptions(argc, argv);
   if (call.Help) {
-    std::fputs(HelpText().c_str(), stdout);
+    outputs.Out->Write(HelpText());
     return kCallSucceeded;
   }
   if (call.Version) {
-    std::printf("durchsatz-cli %s\n", DURCHSATZ_VERSION);
+    outputs.Out->Write("durchsatz-cli " DURCHSATZ_VERSION "\n");
     return kCallSucceeded;
   }
   if (!call.Error.empty()) {
-    Say(call.Error);
-    std::fputs("Weitere Informationen mit „durchsatz-cli --help“.\n", stderr);
+    Say(*outputs.Err, call.Error);
+    outputs.Err->Write("Weitere Informationen mit „durchsatz-cli --help“.\n");
     return kCallBadUsage;
   }
-  const bool live = !call.Plan.Json && session_os::OutputIsLiveTerminal();
-  ConsoleDisplay display(call.Plan.Path, call.Plan.SizeText, stdout, live);
+  const session_os::LiveLines live = call.Plan.Json ? session_os::LiveLines::None : outputs.Live;
+  ConsoleDisplay display(call.Plan.Path, call.Plan.SizeText, *outputs.Out, *outputs.Err, live);
   return RunCall(call.Plan, display);
 }
 
@@ -54,11 +54,11 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   durchsatz::os::OpenMissingStandardStreams();
+  durchsatz::session_os::StandardOutputs outputs = durchsatz::session_os::OpenStandardOutputs();
   try {
-    return durchsatz::CheckedOutput(durchsatz::Main(argc, argv));
+    return durchsatz::CheckedOutput(outputs, durchsatz::Main(argc, argv, outputs));
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "durchsatz-cli: %s\n",
-                 durchsatz::DescribeFailure(failure).Message.c_str());
+    durchsatz::Say(*outputs.Err, durchsatz::DescribeFailure(failure).Message);
     return durchsatz::kCallFailed;
   }
 }

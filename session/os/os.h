@@ -6,8 +6,8 @@
 
 #include "os/os.h"
 
-// The system calls that only the command line makes: where the test file lies, what is
-// already there, and the console it writes to. The measurement's own are in bench/os.h.
+// The system calls that only the command line makes: where the test file lies and what is
+// already there; the console is console.h's. The measurement's own are in bench/os.h.
 namespace durchsatz::session_os {
 
 // The share of the file's pages in the page cache; std::nullopt where the system won't say.
@@ -25,11 +25,5 @@ struct FreeSpace {
 };
 // A folder that is not there is a path not found, as the test file's create would say.
 os::IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space);
-
-// Makes the console, if standard output is one, show the UTF-8 texts as such.
-void UseUtf8Console();
-// True when standard output is a terminal that can redraw the live status lines; a Windows
-// console is told to obey the escape sequences that redraw them.
-bool OutputIsLiveTerminal();
 
 }  // namespace durchsatz::session_os

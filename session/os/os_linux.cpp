@@ -124,10 +124,4 @@ os::IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space) {
   return {};
 }
 
-void UseUtf8Console() {
-  // A terminal here shows what the locale says, and the texts are written as UTF-8 anyway.
-}
-
-bool OutputIsLiveTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
 }  // namespace durchsatz::session_os

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "os/os_win32.h"
 #include "os/utf16_win32.h"
 #include "os/volume_win32.h"
@@ -50,29 +48,6 @@ std::string DeviceName(const std::string& name) {
   return volume;
 }
 
-namespace {
-
-// What we change on the console, which belongs to whoever started us: it is given back when
-// the program ends.
-struct SavedConsole {
-  UINT CodePage = 0;        // 0 while unchanged
-  HANDLE Output = nullptr;  // nullptr while the mode is unchanged
-  DWORD Mode = 0;
-};
-SavedConsole saved;
-
-void RestoreConsole() {
-  if (saved.CodePage != 0) SetConsoleOutputCP(saved.CodePage);
-  if (saved.Output != nullptr) SetConsoleMode(saved.Output, saved.Mode);
-}
-
-void RestoreConsoleAtExit() {
-  static const bool registered = std::atexit(RestoreConsole) == 0;
-  static_cast<void>(registered);
-}
-
-}  // namespace
-
 os::IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space) {
   // A share's root must end in a backslash; any other folder may.
   std::string name = folder;
@@ -86,30 +61,6 @@ os::IoStatus ReadFreeSpace(const std::string& folder, FreeSpace& space) {
   space.AvailableBytes = static_cast<std::int64_t>(available.QuadPart);
   space.TotalBytes = static_cast<std::int64_t>(total.QuadPart);
   return {};
-}
-
-void UseUtf8Console() {
-  // The console shows bytes in its own code page, by default the old DOS one.
-  const UINT current = GetConsoleOutputCP();
-  if (current == 0 || current == CP_UTF8 || saved.CodePage != 0) return;
-  if (!SetConsoleOutputCP(CP_UTF8)) return;
-  saved.CodePage = current;
-  RestoreConsoleAtExit();
-}
-
-bool OutputIsLiveTerminal() {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return false;
-  if (saved.Output != nullptr) return true;  // switched on before
-  // The live lines move the cursor with escape sequences, which a console obeys only when
-  // told to (from Windows 10 on); where it can't, the lines come once at the end.
-  const DWORD live = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  if (!SetConsoleMode(out, live)) return false;
-  saved.Output = out;
-  saved.Mode = mode;
-  RestoreConsoleAtExit();
-  return true;
 }
 
 }  // namespace durchsatz::session_os

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -317,6 +319,18 @@ void Compare(const std::string& name, const std::string& what, const std::string
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
+// A Windows console is 80 wide and wraps a line that fills it; the help and the profile's
+// table are read there.
+bool FitsAConsole(std::string_view name) {
+  return (name.starts_with("help") || name.starts_with("profile")) && !name.ends_with("_json");
+}
+
+// Characters, not bytes: "ä" is one column on the screen and two bytes in UTF-8.
+std::size_t Columns(const std::string& line) {
+  return static_cast<std::size_t>(
+      std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 class OutputCompare : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OutputCompare, SameAsBefore) {
@@ -368,6 +382,10 @@ TEST_P(OutputCompare, SameAsBefore) {
   }
   Compare(c.name, "end",
           "exit " + std::to_string(outcome.exitCode) + "\nleft:" + LeftInFolder(folder) + "\n");
+  if (FitsAConsole(c.name)) {
+    std::istringstream lines(outcome.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(Columns(line), 79u) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, OutputCompare, ::testing::ValuesIn(kCases),

@@ -52,6 +52,26 @@ jq -e '[.profile[].name] == ["SEQ1M Q8T1","SEQ1M Q1T1","RND4K Q32T1","RND4K Q1T1
        and all(.profile[]; .iops > 0)' "$output/out.txt" >/dev/null \
   || fail "JSON --profile: $(cat "$output/out.txt")"
 
+# Through a pipe the profile's progress stays away: UTF-8 text, no escape sequence and no
+# carriage return but the one of each line's end; the same for a refusal on standard error.
+clean_text() {
+  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null || fail "kein UTF-8: $(od -c "$1" | head)"
+  ! grep -q $'\e' "$1" || fail "Steuerzeichen: $(od -c "$1" | head)"
+  ! grep -q $'\r.' "$1" || fail "Wagenrücklauf mitten in einer Zeile: $(od -c "$1" | head)"
+}
+"$wine_run" "$program" --profile --preset alltag --runs 2 --seconds 0,5 "$windows_folder\\test.dat" 8 \
+  </dev/null 2>"$output/err" | cat >"$output/out"
+clean_text "$output/out"
+grep -q '^Voreinstellung „Alltag“, Testdatei 8 MByte, je Phase 0,5 s, Median aus 2' "$output/out" \
+  && grep -q '^Durchgängen, ' "$output/out" && grep -q 'p99 µs' "$output/out" \
+  || fail "Profil: $(cat "$output/out")"
+printf 'Daten' >"$folder/Maß.dat"
+"$wine_run" "$program" "$windows_folder\\Maß.dat" 1 </dev/null 2>&1 >/dev/null | cat >"$output/err" || true
+clean_text "$output/err"
+grep -q 'Maß.dat: Die Datei enthält schon Daten (5 Bytes); der Test würde sie überschreiben und löschen' \
+  "$output/err" || fail "Ablehnung: $(cat "$output/err")"
+rm "$folder/Maß.dat"
+
 run --threads 65 "$windows_folder\\test.dat"
 [[ $status -eq 2 ]] || fail "--threads 65 endete mit $status"
 grep -q "^durchsatz-cli: Die Option „--threads“ erwartet eine Anzahl von 1 bis 64, nicht „65“.$" \
