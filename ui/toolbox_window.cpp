@@ -27,7 +27,9 @@
 #include "os/mount_changes.h"
 #include "os/stop_signals.h"
 #include "session/plan/test_plan.h"
+#include "toolbox/kept_runs.h"
 #include "ui/chart_widget.h"
+#include "ui/compare_page_view.h"
 #include "ui/profile_page_view.h"
 #include "ui/table_widgets.h"
 #include "ui/toolbox_worker.h"
@@ -159,6 +161,10 @@ void ToolboxWindow::placeControls() {
   tabs_->addTab(test, QString::fromUtf8(durchsatz::toolbox::kTestTabKeyedLabel));
   profile_ = new ProfilePageView([this] { return Text(Control::File); });
   tabs_->addTab(profile_, QString::fromUtf8(durchsatz::toolbox::kProfileTabKeyedLabel));
+  keptRuns_ =
+      std::make_unique<durchsatz::toolbox::HistoryRuns>(durchsatz::history::History::OfThisUser());
+  compare_ = new ComparePageView(*keptRuns_);
+  tabs_->addTab(compare_, QString::fromUtf8(durchsatz::toolbox::kCompareTabKeyedLabel));
   // One test at a time: both would take the same file. Stopp is enabled exactly while a run goes.
   connect(profile_, &ProfilePageView::RunningChanged, this,
           [this](bool running) { tabs_->setTabEnabled(0, !running); });

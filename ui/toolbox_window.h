@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "os/owned_file.h"
+#include "toolbox/compare_page.h"
 #include "toolbox/toolbox_behaviour.h"
 
 class ChartWidget;
+class ComparePageView;
 class ProfilePageView;
 class QComboBox;
 class QLabel;
@@ -34,6 +36,7 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   QWidget* Widget(durchsatz::toolbox::Control control) const { return widgets_.at(control); }
   QTabWidget* Tabs() const { return tabs_; }
   ProfilePageView* Profile() const { return profile_; }
+  ComparePageView* Comparison() const { return compare_; }
   // Whether a run's thread is still going.
   bool Running() const;
   // SIGINT, SIGTERM and SIGHUP close the window as a user would, so that a run stops and its
@@ -75,6 +78,8 @@ class ToolboxWindow : public QWidget, private durchsatz::toolbox::ToolboxView {
   std::map<durchsatz::toolbox::Control, QLabel*> labels_;
   QTabWidget* tabs_ = nullptr;
   ProfilePageView* profile_ = nullptr;
+  std::unique_ptr<durchsatz::toolbox::KeptRunSource> keptRuns_;  // outlives its page
+  ComparePageView* compare_ = nullptr;
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
   durchsatz::StopToken stop_;
   QThread* thread_ = nullptr;
