@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "chart/chart_series.h"
 #include "tests/chart/medium_shapes.h"
 
 namespace {
@@ -78,6 +79,20 @@ TEST(ChartPainter, DrawsTheRateLinesAndKeepsTheLastLabelWhole) {
         ASSERT_EQ(painting.At(x, y), 0xFFFFFFu) << x << "," << y;
       }
     }
+  }
+}
+
+// Each run of a comparison draws its curve in its own colour: flat rates make rows of it.
+TEST(ChartPainter, DrawsEveryRunsCurveInItsColour) {
+  const auto flat = [](double rate) {
+    return durchsatz::SeriesPoints(durchsatz::shapes::Steady(1000, rate), 40);
+  };
+  const durchsatz::ChartModel chart = durchsatz::BuildRunsChart(
+      {{"01.01.2027 · Stick", 1000, flat(500), {}}, {"02.01.2027 · SSD", 1000, flat(2000), {}}});
+  const Painting painting(chart, 640, 300, 96);
+  for (const std::size_t run : {0u, 1u}) {
+    SCOPED_TRACE(run);
+    EXPECT_GE(LongestRowOf(painting, durchsatz::RunColour(run)), 640 * 2 / 5);
   }
 }
 
