@@ -147,3 +147,23 @@ for spelt in "$windows_folder\\TEST.DAT" "$windows_folder\\unter\\..\\test.dat" 
     || fail "übrig nach --trace $spelt: $(ls -A "$folder")"
 done
 rmdir "$folder/unter"
+
+# Thresholds and metrics on Windows: a shortfall ends with 4 and says so in its line, and the
+# metrics name the path with its backslashes escaped, in a file that promtool accepts, put in
+# place by the rename over the one before.
+printf 'alt\n' >"$folder/messung.prom"
+run_program --min-read 100000000 --prometheus "$windows_folder\\messung.prom" "$windows_folder\\test.dat" 4
+[[ $status -eq 4 ]] || fail "--min-read endete mit $status: $(cat "$output/err.txt")"
+grep -Eqx 'Lesen: [0-9.,]+ MByte/s, verlangt mindestens 100\.000\.000\.' "$output/err.txt" \
+  || fail "keine Zeile zur Schwelle: $(cat "$output/err.txt")"
+escaped=${windows_folder//\\/\\\\}
+grep -Fq "durchsatz_exit_code{path=\"$escaped\\\\test.dat\"," "$folder/messung.prom" \
+  || fail "Messwerte ohne den Pfad: $(cat "$folder/messung.prom")"
+grep -Eq '^durchsatz_exit_code\{.*\} 4$' "$folder/messung.prom" \
+  || fail "Messwerte ohne den Exit-Status: $(cat "$folder/messung.prom")"
+if command -v promtool >/dev/null; then
+  promtool check metrics <"$folder/messung.prom" >"$output/promtool.txt" 2>&1 \
+    || fail "promtool: $(cat "$output/promtool.txt")"
+fi
+[[ $(ls -A "$folder" | sort | tr '\n' '/') == "bild ä.svg/messung.prom/verlauf.csv/" ]] \
+  || fail "übrig nach --prometheus: $(ls -A "$folder")"

@@ -261,6 +261,21 @@ TEST_F(Metrics, ARunKilledWhileWritingThemLeavesThePreviousFileWhole) {
   }
 }
 
+// A run stopped by Ctrl-C still tells the collector how it ended, so that a stop is not
+// mistaken for the last good run.
+TEST_F(Metrics, AStoppedRunWritesItsExitCode) {
+  const pid_t run = Start({"--prometheus", prom_, "--seconds", "60", path_, "4"});
+  // The test file appears once the run catches Ctrl-C.
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(path_); }));
+  ASSERT_EQ(kill(run, SIGINT), 0);
+  const Outcome outcome = launcher_.Wait(run);
+  EXPECT_EQ(outcome.exitCode, 130) << outcome.err;
+  const std::vector<Sample> samples = SamplesOf(Contents(prom_));
+  EXPECT_EQ(ValueOf(samples, "durchsatz_exit_code"), 130);
+  EXPECT_EQ(ValueOf(samples, "durchsatz_success"), 0);
+  EXPECT_EQ(PromtoolComplaint(prom_), "");
+}
+
 // A path that cannot take the metrics costs no measurement: the call is refused first.
 TEST_F(Metrics, APathThatCannotTakeThemIsRefusedBeforeTheRun) {
   struct Case {
