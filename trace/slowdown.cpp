@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::int64_t kFewestBlocks = 20;  // fewer make no levels worth naming
 constexpr double kFallen = 0.75;            // a quarter down
+constexpr double kDeeperFall = 0.5;         // of the rate kept by a fall named before
 // Two stretches whose rates differ by less are one level: noise and a wobble of a few percent
 // stay inside a level, while every fall by a quarter still parts two levels.
 constexpr double kOtherLevel = 1.15;
@@ -149,6 +150,9 @@ std::optional<Slowdown> FindSlowdown(const std::vector<double>& seconds) {
   const std::int64_t shortest = std::max(blocks / kStretchesPerPhase, kShortestLevel);
   const std::vector<std::size_t> ends = LevelEnds(curve, shortest);
   const auto level = [&](std::size_t i) { return RateBetween(curve[ends[i]], curve[ends[i + 1]]); };
+  // The first lasting fall is named, unless a later one is at least twice as deep: a fast
+  // start that sags by a third would otherwise hide the medium's real fall behind it.
+  std::optional<Slowdown> named;
   for (std::size_t i = 0; i + 2 < ends.size(); ++i) {
     const CurvePoint& fell = curve[ends[i + 1]];
     const double fallen = kFallen * level(i);
@@ -179,10 +183,12 @@ std::optional<Slowdown> FindSlowdown(const std::vector<double>& seconds) {
         slowEnd.Seconds - fell.Seconds >= kShortestSlowSeconds &&
         SlowThroughout(curve, ends[i + 1], ends[recovered],
                        std::min(blocks / kBurstsPerPhase, slowBlocks / 2), fallen)) {
-      return Slowdown{fell.Done, before, after};
+      if (!named || after / before <= kDeeperFall * named->RateAfter / named->RateBefore) {
+        named = Slowdown{fell.Done, before, after};
+      }
     }
   }
-  return std::nullopt;
+  return named;
 }
 
 std::string SlowdownLine(Phase phase, const Slowdown& slowdown) {

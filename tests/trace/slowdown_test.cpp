@@ -54,7 +54,7 @@ std::vector<double> Bunched(const std::vector<double>& seconds, std::size_t dept
   return bunched;
 }
 
-TEST(Slowdown, TheFirstLastingFallAtTheCurvesLevels) {
+TEST(Slowdown, TheFirstLastingFallAtTheCurvesLevelsOrAMuchDeeperOne) {
   struct Case {
     const char* what;
     std::vector<double> seconds;
@@ -79,6 +79,8 @@ TEST(Slowdown, TheFirstLastingFallAtTheCurvesLevels) {
       {"a slow medium that speeds up", PhaseOf({{1500, 100}, {2500, 400}}, 0.3), std::nullopt},
       {"two steps", PhaseOf({{1000, 3000}, {1500, 1500}, {1500, 700}}, 0.3),
        Slowdown{1000, 3000, 1500}},
+      {"a fast start that sags by a third before the real fall",
+       PhaseOf({{250, 1800}, {1250, 1150}, {2500, 50}}, 0.3), Slowdown{1500, 1150, 50}},
       {"falls by a fifth", PhaseOf({{2000, 2000}, {2000, 1600}}), std::nullopt},
       {"falls by a third", PhaseOf({{2000, 2000}, {2000, 1330}}), Slowdown{2000, 2000, 1330}},
       {"a short stall that recovers", PhaseOf({{2000, 2000}, {150, 100}, {1850, 2000}}),
