@@ -88,6 +88,14 @@ grep -Fqi "MsiExec.exe /X$code" <<<"$entry" ||
   fail "keine Deinstallation: $entry"
 grep -q "ProductIcon .*\\\\durchsatz.ico" <<<"$(registry 'HKLM\Software\Classes\Installer\Products' /s)" ||
   fail "kein Symbol in der Programmliste"
+# The list shows how much the files take, in KiB, and opens their folder.
+bytes=$(stat -c %s "$installed"/* | awk '{ sum += $1 } END { print sum }')
+kib=$(((bytes + 1023) / 1024))
+[[ $(property "$msi" ARPSIZE) == "$kib" ]] || fail "ARPSIZE $(property "$msi" ARPSIZE), nicht $kib"
+grep -Eq "^ +EstimatedSize +REG_DWORD +$(printf '0x%x' "$kib")\$" <<<"$entry" ||
+  fail "keine Größe ($kib KiB): $entry"
+grep -Eq '^ +InstallLocation +REG_SZ +C:\\Program Files\\Durchsatz\\$' <<<"$entry" ||
+  fail "kein Ort: $entry"
 
 printed=$("$wine_run" 'C:\Program Files\Durchsatz\durchsatz-cli.exe' --version </dev/null | tr -d '\r')
 grep -qF "$version" <<<"$printed" || fail "durchsatz-cli.exe --version: $printed"
