@@ -40,12 +40,12 @@ std::optional<int> WholeNumberIn(const Limit<int>& limit, std::string_view text)
   return number;
 }
 
-std::optional<double> SecondsIn(std::string text) {
+std::optional<double> SecondsIn(const Limit<double>& limit, std::string text) {
   std::replace(text.begin(), text.end(), ',', '.');  // "0,5" as a German writes it
   double seconds = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!(seconds >= kSecondsLimit.Least && seconds <= kSecondsLimit.Most)) return std::nullopt;
+  if (!(seconds >= limit.Least && seconds <= limit.Most)) return std::nullopt;
   return seconds;
 }
 
@@ -173,6 +173,8 @@ std::string DriveLine(const std::string& path) {
   return "Laufwerk: " + DriveText(drives[*drive]) + " · Gerät " + drives[*drive].Device;
 }
 
+static_assert(kPauseLimit.Default == kProfilePauseSeconds, "the command line's pause");
+
 }  // namespace
 
 std::vector<ProfileSlot> ProfileSlots(const ProfileRequest& request) {
@@ -231,7 +233,7 @@ ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallba
   plan.Direct = request.Plan.Direct;
   plan.Existing = request.Plan.Existing;
   plan.Seconds = request.Plan.Seconds;
-  plan.PauseSeconds = kProfilePauseSeconds;
+  plan.PauseSeconds = request.PauseSeconds;
   plan.Seed = std::random_device()();
   for (const ProfileSlot& slot : slots) {
     const bool mixed = slot.Kind == SlotKind::Mixed;
@@ -246,7 +248,13 @@ ProfileOutcome RunProfilePage(const ProfileRequest& request, const ProfileCallba
     outcome.Files = std::max(outcome.Files, made.Count());
   };
   int running = -1;
-  plan.Tick = [&](int phase, std::int64_t, double) {
+  bool paused = false;
+  plan.Tick = [&](int phase, std::int64_t bytes, double) {
+    // Between phases the run ticks with nothing done; the lay-out before the first does not.
+    if (phase < 0 && bytes == 0 && running >= 0 && !paused && callbacks.Paused) {
+      callbacks.Paused();
+    }
+    paused = phase < 0 && running >= 0;
     if (phase < 0 || phase == running) return;
     running = phase;
     if (callbacks.PhaseStarted) callbacks.PhaseStarted(phase);
@@ -285,6 +293,7 @@ void ProfilePage::Open() {
   view_.SetText(ProfileControl::TestSize, std::to_string(kTestSizeLimit.Default));
   view_.SetText(ProfileControl::Passes, std::to_string(kProfileRunsLimit.Default));
   view_.SetText(ProfileControl::Seconds, GermanNumber(kSecondsLimit.Default));
+  view_.SetText(ProfileControl::Pause, GermanNumber(kPauseLimit.Default));
   view_.SetText(ProfileControl::MixShare, std::to_string(kMixLimit.Default));
   view_.SetChecked(ProfileControl::Direct, true);
   DirectToggled();
@@ -376,10 +385,17 @@ std::optional<ProfileRequest> ProfilePage::ValidRequest() {
     return std::nullopt;
   }
   const std::string secondsText = view_.Text(ProfileControl::Seconds);
-  const std::optional<double> seconds = SecondsIn(secondsText);
+  const std::optional<double> seconds = SecondsIn(kSecondsLimit, secondsText);
   if (!seconds) {
     Refuse(Quoted(SpecOf(ProfileControl::Seconds).Label) + " erwartet Sekunden von " +
            RangeText(kSecondsLimit) + ", nicht " + Quoted(secondsText) + ".");
+    return std::nullopt;
+  }
+  const std::string pauseText = view_.Text(ProfileControl::Pause);
+  const std::optional<double> pause = SecondsIn(kPauseLimit, pauseText);
+  if (!pause) {
+    Refuse(Quoted(SpecOf(ProfileControl::Pause).Label) + " erwartet Sekunden von " +
+           RangeText(kPauseLimit) + ", nicht " + Quoted(pauseText) + ".");
     return std::nullopt;
   }
   const std::string path = view_.TestFilePath();
@@ -406,6 +422,7 @@ std::optional<ProfileRequest> ProfilePage::ValidRequest() {
   request.Plan.Runs = *passes;
   request.Plan.RunsGiven = true;
   request.Plan.Best = view_.Checked(ProfileControl::Best);
+  request.PauseSeconds = *pause;
   request.OwnRows = OwnRowsChosen();
   if (!request.OwnRows) request.Plan.Preset = ProfilePresets()[preset_].Word;
   request.Plan.PresetGiven = true;
@@ -503,6 +520,11 @@ void ProfilePage::PhaseStarted(int slot) {
   ShowRows(at);
 }
 
+void ProfilePage::Paused() {
+  if (running_ && !stopping_)
+    view_.SetText(ProfileControl::Progress, "Pause zwischen den Phasen …");
+}
+
 void ProfilePage::Measured(int slot, const TimedPhaseResult& result) {
   if (!running_ || slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
   const ProfileSlot& at = slots_[static_cast<std::size_t>(slot)];
@@ -533,9 +555,9 @@ void ProfilePage::SetRunning(bool running) {
   if (changed) view_.Focus(next);
   for (const ProfileControl control :
        {ProfileControl::Preset, ProfileControl::TestSize, ProfileControl::Passes,
-        ProfileControl::Seconds, ProfileControl::Best, ProfileControl::Direct,
-        ProfileControl::Transfers, ProfileControl::Mixed, ProfileControl::MixShare,
-        ProfileControl::StartAll}) {
+        ProfileControl::Seconds, ProfileControl::Pause, ProfileControl::Best,
+        ProfileControl::Direct, ProfileControl::Transfers, ProfileControl::Mixed,
+        ProfileControl::MixShare, ProfileControl::StartAll}) {
     view_.SetEnabled(control, !running);
   }
   view_.SetEnabled(ProfileControl::OwnRows, !running && OwnRowsChosen());
@@ -584,6 +606,9 @@ std::string ProfilePage::SettingsLine() const {
                          : "Voreinstellung " + Quoted(PresetNamed(plan.Preset).Name)) +
       ", Testdatei " + GroupedNumber(plan.Size) + " MByte, je Phase " + GermanNumber(plan.Seconds) +
       " s, ";
+  if (request_->PauseSeconds != kPauseLimit.Default) {
+    line += "Pause " + GermanNumber(request_->PauseSeconds) + " s, ";
+  }
   line += runs == 1 ? "1 Durchgang"
                     : std::string(plan.Best ? "Bestwerte" : "Median") + " aus " +
                           std::to_string(runs) + " Durchgängen";

@@ -29,6 +29,7 @@ struct ProfileRequest {
   std::vector<TimedPhaseShape> Rows;
   bool OwnRows = false;
   int MixReadPercent = -1;
+  double PauseSeconds = kPauseLimit.Default;  // between two phases
   std::optional<std::size_t> OnlyRow;
 };
 
@@ -60,9 +61,11 @@ struct ProfileOutcome : RunEnd {
   bool Stopped = false;
 };
 
-// Reached from the run's thread: a phase began (its index in ProfileSlots) or was measured.
+// Reached from the run's thread: a phase began (its index in ProfileSlots) or was measured, or
+// the pause before the next phase began.
 struct ProfileCallbacks {
   std::function<void(int slot)> PhaseStarted;
+  std::function<void()> Paused;
   std::function<void(int slot, const TimedPhaseResult& result)> Measured;
 };
 
@@ -141,6 +144,7 @@ class ProfilePage {
   void CopyClicked();
   void SavePictureClicked();
   void PhaseStarted(int slot);
+  void Paused();
   void Measured(int slot, const TimedPhaseResult& result);
   void Finished(ProfileOutcome outcome);
 

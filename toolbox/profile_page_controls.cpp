@@ -27,6 +27,8 @@ constexpr ProfileControlEntry kControls[] = {
      "Wie oft jede Zeile gemessen wird; die Tabelle zeigt den Median."},
     {C::Seconds, K::Edit, "Sekunden", "Sekunden", true, "&Sekunden",
      "Wie lange jede Phase misst, in Sekunden."},
+    {C::Pause, K::Edit, "Pause", "Pause", true, "&Pause",
+     "Sekunden Ruhe zwischen zwei Phasen, damit die vorige nicht in die nächste nachwirkt."},
     {C::Best, K::Check, "Bestwert", "Bestwert", true, "&Bestwert",
      "Zeigt statt des Medians den besten Wert aus allen Durchgängen."},
     {C::Direct, K::Check, "Direkt", "Direkt", true, "Di&rekt",

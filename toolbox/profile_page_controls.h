@@ -18,6 +18,7 @@ enum class ProfileControl {
   TestSize,
   Passes,
   Seconds,
+  Pause,
   Best,
   Direct,
   Transfers,

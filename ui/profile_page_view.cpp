@@ -94,24 +94,31 @@ void ProfilePageView::createControls() {
 }
 
 void ProfilePageView::placeControls() {
+  // Two rows of fields, each with its label above it, then the check boxes: narrow enough for
+  // the window's least width.
   auto* fields = new QGridLayout;
+  const auto place = [&](ProfileControl control, int row, int column, int span = 1) {
+    fields->addWidget(labels_[control], row, column, 1, span);
+    fields->addWidget(Widget(control), row + 1, column, 1, span);
+  };
   int column = 0;
   for (const ProfileControl control :
        {ProfileControl::Preset, ProfileControl::TestSize, ProfileControl::Passes,
-        ProfileControl::Seconds, ProfileControl::Transfers}) {
-    fields->addWidget(labels_[control], 0, column);
-    fields->addWidget(Widget(control), 1, column++);
+        ProfileControl::Seconds, ProfileControl::Pause}) {
+    place(control, 0, column++);
   }
-  fields->addWidget(Widget(ProfileControl::Best), 1, column++);
-  fields->addWidget(Widget(ProfileControl::Direct), 1, column++);
+  place(ProfileControl::OwnRows, 2, 0, 3);
+  place(ProfileControl::Transfers, 2, 3);
+  place(ProfileControl::MixShare, 2, 4);
   fields->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
   fields->setColumnStretch(column, 1);
-  // The rows set by hand and the mixed row beneath.
-  fields->addWidget(labels_[ProfileControl::OwnRows], 2, 0, 1, 3);
-  fields->addWidget(Widget(ProfileControl::OwnRows), 3, 0, 1, 3);
-  fields->addWidget(labels_[ProfileControl::MixShare], 2, 4);
-  fields->addWidget(Widget(ProfileControl::Mixed), 3, 3);
-  fields->addWidget(Widget(ProfileControl::MixShare), 3, 4);
+  auto* checks = new QHBoxLayout;
+  for (const ProfileControl control :
+       {ProfileControl::Best, ProfileControl::Direct, ProfileControl::Mixed}) {
+    checks->addWidget(Widget(control));
+  }
+  checks->addStretch(1);
+  fields->addLayout(checks, 4, 0, 1, column + 1);
 
   auto* buttons = new QHBoxLayout;
   for (const ProfileControl control : {ProfileControl::StartAll, ProfileControl::Stop,
@@ -241,6 +248,10 @@ void ProfilePageView::StartRun(const durchsatz::toolbox::ProfileRequest& request
   callbacks.PhaseStarted = [this](int slot) {
     QMetaObject::invokeMethod(
         this, [this, slot] { page_.PhaseStarted(slot); }, Qt::QueuedConnection);
+  };
+  callbacks.Paused = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { page_.Paused(); }, Qt::QueuedConnection);
   };
   callbacks.Measured = [this](int slot, const durchsatz::TimedPhaseResult& result) {
     QMetaObject::invokeMethod(

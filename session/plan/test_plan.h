@@ -28,6 +28,8 @@ inline constexpr Limit<double> kIntervalLimit{0.05, 3600, 0.5};                 
 inline constexpr Limit<std::int64_t> kBlockLimit{512, std::int64_t{64} << 20, 1048576};  // bytes
 inline constexpr Limit<int> kThreadsLimit{1, 64, 1};
 inline constexpr Limit<double> kSecondsLimit{0.1, 3600, 5};  // each time-based phase
+// Between the profile's phases, so that one phase's backlog does not bleed into the next.
+inline constexpr Limit<double> kPauseLimit{0, 60, 1};  // seconds
 // The reads' share in percent. The command line's mixed phase runs only when asked for; where a
 // window offers one, it starts at the default.
 inline constexpr Limit<int> kMixLimit{0, 100, 70};

@@ -63,6 +63,7 @@ class ProfilePageTest : public ::testing::Test {
     view_.SetText(C::TestSize, "64");
     view_.SetText(C::Passes, "1");
     view_.SetText(C::Seconds, "1");
+    view_.SetText(C::Pause, "1");
     view_.SetChecked(C::Direct, direct);
     page_.DirectToggled();
   }
@@ -142,6 +143,8 @@ TEST_F(ProfilePageTest, BadFieldsAreRefusedInTheCommandLinesWords) {
       {C::Passes, "10", passesInField},
       {C::Seconds, "0", secondsInField},
       {C::Seconds, "fünf", "„Sekunden“ erwartet Sekunden von 0,1 bis 3600, nicht „fünf“."},
+      {C::Pause, "61", "„Pause“ erwartet Sekunden von 0 bis 60, nicht „61“."},
+      {C::Pause, "-0,5", "„Pause“ erwartet Sekunden von 0 bis 60, nicht „-0,5“."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -406,6 +409,38 @@ TEST_F(ProfilePageTest, RowStartFillsOnlyItsRow) {
   const std::string results = Joined(view_.results);
   EXPECT_NE(results.find("1 Durchgang, Direkt, nur RND4K Q1T1."), std::string::npos) << results;
   EXPECT_EQ(view_.runs, 2);
+}
+
+// The pause stands between every two phases, and none is taken where it is 0.
+TEST_F(ProfilePageTest, PauseComesBetweenThePhases) {
+  testing::Tmpfs tmpfs("80m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  struct Case {
+    std::string pause;
+    int pauses;
+    std::string settings;
+  };
+  const Case cases[] = {
+      {"0,2", 2, "je Phase 1 s, Pause 0,2 s, 1 Durchgang"},
+      {"0", 0, "je Phase 1 s, Pause 0 s, 1 Durchgang"},
+  };
+  view_.chosen[C::Preset] = 2;
+  page_.PresetChosen(2);
+  view_.SetChecked(C::Mixed, true);  // three phases: two rows' reads and the mixed row
+  page_.RowsEdited();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pause);
+    Short(tmpfs / "profil.dat");
+    view_.chosen[C::Transfers] = 1;
+    view_.SetText(C::Pause, c.pause);
+    view_.pauses = 0;
+    page_.StartAllClicked();
+    const std::string results = Joined(view_.results);
+    ASSERT_EQ(view_.Text(C::Progress), "Fertig.") << results;
+    EXPECT_EQ(view_.pauses, c.pauses);
+    EXPECT_NE(results.find(c.settings), std::string::npos) << results;
+    EXPECT_FALSE(fs::exists(tmpfs / "profil.dat"));
+  }
 }
 
 TEST_F(ProfilePageTest, FullMediumShowsTheFailure) {

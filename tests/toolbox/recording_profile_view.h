@@ -55,6 +55,10 @@ class RecordingProfileView : public toolbox::ProfilePageView {
       if (onPhaseStarted) onPhaseStarted(slot);
       page->PhaseStarted(slot);
     };
+    callbacks.Paused = [this] {
+      ++pauses;
+      page->Paused();
+    };
     callbacks.Measured = [this](int slot, const TimedPhaseResult& result) {
       if (onMeasured) onMeasured(slot);
       page->Measured(slot, result);
@@ -83,6 +87,7 @@ class RecordingProfileView : public toolbox::ProfilePageView {
   bool answerYes = false;
   std::vector<std::string> questions;
   int runs = 0;
+  int pauses = 0;                                // between the phases of every run
   std::function<void(int slot)> onPhaseStarted;  // before the page hears of it
   std::function<void(int slot)> onMeasured;      // before the page hears of it
   StopToken stop;

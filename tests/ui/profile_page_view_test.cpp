@@ -54,11 +54,26 @@ TEST_F(ProfileTab, EveryControlIsFoundByItsName) {
   window_.Tabs()->setCurrentWidget(window_.Profile());
   std::vector<QString> names;
   CollectNames(QAccessible::queryAccessibleInterface(&window_), names);
-  for (const char* name :
-       {"Profil", "Voreinstellung", "Testgröße", "Durchgänge", "Sekunden", "Alle starten", "Stopp",
-        "Kopieren", "Bild speichern …", "Bestwert", "Direkt", "Messen", "1 SEQ1M Q8T1 starten",
-        "2 SEQ1M Q1T1 starten", "3 RND4K Q32T1 starten", "4 RND4K Q1T1 starten", "Eigene Zeilen",
-        "Gemischte Zeile", "Leseanteil"}) {
+  for (const char* name : {"Profil",
+                           "Voreinstellung",
+                           "Testgröße",
+                           "Durchgänge",
+                           "Sekunden",
+                           "Alle starten",
+                           "Stopp",
+                           "Kopieren",
+                           "Bild speichern …",
+                           "Bestwert",
+                           "Direkt",
+                           "Messen",
+                           "1 SEQ1M Q8T1 starten",
+                           "2 SEQ1M Q1T1 starten",
+                           "3 RND4K Q32T1 starten",
+                           "4 RND4K Q1T1 starten",
+                           "Eigene Zeilen",
+                           "Gemischte Zeile",
+                           "Leseanteil",
+                           "Pause"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8(name)), names.end());
   }
