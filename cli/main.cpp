@@ -3,6 +3,8 @@
 
 #include "bench/failure_report.h"
 #include "cli/console_display.h"
+#include "cli/history_call.h"
+#include "history/store.h"
 #include "os/standard_streams.h"
 #include "session/call.h"
 #include "session/os/console.h"
@@ -44,9 +46,18 @@ int Main(int argc, char** argv, session_os::StandardOutputs& outputs) {
     outputs.Err->Write("Weitere Informationen mit „durchsatz-cli --help“.\n");
     return kCallBadUsage;
   }
+  const history::History history = history::History::OfThisUser();
+  if (call.History.What != HistoryRequest::Action::None)
+    return RunHistoryCall(call, history, outputs);
   const session_os::LiveLines live = call.Plan.Json ? session_os::LiveLines::None : outputs.Live;
   ConsoleDisplay display(call.Plan.Path, call.Plan.SizeText, *outputs.Out, *outputs.Err, live);
-  return RunCall(call.Plan, display);
+  // A history that cannot take the run says so in one line; the run's outcome stands.
+  const RunKeeper keep = [&](const std::string& runJson, bool stopped) {
+    if (std::string failure = history.Keep(runJson, call.Plan.Path, stopped); !failure.empty()) {
+      display.ShowFailure(failure);
+    }
+  };
+  return RunCall(call.Plan, display, call.History.KeepRun ? keep : RunKeeper());
 }
 
 }  // namespace

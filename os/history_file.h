@@ -15,8 +15,12 @@ namespace durchsatz::os {
 // %LOCALAPPDATA%\Durchsatz. Empty when the system names no such place. Nothing is created.
 std::string HistoryFolder();
 
+// How long a program waits for the lock that another holds before it gives up.
+constexpr int kLockWaitMillis = 10000;
+
 // Opens (and makes, for this user alone) the lock file and waits until this process holds
-// it: exclusive for a writer, shared for a reader. The lock ends when `lock` is closed.
+// it: exclusive for a writer, shared for a reader; after kLockWaitMillis it gives up with the
+// system's code of a lock held elsewhere. The lock ends when `lock` is closed.
 IoStatus LockHistory(const std::string& lockFile, bool exclusive, OwnedFile& lock);
 
 // Appends `line` (which ends in a newline) to the file, made for this user alone when it is

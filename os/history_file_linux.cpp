@@ -14,6 +14,8 @@
 namespace durchsatz::os {
 namespace {
 
+constexpr int kLockPollMillis = 20;
+
 IoStatus Failed() { return StatusOfFailedCall(errno); }
 
 std::string HomeFolder() {
@@ -57,8 +59,13 @@ IoStatus LockHistory(const std::string& lockFile, bool exclusive, OwnedFile& loc
   // A reader in a folder it may not write to still reads: it takes the lock if it can.
   if (!file.IsOpen() && !exclusive) file = OwnedFile(open(lockFile.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.IsOpen()) return Failed();
-  while (flock(file.Get(), exclusive ? LOCK_EX : LOCK_SH) != 0) {
-    if (errno != EINTR) return Failed();
+  // A program that hangs with the lock must not hang every later run: after the wait, the
+  // record is given up with a line that says so.
+  for (int attempt = 0; flock(file.Get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0;
+       ++attempt) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return Failed();
+    if (attempt * kLockPollMillis >= kLockWaitMillis) return Failed();
+    usleep(kLockPollMillis * 1000);
   }
   lock = std::move(file);
   return {};

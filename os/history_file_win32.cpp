@@ -10,6 +10,8 @@
 namespace durchsatz::os {
 namespace {
 
+constexpr int kLockPollMillis = 20;
+
 IoStatus Failed() { return StatusOfFailedCall(GetLastError()); }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
@@ -55,10 +57,13 @@ IoStatus LockHistory(const std::string& lockFile, bool exclusive, OwnedFile& loc
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   }
   if (!file.IsOpen()) return Failed();
-  OVERLAPPED whole{};
-  if (!LockFileEx(file.Get(), exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD, MAXDWORD,
-                  &whole)) {
-    return Failed();
+  const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
+  for (int attempt = 0;; ++attempt) {
+    OVERLAPPED whole{};
+    if (LockFileEx(file.Get(), flags, 0, MAXDWORD, MAXDWORD, &whole)) break;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return Failed();
+    if (attempt * kLockPollMillis >= kLockWaitMillis) return Failed();
+    Sleep(kLockPollMillis);
   }
   lock = std::move(file);
   return {};

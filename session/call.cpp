@@ -108,12 +108,11 @@ void ReportText(const TestPlan& options, const SessionOutcome& outcome, CallDisp
   if (!options.Direct && !note.empty()) display.ShowNote(note);
 }
 
-void ReportJson(const TestPlan& options, const os::LocalDateTime& started,
-                const SessionOutcome& outcome, const std::vector<Verdict>& verdicts,
-                CallDisplay& display) {
-  display.ShowReportLine(JsonReportOf(
+std::string JsonOf(const TestPlan& options, const os::LocalDateTime& started,
+                   const SessionOutcome& outcome, const std::vector<Verdict>& verdicts) {
+  return JsonReportOf(
       options, started, outcome.Runs, outcome, WantsTimedPhases(options) ? &outcome.Timed : nullptr,
-      options.Profile ? &outcome.Profile : nullptr, options.Demands.Any() ? &verdicts : nullptr));
+      options.Profile ? &outcome.Profile : nullptr, options.Demands.Any() ? &verdicts : nullptr);
 }
 
 // One line a shortfall, after the results, beside the other lines on what the exit code means.
@@ -171,7 +170,7 @@ int WriteMetrics(const TestPlan& options, PrometheusOutput& metrics, const Sessi
   return outcome.InterruptExitCode != 0 ? code : kCallFailed;
 }
 
-int RunTests(const TestPlan& given, CallDisplay& display) {
+int RunTests(const TestPlan& given, CallDisplay& display, const RunKeeper& keep) {
   TraceOutputs outputs(given);
   if (!outputs.Error().empty()) {
     display.ShowFailure(outputs.Error());
@@ -200,28 +199,31 @@ int RunTests(const TestPlan& given, CallDisplay& display) {
   const bool written = WriteTraceOutputs(options, outputs, outcome, started, display);
   const std::vector<Verdict> verdicts =
       JudgeDemands(options, {outcome.Runs, outcome.Timed, outcome.Profile});
+  const std::string json = options.Json || keep ? JsonOf(options, started, outcome, verdicts) : "";
   if (outcome.InterruptExitCode == 0) {
     if (options.Json) {
-      ReportJson(options, started, outcome, verdicts, display);
+      display.ShowReportLine(json);
     } else if (!outcome.Failure) {
       ReportText(options, outcome, display);
     }
     if (!outcome.Failure && written) ReportShortfalls(verdicts, display);
   }
+  display.FlushReport();
+  if (keep) keep(json, outcome.InterruptExitCode != 0);
   const int code = EndCode(outcome, written, verdicts);
   return WriteMetrics(options, metrics, outcome, verdicts, code, display);
 }
 
 }  // namespace
 
-int RunCall(const TestPlan& plan, CallDisplay& display) {
+int RunCall(const TestPlan& plan, CallDisplay& display, const RunKeeper& keep) {
   TestPlan options = plan;
   options.Existing = TakeoverSeen(options.Path);
   if (const std::string refusal = UsageRefusal(options, options.Existing); !refusal.empty()) {
     display.ShowFailure(refusal);
     return kCallBadUsage;
   }
-  return RunTests(options, display);
+  return RunTests(options, display, keep);
 }
 
 }  // namespace durchsatz

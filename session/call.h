@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "session/plan/options.h"
@@ -28,8 +29,12 @@ class CallDisplay : public SessionDisplay {
   virtual void FlushReport() = 0;
 };
 
+// Takes the object --json prints of a run that ran, completed, failed or stopped (`stopped`),
+// for the front end to keep.
+using RunKeeper = std::function<void(const std::string& runJson, bool stopped)>;
+
 // Runs the call `plan` asks for, from the look at its files to the last line of its report,
-// and returns the code it ends with.
-int RunCall(const TestPlan& plan, CallDisplay& display);
+// and returns the code it ends with. A call refused before its run keeps nothing.
+int RunCall(const TestPlan& plan, CallDisplay& display, const RunKeeper& keep = {});
 
 }  // namespace durchsatz

@@ -29,6 +29,7 @@ struct SystemWords {
   const char* Past;
   const char* Terminated;
   const char* ReadFromMedium;
+  const char* HistoryFile;
 };
 #ifdef _WIN32
 constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen",
@@ -38,7 +39,8 @@ constexpr SystemWords kSystem{"der Region in den Windows-Einstellungen",
                               "am Cache des Systems vorbei",
                               "mit Strg+Untbr oder beim Schließen der Konsole beendet",
                               "wird die Datei geschrieben (FlushFileBuffers) und am Cache des "
-                              "Systems vorbei gelesen"};
+                              "Systems vorbei gelesen",
+                              "%LOCALAPPDATA%\\Durchsatz\\verlauf.jsonl"};
 #else
 constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)",
                               "fdatasync",
@@ -47,8 +49,35 @@ constexpr SystemWords kSystem{"der Spracheinstellung (LC_TIME)",
                               "am Seitencache vorbei (O_DIRECT)",
                               "mit SIGTERM beendet",
                               "wird die Datei geschrieben (fdatasync) und aus dem Seitencache "
-                              "entfernt (posix_fadvise)"};
+                              "entfernt (posix_fadvise)",
+                              "$XDG_DATA_HOME/durchsatz/verlauf.jsonl, sonst "
+                              "~/.local/share/durchsatz/verlauf.jsonl"};
 #endif
+
+// One of the history's actions instead of a test; a call asks for one at most.
+void AskHistory(CommandLine& call, HistoryRequest::Action action, std::string run) {
+  if (call.History.What != HistoryRequest::Action::None && call.Error.empty()) {
+    call.Error = "„--history“, „--compare“ und „--forget“ schließen einander aus.";
+  }
+  call.History.What = action;
+  call.History.First = std::move(run);
+}
+
+// A history's action takes no test file; --compare takes its second run where a test's file
+// would stand.
+void TakeHistoryPositional(CommandLine& call, const std::vector<std::string>& positional) {
+  const bool compare = call.History.What == HistoryRequest::Action::Compare;
+  const std::size_t wanted = compare ? 1 : 0;
+  if (!call.History.KeepRun) {
+    call.Error = "„--no-history“ gilt nur für einen Test.";
+  } else if (compare && positional.empty()) {
+    call.Error = "„--compare“ erwartet zwei Läufe, etwa „--compare 1 2“.";
+  } else if (positional.size() > wanted) {
+    call.Error = "Zu viele Angaben ab " + Quoted(positional[wanted]) + ".";
+  } else if (compare) {
+    call.History.Second = positional[0];
+  }
+}
 
 // A demand's own usage error, where the table's kinds cannot word it.
 void Demand(CommandLine& call, std::string error) {
@@ -294,6 +323,33 @@ std::vector<OptionRow> Options() {
                "Textfile-Collector von node_exporter): Raten, IOPS, Latenzen, Prüfung, "
                "Einbruch, Schwellen, Exit-Status und Ende; erst unter einem vorläufigen Namen, "
                "dann umbenannt, sodass nie eine halbe Datei zu lesen ist"},
+      {.Name = "--no-history",
+       .Take = [](CommandLine& c, V) { c.History.KeepRun = false; },
+       .Help = "den Lauf nicht im Verlauf festhalten; sonst kommt jeder Lauf, ob vollständig, "
+               "fehlgeschlagen oder abgebrochen, in den Verlauf (" +
+               std::string(kSystem.HistoryFile) + ")"},
+      {.Name = "--history",
+       .Take = [](CommandLine& c, V) { AskHistory(c, HistoryRequest::Action::List, ""); },
+       .Help = "statt eines Tests die festgehaltenen Läufe zeigen, den neuesten zuerst, je Lauf "
+               "eine Zeile mit Nummer, Datum, Laufwerk, Test und Raten; mit --json die "
+               "Datensätze"},
+      {.Name = "--compare",
+       .Kind = ValueKind::Text,
+       .ValueName = "A B",
+       .Expected = "zwei Läufe",
+       .Take = [](CommandLine& c,
+                  V v) { AskHistory(c, HistoryRequest::Action::Compare, std::string(v.Text)); },
+       .Help = "statt eines Tests zwei Läufe des Verlaufs nebeneinanderstellen, Zeile für Zeile "
+               "mit der Änderung in Prozent, und warnen, wo sie verschieden gemessen haben; A "
+               "und B sind Nummern aus --history, „last“ (der neueste) oder „previous“ (der "
+               "davor)"},
+      {.Name = "--forget",
+       .Kind = ValueKind::Text,
+       .ValueName = "N",
+       .Expected = "einen Lauf",
+       .Take = [](CommandLine& c,
+                  V v) { AskHistory(c, HistoryRequest::Action::Forget, std::string(v.Text)); },
+       .Help = "den Lauf N (wie bei --compare) aus dem Verlauf entfernen"},
       {.Name = "--help",
        .Alias = "-h",
        .Take = [](CommandLine& c, V) { c.Help = true; },
@@ -418,6 +474,10 @@ CommandLine ParseOptions(int argc, char** argv) {
   }
   plan.RandomData = plan.RandomData || plan.Verify;
   if (call.Help || call.Version || !call.Error.empty()) return call;
+  if (call.History.What != HistoryRequest::Action::None) {
+    TakeHistoryPositional(call, positional);
+    return call;
+  }
   TakePositional(call, positional);
   if (call.Error.empty()) call.Error = TraceOptionsError(plan);
   if (call.Error.empty()) call.Error = CheckAccessOptions(plan);

@@ -8,9 +8,21 @@
 
 namespace durchsatz {
 
+// What a call asks of the kept runs: a test's run kept or not, or instead of a test the list,
+// two runs compared or one forgotten.
+struct HistoryRequest {
+  enum class Action { None, List, Compare, Forget };
+  Action What = Action::None;
+  // The runs named, as typed: a number of the list, "last", "previous" or a record's id.
+  std::string First;
+  std::string Second;
+  bool KeepRun = true;  // false with --no-history
+};
+
 // A call of the command line: the plan it gives, or what it asks instead.
 struct CommandLine {
   TestPlan Plan;
+  HistoryRequest History;
   bool Help = false;
   bool Version = false;
   std::string Error;  // what was wrong with the call, one German sentence; empty when nothing

@@ -272,7 +272,8 @@ TEST_F(Cli, FullDiskRemovesTheFileAndLockedFolderIsRefused) {
   fs::copy_file(DURCHSATZ_CLI, program);
   const std::string locked = folder_ / "gesperrt/test.dat";
   const Outcome outcome =
-      Run({.arguments = {locked, "1"},
+      // Nobody has no history of its own here; the runs above kept theirs in root's.
+      Run({.arguments = {"--no-history", locked, "1"},
            .through = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
            .program = program});
   EXPECT_EQ(outcome.exitCode, 1);
@@ -529,7 +530,8 @@ TEST_F(Cli, SyncFlushesTheFileOnlyWhenAsked) {
   for (const Case c : {Case{true, true}, Case{false, false}}) {
     SCOPED_TRACE(c.sync);
     const std::string log = folder_ / "strace.log";
-    std::vector<std::string> arguments{path_, "4"};
+    // The kept run's record is flushed too, but that is a file of its own.
+    std::vector<std::string> arguments{"--no-history", path_, "4"};
     if (c.sync) arguments.insert(arguments.begin(), "--sync");
     const Outcome outcome = Run(Traced(arguments, "fdatasync,fsync,sync_file_range", log));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

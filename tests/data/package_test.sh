@@ -30,7 +30,7 @@ for tag in "${allowed_tags[@]}"; do findings=$(grep -v " $tag" <<<"$findings" ||
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 ||
   fail "apt-get install: $(tail -5 "$work/apt.log")"
 [[ "$(/usr/bin/durchsatz-cli --version)" == "durchsatz-cli $version" ]] || fail "falsche Version"
-/usr/bin/durchsatz-cli "$work/test.dat" 64 >"$work/run.log" || fail "Testlauf: $(cat "$work/run.log")"
+XDG_DATA_HOME="$work/daten" /usr/bin/durchsatz-cli "$work/test.dat" 64 >"$work/run.log" || fail "Testlauf: $(cat "$work/run.log")"
 grep -q "^Dauer Lesen: " "$work/run.log" || fail "kein Ergebnis"
 installed=$(dpkg -L durchsatz)
 for file in /usr/bin/durchsatz /usr/share/applications/$id.desktop \

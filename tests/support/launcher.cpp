@@ -12,7 +12,11 @@ namespace durchsatz::testing {
 Launcher::Launcher(std::string program, const std::filesystem::path& folder)
     : program_(std::move(program)),
       out_((folder / "stdout").string()),
-      err_((folder / "stderr").string()) {}
+      err_((folder / "stderr").string()) {
+  // Open to every user, as /tmp is: a test may run the program as another user than root.
+  std::filesystem::permissions(dataHome_.Path(),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+}
 
 pid_t Launcher::Start(const Launch& launch) const {
   std::vector<std::string> words = launch.through;
@@ -36,6 +40,7 @@ pid_t Launcher::Start(const Launch& launch) const {
     _exit(127);
   }
   setenv("LC_ALL", "C", 1);
+  setenv("XDG_DATA_HOME", dataHome_.Path().c_str(), 1);
   for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
   if (launch.beforeExec) launch.beforeExec();
   execvp(argv[0], argv.data());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/shell_words.h"
+#include "tests/support/temp_folder.h"
 
 namespace durchsatz::testing {
 
@@ -44,7 +45,8 @@ constexpr std::chrono::seconds kStopTimeLimit{30};
 
 // Starts a program as a user would: a process of its own, no terminal (input from
 // /dev/null), in the C locale so that the system's reasons read the same everywhere, its
-// output and errors into two files of a folder.
+// output and errors into two files of a folder. Its history of kept runs goes into a folder
+// of the launcher's own (XDG_DATA_HOME), not into the user's, unless the launch says otherwise.
 class Launcher {
  public:
   Launcher(std::string program, const std::filesystem::path& folder);
@@ -58,11 +60,13 @@ class Launcher {
 
   const std::string& OutPath() const { return out_; }
   const std::string& ErrPath() const { return err_; }
+  const std::filesystem::path& DataHome() const { return dataHome_.Path(); }
 
  private:
   std::string program_;
   std::string out_;
   std::string err_;
+  TempFolder dataHome_;
 };
 
 }  // namespace durchsatz::testing
