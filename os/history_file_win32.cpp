@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <bcrypt.h>
+#include <ntsecapi.h>
 #include <shlobj.h>
 
 #include "os/history_file.h"
@@ -132,9 +132,9 @@ std::string HostName() {
   return name;
 }
 
+// The system's generator as advapi32 offers it, which the program links already.
 bool RandomBytes(void* buffer, std::size_t size) {
-  return BCRYPT_SUCCESS(BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer),
-                                        static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+  return RtlGenRandom(buffer, static_cast<ULONG>(size)) != FALSE;
 }
 
 }  // namespace durchsatz::os

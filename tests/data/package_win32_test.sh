@@ -27,12 +27,13 @@ grep -q "msiexec /i durchsatz-$version-win64.msi /qn" "$top/LIESMICH.txt" ||
   fail "Lies-mich ohne stille Installation"
 [[ -f $top/LICENSE.txt ]] || fail "LICENSE.txt fehlt"
 
-# Windows' own libraries only: no libstdc++, libgcc or winpthread beside the program.
+# Windows' own libraries only: no libstdc++, libgcc or winpthread beside the program. Shell32
+# and ole32 name the user's local application data, where the kept runs go.
 dlls=$("$objdump" -p "$top/durchsatz-cli.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
 [[ -n $dlls ]] || fail "keine DLL-Liste"
 for dll in $dlls; do
   case $dll in
-    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll) ;;
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll | shell32.dll | ole32.dll) ;;
     *) fail "durchsatz-cli.exe braucht $dll" ;;
   esac
 done
