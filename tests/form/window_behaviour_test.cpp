@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,6 +118,27 @@ TEST_F(WindowBehaviour, NewAndEmptyFilesRunWithTheRunsOwnCallsAndNoQuestion) {
     EXPECT_FALSE(fs::exists(path));
   }
 }
+
+#ifndef _WIN32
+// The command line and the extended window keep their runs in the user's data folder; this
+// window keeps nothing anywhere but its test file, which the run removes. (Its Windows twin's
+// profile is watched whole by the real window's test.)
+TEST_F(WindowBehaviour, ItsRunKeepsNothingInTheUsersFolders) {
+  const durchsatz::testing::TempFolder home;
+  const std::string data = home / "daten";
+  fs::create_directory(data);
+  const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  setenv("HOME", home.Path().c_str(), 1);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  Click(folder_ / "test.dat");
+  Click(folder_ / "test.dat");
+  setenv("HOME", oldHome.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(fs::is_empty(data));
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(home.Path()), {}), 1);
+  EXPECT_TRUE(fs::is_empty(folder_.Path()));
+}
+#endif
 
 // "Nein" ends the click before the run reads a field: nothing is set, painted or opened.
 TEST_F(WindowBehaviour, AFileWithDataIsAskedAboutAndNeinTouchesNothing) {
