@@ -246,10 +246,12 @@ TEST_F(Metrics, ARunKilledWhileWritingThemLeavesThePreviousFileWhole) {
                        .environment = {{"ASAN_OPTIONS", "detect_leaks=0"}},
                        .through = {"strace", "-f", "-qq", "-o", log, "-e", "signal=none", "-e",
                                    "trace=fsync", "-e", "inject=fsync:delay_enter=5000000"}});
+  // The match points into the lines read, which must outlive it.
+  std::string lines;
   std::smatch held;
   const std::regex fsync("^([0-9]+) +fsync\\(");
   ASSERT_TRUE(WaitFor([&] {
-    const std::string lines = Contents(log);
+    lines = Contents(log);
     return std::regex_search(lines, held, fsync);
   })) << Contents(log);
   ASSERT_EQ(kill(std::stoi(held[1].str()), SIGKILL), 0);
