@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "bench/failure_report.h"
+#include "bench/phase_span.h"
+#include "bench/stop_token.h"
 #include "session/plan/test_plan.h"
 #include "session/report.h"
 #include "session/run_end.h"
@@ -27,5 +31,19 @@ struct SessionOutcome : RunEnd {
 // file whose create failed is not ours and stays untouched. A test larger than one file may
 // grow on its file system runs through the transfer run, which spreads it over several.
 SessionOutcome RunSession(const TestPlan& options, SessionDisplay& display);
+
+// What a front end that draws each block's progress itself, as the extended window does, gives
+// the session's runs: where their blocks' times go, what learns of each completed block and
+// step (as QueuedTestHooks), the runs' clock, and what stops them instead of Ctrl-C and its
+// kin. Every run then goes through the queued test, which tells all of it.
+struct SessionHooks {
+  RateTrace* Trace = nullptr;
+  std::function<void(Phase phase, std::int64_t blocksDone, double seconds)> Completed;
+  std::function<void(RunStep step, std::int64_t blocksDone)> Stepped;
+  PhaseSpan::Clock Clock;
+  const StopToken* Stop = nullptr;
+};
+SessionOutcome RunSession(const TestPlan& options, SessionDisplay& display,
+                          const SessionHooks& hooks);
 
 }  // namespace durchsatz

@@ -5,29 +5,14 @@
 #include "bench/duration.h"
 #include "bench/failures.h"
 #include "session/free_space.h"
-#include "session/one_test.h"
 #include "session/plan/access_options.h"
 #include "session/session_display.h"
+#include "session/test_series.h"
 #include "session/timed_session.h"
 #include "trace/progress_line.h"
-#include "transfers/file_pieces.h"
 
 namespace durchsatz::toolbox {
 namespace {
-
-// The run's display: the window shows no status lines, only the progress.
-class FieldsDisplay final : public Display {
- public:
-  explicit FieldsDisplay(const TestPlan& options) : options_(options) {}
-  std::string PathText() override { return options_.Path; }
-  std::string SizeText() override { return options_.SizeText; }
-  void SetSizeText(const std::string&) override {}
-  void SetStatusText(Phase, const std::string&) override {}
-  void RepaintStatus(Phase) override {}
-
- private:
-  const TestPlan& options_;
-};
 
 // Hands the run's own count of completed blocks to the window, at most every
 // kProgressSeconds and at once where something new begins or a phase has done its last block,
@@ -112,6 +97,31 @@ class ProgressReport {
   ProgressLine line_;
 };
 
+// The runs' display: the window shows no status lines, only the progress, which learns here
+// where a repeated run begins.
+class FieldsDisplay final : public SessionDisplay {
+ public:
+  FieldsDisplay(const TestPlan& options, ProgressReport& report)
+      : options_(options), report_(report) {}
+  std::string PathText() override { return options_.Path; }
+  std::string SizeText() override { return options_.SizeText; }
+  void SetSizeText(const std::string&) override {}
+  void SetStatusText(Phase, const std::string&) override {}
+  void RepaintStatus(Phase) override {}
+  void StartRun(int number, int) override { report_.StartRun(number); }
+  void Finish() override {}
+  bool Live() const override { return false; }
+  void ShowVerifyLines(const VerifyRecord&) override {}
+  void ShowEngineFallback(const EngineChoice&, int) override {}
+  void ShowProgress(const std::string&) override {}
+  void ClearProgress() override {}
+  void ShowResultLine(const std::string&) override {}
+
+ private:
+  const TestPlan& options_;
+  ProgressReport& report_;
+};
+
 // The session's time-based phases seen through the window's progress: the session's words for
 // what runs and its share, at most every kProgressSeconds and at once when something new
 // begins. The results are taken from the session's outcome.
@@ -180,36 +190,24 @@ RunOutcome RunToolboxTest(TestPlan options, const std::function<void(RunProgress
     return outcome;
   }
   RateTrace trace;
-  MadeFiles made;
-  QueuedTestHooks hooks;
-  hooks.FileCreated = [&](const MadeFile& file) {
-    made.Add(file);
-    outcome.Files = std::max(outcome.Files, made.Count());
-  };
-  hooks.EngineChosen = [&](const EngineChoice& engine) { outcome.Engine = engine.Name; };
   ProgressReport report(options, trace, progress, seconds);
+  SessionHooks hooks;
+  hooks.Trace = &trace;
   hooks.Completed = [&report](Phase phase, std::int64_t blocksDone, double sincePhaseStart) {
     report.Completed(phase, blocksDone, sincePhaseStart);
   };
   hooks.Stepped = [&report](RunStep step, std::int64_t blocksDone) {
     report.Stepped(step, blocksDone);
   };
+  hooks.Clock = [&seconds] { return Duration::FromSeconds(seconds()); };
   hooks.Stop = &stop;
-  FieldsDisplay display(options);
-  const auto clock = [&seconds] { return Duration::FromSeconds(seconds()); };
-  RunToEnd(outcome, made, [&] {
-    for (int run = 1; run <= options.Runs && !stop.Requested(); ++run) {
-      trace.StartRun(run, options.Size);
-      report.StartRun(run);
-      std::optional<RunRecord> record = RunQueuedTest(display, options, &trace, hooks, clock);
-      if (!record) break;
-      made = MadeFiles();  // the run deleted them
-      outcome.Runs.push_back(std::move(*record));
-    }
-    outcome.Stopped = outcome.Runs.size() < static_cast<std::size_t>(options.Runs);
-    if (!outcome.Stopped) outcome.Record = outcome.Runs.back();
-  });
-  outcome.Traces = trace.Phases();
+  FieldsDisplay display(options, report);
+  SessionOutcome session = RunSession(options, display, hooks);
+  static_cast<RunEnd&>(outcome) = std::move(static_cast<RunEnd&>(session));
+  outcome.Runs = std::move(session.Runs);
+  outcome.Stopped =
+      !outcome.Failure && outcome.Runs.size() < static_cast<std::size_t>(options.Runs);
+  if (!outcome.Failure && !outcome.Stopped) outcome.Record = outcome.Runs.back();
   return outcome;
 }
 
