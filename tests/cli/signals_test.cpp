@@ -287,5 +287,19 @@ TEST_F(Signals, ASecondStopEndsAtOnceAndNamesTheFile) {
   for (const std::string& name : NamesIn(work_.Path())) EXPECT_EQ(name, "r.dat");
 }
 
+// A stopped run is kept as the others are, and says that it was stopped.
+TEST_F(Signals, AStoppedRunIsKeptAsStopped) {
+  const pid_t pid = Start({"--runs", "10000", path_, "64"});
+  ASSERT_TRUE(WaitFor([&] { return HoldsData(path_); }));
+  kill(pid, SIGTERM);
+  const Outcome outcome = launcher_.Wait(pid, testing::kStopTimeLimit);
+  EXPECT_EQ(outcome.exitCode, 143) << outcome.err;
+  const std::string kept = testing::Contents(launcher_.DataHome() / "durchsatz/verlauf.jsonl");
+  ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n'), 1) << kept;
+  const nlohmann::json record = nlohmann::json::parse(kept);
+  EXPECT_EQ(record["stopped"], true);
+  EXPECT_EQ(record["run"]["path"], path_);
+}
+
 }  // namespace
 }  // namespace durchsatz
