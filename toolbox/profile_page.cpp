@@ -166,11 +166,14 @@ std::string DateText(const os::LocalDateTime& time) {
   return text;
 }
 
-std::string DriveLine(const std::string& path) {
+// The file system and its device, and the drive's model where the system names one.
+std::string DriveLine(const std::string& path, const std::string& model) {
   const std::vector<Drive> drives = ListDrives(path);
   const std::optional<std::size_t> drive = DriveOf(drives, path);
-  if (!drive) return "Laufwerk: unbekannt";
-  return "Laufwerk: " + DriveText(drives[*drive]) + " · Gerät " + drives[*drive].Device;
+  std::string line =
+      drive ? "Laufwerk: " + DriveText(drives[*drive]) + " · Gerät " + drives[*drive].Device
+            : "Laufwerk: unbekannt";
+  return model.empty() ? line : line + " · Modell " + model;
 }
 
 static_assert(kPauseLimit.Default == kProfilePauseSeconds, "the command line's pause");
@@ -466,7 +469,7 @@ void ProfilePage::Start(std::optional<std::size_t> onlyRow) {
   request_ = request;
   last_.reset();
   slots_ = ProfileSlots(*request);
-  driveLine_ = DriveLine(request->Plan.Path);
+  driveLine_ = DriveLine(request->Plan.Path, view_.DriveIdentityOf(request->Plan.Path).Model);
   SetRunning(true);
   view_.ShowResults({});
   view_.SetText(ProfileControl::Progress, "Lege die Testdatei an …");

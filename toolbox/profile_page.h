@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/stop_token.h"
+#include "os/drive_identity.h"
 #include "os/os.h"
 #include "session/plan/profile_presets.h"
 #include "session/plan/test_plan.h"
@@ -107,6 +108,10 @@ class ProfilePageView {
   virtual int Chosen(ProfileControl control) const = 0;
   // The test file, as the window's "Datei" gives it.
   virtual std::string TestFilePath() const = 0;
+  // What the system tells of the drive that holds `path`.
+  virtual os::DriveIdentity DriveIdentityOf(const std::string& path) const {
+    return os::IdentifyDrive(path);
+  }
   // "Ja" and "Nein", "Nein" the default. True for "Ja".
   virtual bool AskYesNo(const std::string& question) = 0;
   // Runs RunProfilePage on a thread of its own and hands PhaseStarted, Measured and the end

@@ -443,6 +443,37 @@ TEST_F(ProfilePageTest, PauseComesBetweenThePhases) {
   }
 }
 
+// The drive line names the model where the system names one, and the device alone where not,
+// as for memory.
+TEST_F(ProfilePageTest, DriveLineNamesTheModel) {
+  testing::Tmpfs tmpfs("16m");
+  ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();
+  struct Case {
+    std::optional<std::string> model;  // none: the system's own answer
+    std::string ending;
+  };
+  const Case cases[] = {
+      {"WD_BLACK SN850X 1000GB", " · Gerät tmpfs · Modell WD_BLACK SN850X 1000GB"},
+      {std::nullopt, " · Gerät tmpfs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model.value_or("tmpfs"));
+    view_.drive.reset();
+    if (c.model) {
+      os::DriveIdentity drive;
+      drive.Model = *c.model;
+      view_.drive = drive;
+    }
+    Short(tmpfs / "profil.dat");
+    page_.StartAllClicked();  // fails on the full medium at once, with the drive named
+    ASSERT_FALSE(view_.results.empty());
+    EXPECT_TRUE(view_.results[0].starts_with("Laufwerk: ")) << view_.results[0];
+    EXPECT_TRUE(view_.results[0].ends_with(c.ending)) << view_.results[0];
+    page_.CopyClicked();
+    EXPECT_TRUE(view_.copied.starts_with(view_.results[0] + "\n"));
+  }
+}
+
 TEST_F(ProfilePageTest, FullMediumShowsTheFailure) {
   testing::Tmpfs tmpfs("16m");
   ASSERT_TRUE(tmpfs.Mounted()) << tmpfs.Error();

@@ -43,6 +43,9 @@ class RecordingProfileView : public toolbox::ProfilePageView {
     return index == chosen.end() ? -1 : index->second;
   }
   std::string TestFilePath() const override { return testFile; }
+  os::DriveIdentity DriveIdentityOf(const std::string& path) const override {
+    return drive ? *drive : ProfilePageView::DriveIdentityOf(path);
+  }
   bool AskYesNo(const std::string& question) override {
     questions.push_back(question);
     return answerYes;
@@ -77,6 +80,7 @@ class RecordingProfileView : public toolbox::ProfilePageView {
 
   toolbox::ProfilePage* page = nullptr;
   std::string testFile;
+  std::optional<os::DriveIdentity> drive;  // where the system's answer is not taken
   std::map<C, std::string> texts;
   std::set<C> checked;
   std::map<C, bool> enabled;
