@@ -15,23 +15,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr double kMib = 1048576.0;
 
-// Latencies below 10 µs (a page cache, a RAM disk) with one decimal, so that they do not all
-// read "0" or "3".
-std::string MicrosText(double micros) {
-  return micros < 10 ? DecimalNumber(micros, 1) : GroupedNumber(std::round(micros));
-}
-
 std::string MibText(double mibPerSecond) { return DecimalNumber(mibPerSecond, 1); }
-
-std::string PaddedLeft(const std::string& text, std::size_t width) {
-  const std::size_t columns = Columns(text);
-  return columns >= width ? text : std::string(width - columns, ' ') + text;
-}
-
-std::string PaddedRight(const std::string& text, std::size_t width) {
-  const std::size_t columns = Columns(text);
-  return columns >= width ? text : text + std::string(width - columns, ' ');
-}
 
 std::string Cells(const std::optional<ProfileCell>& cell) {
   if (!cell) return PaddedLeft("–", 12) + PaddedLeft("–", 11) + PaddedLeft("–", 9);
@@ -45,12 +29,6 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double Figure(const std::vector<double>& values, bool best, bool higherIsBetter) {
-  if (!best) return Median(values);
-  return higherIsBetter ? *std::max_element(values.begin(), values.end())
-                        : *std::min_element(values.begin(), values.end());
 }
 
 const char* KindWord(int readPercent) {
@@ -111,6 +89,26 @@ Json PhaseJson(const TimedPhaseRecord& record) {
 
 }  // namespace
 
+std::string MicrosText(double micros) {
+  return micros < 10 ? DecimalNumber(micros, 1) : GroupedNumber(std::round(micros));
+}
+
+std::string PaddedLeft(const std::string& text, std::size_t width) {
+  const std::size_t columns = Columns(text);
+  return columns >= width ? text : std::string(width - columns, ' ') + text;
+}
+
+std::string PaddedRight(const std::string& text, std::size_t width) {
+  const std::size_t columns = Columns(text);
+  return columns >= width ? text : text + std::string(width - columns, ' ');
+}
+
+double MedianOrBest(const std::vector<double>& values, bool best, bool higherIsBetter) {
+  if (!best) return Median(values);
+  return higherIsBetter ? *std::max_element(values.begin(), values.end())
+                        : *std::min_element(values.begin(), values.end());
+}
+
 std::string TransferWord(int readPercent) {
   if (readPercent == 100) return "Lesen";
   if (readPercent == 0) return "Schreiben";
@@ -127,14 +125,15 @@ std::string TimedPhaseLine(const TimedPhaseRecord& record) {
 
 std::optional<ProfileCell> CellOf(const std::vector<TimedPhaseResult>& passes, bool best) {
   if (passes.empty()) return std::nullopt;
-  std::vector<double> rates, iops, p99s;
+  std::vector<double> rates, iops, p99s, means;
   for (const TimedPhaseResult& pass : passes) {
     rates.push_back(pass.MibPerSecond());
     iops.push_back(pass.Iops());
     p99s.push_back(pass.Latency.PercentileMicros(99));
+    means.push_back(pass.Latency.MeanMicros());
   }
-  return ProfileCell{Figure(rates, best, true), Figure(iops, best, true),
-                     Figure(p99s, best, false)};
+  return ProfileCell{MedianOrBest(rates, best, true), MedianOrBest(iops, best, true),
+                     MedianOrBest(p99s, best, false), MedianOrBest(means, best, false)};
 }
 
 std::vector<std::string> ProfileHeadLines(const TestPlan& plan) {

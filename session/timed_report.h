@@ -34,7 +34,20 @@ struct ProfileCell {
   double MibPerSecond = 0;
   double Iops = 0;
   double P99Micros = 0;
+  double MeanMicros = 0;
 };
+
+// Latencies below 10 µs (a page cache, a RAM disk) with one decimal, so that they do not all
+// read "0" or "3".
+std::string MicrosText(double micros);
+
+// The text with spaces before or after it to `width` columns of a monospaced text; a longer
+// text stays as it is.
+std::string PaddedLeft(const std::string& text, std::size_t width);
+std::string PaddedRight(const std::string& text, std::size_t width);
+
+// The values' median, or with `best` the highest where higher is better, else the lowest.
+double MedianOrBest(const std::vector<double>& values, bool best, bool higherIsBetter);
 
 // Each figure's median over the passes, or with `best` its best (the highest rate and IOPS, the
 // lowest latency); nothing where no pass was measured.

@@ -17,6 +17,7 @@
 #include "session/plan/access_options.h"
 #include "session/plan/option_table.h"
 #include "session/plan/options.h"
+#include "session/plan/text_wrap.h"
 #include "session/report.h"
 #include "session/timed_report.h"
 #include "session/timed_session.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr std::int64_t kMib = 1048576;
 constexpr std::size_t kNameColumns = 12;
-constexpr std::size_t kCellColumns = 10;
+constexpr std::size_t kCellColumns = 10;  // each with a space before it
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
 
@@ -49,35 +50,12 @@ std::optional<double> SecondsIn(const Limit<double>& limit, std::string text) {
   return seconds;
 }
 
-// The median of the values, or with `best` the highest or the lowest.
-double Figure(std::vector<double> values, bool best, bool higherIsBetter) {
-  std::sort(values.begin(), values.end());
-  if (best) return higherIsBetter ? values.back() : values.front();
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// Latencies below 10 µs (a page cache, a RAM disk) with one decimal, as the command line's.
-std::string MicrosText(double micros) {
-  return micros < 10 ? DecimalNumber(micros, 1) : GroupedNumber(std::round(micros));
-}
-
-// The mean latency over the passes as CellOf takes the other figures: the median, or the best.
-double MeanMicrosOf(const std::vector<TimedPhaseResult>& passes, bool best) {
-  std::vector<double> means;
-  for (const TimedPhaseResult& pass : passes) means.push_back(pass.Latency.MeanMicros());
-  std::sort(means.begin(), means.end());
-  if (best) return means.front();
-  const std::size_t middle = means.size() / 2;
-  return means.size() % 2 == 1 ? means[middle] : (means[middle - 1] + means[middle]) / 2;
-}
-
 // MiB/s, IOPS, mean and p99 latency in µs of the passes; empty where none was measured.
 std::vector<std::string> ResultCells(const std::vector<TimedPhaseResult>& passes, bool best) {
   const std::optional<durchsatz::ProfileCell> cell = CellOf(passes, best);
   if (!cell) return {};
   return {DecimalNumber(cell->MibPerSecond, 1), GroupedNumber(std::round(cell->Iops)),
-          MicrosText(MeanMicrosOf(passes, best)), MicrosText(cell->P99Micros)};
+          MicrosText(cell->MeanMicros), MicrosText(cell->P99Micros)};
 }
 
 // A mixed phase's reads, or its writes, as the cells of the other rows: their share of the
@@ -95,9 +73,10 @@ std::vector<std::string> MixedCells(const std::vector<TimedPhaseResult>& passes,
     means.push_back(pass.Latency.MeanMicros());
     p99s.push_back(pass.Latency.PercentileMicros(99));
   }
-  return {DecimalNumber(Figure(rates, best, true), 1),
-          GroupedNumber(std::round(Figure(iops, best, true))),
-          MicrosText(Figure(means, best, false)), MicrosText(Figure(p99s, best, false))};
+  return {DecimalNumber(MedianOrBest(rates, best, true), 1),
+          GroupedNumber(std::round(MedianOrBest(iops, best, true))),
+          MicrosText(MedianOrBest(means, best, false)),
+          MicrosText(MedianOrBest(p99s, best, false))};
 }
 
 constexpr const char* kCellHeads[] = {"MiB/s", "IOPS", "Mittel µs", "p99 µs"};
@@ -140,23 +119,6 @@ std::string ReadOwnRow(const std::string& text, TimedPhaseShape& shape) {
            std::to_string(kMaxBufferBytes / kMib) + " MByte Puffer.";
   }
   return "";
-}
-
-// Characters as a monospaced text counts them: UTF-8's continuation bytes take no column.
-std::size_t Columns(const std::string& text) {
-  std::size_t columns = 0;
-  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return columns;
-}
-
-std::string PaddedLeft(const std::string& text, std::size_t width) {
-  const std::size_t columns = Columns(text);
-  return columns >= width ? " " + text : std::string(width - columns, ' ') + text;
-}
-
-std::string PaddedRight(const std::string& text, std::size_t width) {
-  const std::size_t columns = Columns(text);
-  return columns >= width ? text + " " : text + std::string(width - columns, ' ');
 }
 
 std::string DateText(const os::LocalDateTime& time) {
@@ -293,7 +255,7 @@ void ProfilePage::Open() {
     ownRows += (ownRows.empty() ? "" : ", ") + row.Name;
   }
   view_.SetText(ProfileControl::OwnRows, ownRows);
-  view_.SetText(ProfileControl::TestSize, std::to_string(kTestSizeLimit.Default));
+  view_.SetText(ProfileControl::TestSize, std::to_string(kProfileSizeLimit.Default));
   view_.SetText(ProfileControl::Passes, std::to_string(kProfileRunsLimit.Default));
   view_.SetText(ProfileControl::Seconds, GermanNumber(kSecondsLimit.Default));
   view_.SetText(ProfileControl::Pause, GermanNumber(kPauseLimit.Default));
@@ -366,18 +328,18 @@ void ProfilePage::TakeRows(WantedRows wanted) {
 
 void ProfilePage::DirectToggled() {
   const std::optional<int> size =
-      WholeNumberIn(kTestSizeLimit, view_.Text(ProfileControl::TestSize));
-  const std::int64_t bytes = std::int64_t{size.value_or(kTestSizeLimit.Default)} * kMib;
+      WholeNumberIn(kProfileSizeLimit, view_.Text(ProfileControl::TestSize));
+  const std::int64_t bytes = std::int64_t{size.value_or(kProfileSizeLimit.Default)} * kMib;
   view_.SetText(ProfileControl::CacheNote,
                 view_.Checked(ProfileControl::Direct) ? "" : CacheNoteFor(bytes));
 }
 
 std::optional<ProfileRequest> ProfilePage::ValidRequest() {
   const std::string sizeText = view_.Text(ProfileControl::TestSize);
-  const std::optional<int> size = WholeNumberIn(kTestSizeLimit, sizeText);
+  const std::optional<int> size = WholeNumberIn(kProfileSizeLimit, sizeText);
   if (!size) {
-    Refuse(WrongCountText(SpecOf(ProfileControl::TestSize).Label, kTestSizeLimit.Least,
-                          kTestSizeLimit.Most, sizeText));
+    Refuse(WrongCountText(SpecOf(ProfileControl::TestSize).Label, kProfileSizeLimit.Least,
+                          kProfileSizeLimit.Most, sizeText));
     return std::nullopt;
   }
   const std::string passesText = view_.Text(ProfileControl::Passes);
@@ -633,14 +595,15 @@ std::vector<std::string> ProfilePage::TableText() const {
   std::string heads = PaddedRight(table_.Header.front(), names);
   for (const char* transfer : {"Lesen", "Schreiben"}) {
     groups += PaddedRight("  " + std::string(transfer), kCellColumns * std::size(kCellHeads));
-    for (const char* head : kCellHeads) heads += PaddedLeft(head, kCellColumns);
+    for (const char* head : kCellHeads) heads += " " + PaddedLeft(head, kCellColumns - 1);
   }
   while (!groups.empty() && groups.back() == ' ') groups.pop_back();
   std::vector<std::string> lines{groups, heads};
   for (const std::vector<ProfileCell>& row : table_.Rows) {
     std::string line = PaddedRight(row.front().Text, names);
     for (std::size_t cell = 1; cell < row.size(); ++cell) {
-      line += PaddedLeft(row[cell].Text, kCellColumns);
+      line += " " + PaddedLeft(row[cell].Text,
+                               kCellColumns - 1);  // apart also where a cell fills its width
     }
     lines.push_back(line);
   }

@@ -80,8 +80,4 @@ inline constexpr const char* kOwnRowsChoice = "Eigene Zeilen";
 inline constexpr const char* kTransferChoices[] = {"Lesen und Schreiben", "Nur Lesen",
                                                    "Nur Schreiben"};
 
-// "Testgröße" in MByte: a file too small for the deepest queue's blocks at one end, at the
-// other what a user waits for in a window.
-inline constexpr Limit<int> kTestSizeLimit{64, 65536, 1024};
-
 }  // namespace durchsatz::toolbox

@@ -35,6 +35,9 @@ inline constexpr Limit<double> kPauseLimit{0, 60, 1};  // seconds
 inline constexpr Limit<int> kMixLimit{0, 100, 70};
 // The profile's test file in blocks where GRÖSSE says nothing.
 inline constexpr std::int32_t kProfileBlocks = 1024;
+// The window's profile's test file in blocks: a file too small for the deepest queue's blocks at
+// one end, at the other what a user waits for in a window.
+inline constexpr Limit<std::int32_t> kProfileSizeLimit{64, 65536, kProfileBlocks};
 // The profile's passes: its table shows each cell's median (or best) of them.
 inline constexpr Limit<int> kProfileRunsLimit{1, 9, 3};
 // The rows a user sets for the profile in a window; a mixed row may stand beside them.

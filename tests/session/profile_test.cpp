@@ -93,6 +93,25 @@ TestPlan PlanOf(const std::vector<std::string>& words) {
 
 // What a call leaves in the plan: the profile past the cache, with three passes and the
 // standard rows unless it says otherwise; the other runs as they were.
+// The mean latency of a cell is the median, or the lowest, of the passes' means, which a slow
+// request moves while the p99 stays.
+TEST(ProfileTable, MeanLatencyOfThePasses) {
+  TimedPhaseResult slowOnce = Measured(99, 10000);
+  slowOnce.Latency.Record(10000000);
+  const std::vector<TimedPhaseResult> passes{slowOnce, Measured(100, 20000), Measured(100, 30000)};
+  struct Case {
+    bool best;
+    double meanMicros;
+  };
+  const Case cases[] = {{false, 30}, {true, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.best ? "best" : "median");
+    const std::optional<ProfileCell> cell = CellOf(passes, c.best);
+    ASSERT_TRUE(cell);
+    EXPECT_NEAR(cell->MeanMicros, c.meanMicros, 0.01);
+  }
+}
+
 TEST(ProfilePlan, WhatTheCallLeaves) {
   struct Case {
     std::vector<std::string> words;
