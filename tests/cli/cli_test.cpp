@@ -698,7 +698,9 @@ TEST_F(Cli, AFileThatHoldsDataIsUsedOnlyWhenAllowed) {
 
 // The way a user makes a test file's name: mktemp leaves an empty file behind.
 TEST_F(Cli, AFileFromMktempIsUsed) {
-  const int status = std::system(("export TMPDIR=" + Quoted(folder_.Path()) + "; " +
+  // Its history goes where the launcher's runs keep theirs, not into the user's.
+  const int status = std::system(("export TMPDIR=" + Quoted(folder_.Path()) +
+                                  " XDG_DATA_HOME=" + Quoted(launcher_.DataHome()) + "; " +
                                   Quoted(DURCHSATZ_CLI) + " \"$(mktemp)\" 2 >/dev/null 2>&1")
                                      .c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);

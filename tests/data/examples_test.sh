@@ -8,6 +8,8 @@ source "$(dirname "$0")/../support/shell_helpers.sh"
 work=$(mktemp -d -p "$build")  # beside the build: /tmp may be a tmpfs, which --direct refuses
 trap 'rm -rf "$work"' EXIT
 cli=$build/cli/durchsatz-cli
+# The runs it makes keep their records beside it, not in the history of whoever runs the test.
+export XDG_DATA_HOME=$work/daten
 service=$examples/durchsatz-messung.service
 
 # The folder the setting gives node_exporter is the one the service writes its metrics into.
