@@ -201,7 +201,10 @@ void ComparePage::SavePictureClicked() {
   std::string said;
   if (const std::string refusal = OutputRefusal(picture, named, ""); !refusal.empty()) {
     said = refusal;
-  } else if (!picture.Commit(view_.PicturePng(chart_, lines_))) {
+  } else if (const std::string png = view_.PicturePng(chart_, lines_); png.empty()) {
+    // A toolkit that could not encode the picture leaves no empty file behind.
+    said = named + " ließ sich nicht schreiben: Das Bild ließ sich nicht erzeugen.";
+  } else if (!picture.Commit(png)) {
     said = named + " ließ sich nicht schreiben: " + picture.Error() + ".";
   } else {
     said = "Gespeichert: " + ShownPath(*path);

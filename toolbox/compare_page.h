@@ -59,7 +59,7 @@ class ComparePageView {
   // Where "Bild speichern …" goes, the dialog having asked before it replaces a file; or
   // std::nullopt.
   virtual std::optional<std::string> ChoosePicturePath() = 0;
-  // The chart above the lines, the bytes of a PNG file.
+  // The chart above the lines, the bytes of a PNG file; empty where none could be made.
   virtual std::string PicturePng(const ChartModel& chart,
                                  const std::vector<std::string>& lines) = 0;
 };

@@ -257,7 +257,7 @@ TEST_F(ComparePageTest, ARunIsRemovedOnlyAfterJa) {
 }
 
 // Kopieren takes the shown lines; the picture holds the chart and those lines, or where the
-// path cannot take it the result says why and no file appears.
+// path cannot take it or no picture could be made the result says why and no file appears.
 TEST_F(ComparePageTest, CopyAndSavePictureTakeTheShownComparison) {
   KeepThree();
   page_.Shown();
@@ -278,6 +278,14 @@ TEST_F(ComparePageTest, CopyAndSavePictureTakeTheShownComparison) {
   EXPECT_FALSE(fs::exists(*view_.picturePath));
   EXPECT_EQ(view_.lines[C::Results].back().rfind("Die Datei „", 0), 0u)
       << view_.lines[C::Results].back();
+
+  view_.picturePath = folder_ / "kaputt.png";
+  view_.pictureFails = true;
+  page_.SavePictureClicked();
+  EXPECT_FALSE(fs::exists(*view_.picturePath));
+  EXPECT_EQ(view_.lines[C::Results].back(),
+            "Die Datei „" + *view_.picturePath +
+                "“ ließ sich nicht schreiben: Das Bild ließ sich nicht erzeugen.");
 }
 
 // A torn or foreign line is skipped with a note above the list, and left in the file.

@@ -35,6 +35,7 @@ class RecordingCompareView : public toolbox::ComparePageView {
   void CopyText(const std::string& text) override { copied = text; }
   std::optional<std::string> ChoosePicturePath() override { return picturePath; }
   std::string PicturePng(const ChartModel& drawn, const std::vector<std::string>& shown) override {
+    if (pictureFails) return "";
     return "PNG " + std::to_string(drawn.Series.size()) + " " + std::to_string(shown.size());
   }
 
@@ -56,6 +57,7 @@ class RecordingCompareView : public toolbox::ComparePageView {
   bool answerYes = false;
   std::string copied;
   std::optional<std::string> picturePath;
+  bool pictureFails = false;  // as a toolkit that cannot encode one
 };
 
 }  // namespace durchsatz::testing
