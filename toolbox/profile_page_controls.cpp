@@ -13,10 +13,11 @@ constexpr const char* kRowStartDescription =
     "Misst nur diese Zeile mit den Einstellungen der Seite; die anderen Zeilen bleiben, wie sie "
     "sind.";
 
-// The keys need only differ on the page and from its tab: Qt and Windows give a key to the
-// visible controls only, and the window's other test is hidden while the page is shown.
+// The keys need only differ on the page and from the tabs ("&Einzeltest", "Pro&fil",
+// "&Vergleich"), which keep theirs on every page: Qt and Windows give a key to the visible
+// controls only, and the window's other pages are hidden while this one is shown.
 constexpr ProfileControlEntry kControls[] = {
-    {C::Preset, K::Choice, "Voreinstellung", "Voreinstellung", true, "&Voreinstellung",
+    {C::Preset, K::Choice, "Voreinstellung", "Voreinstellung", true, "Vorei&nstellung",
      "Wählt die Zeilen der Tabelle: Standard, NVMe, Alltag oder eigene Zeilen."},
     {C::OwnRows, K::Edit, "Eigene Zeilen", "Eigene Zeilen", true, "Eigene &Zeilen",
      "Die eigenen Zeilen, durch Kommas getrennt: SEQ oder RND, die Blockgröße, Q und die "

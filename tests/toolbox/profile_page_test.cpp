@@ -1,4 +1,5 @@
 #include "toolbox/profile_page.h"
+#include "toolbox/compare_page_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,8 @@ class ProfilePageTest : public ::testing::Test {
 };
 
 TEST(ProfilePageControls, EveryOperatedControlHasItsOwnAccessKeyBesideTheTabs) {
-  std::map<char, std::string> owner{{'f', kProfileTabLabel}, {'e', kTestTabKeyedLabel}};
+  std::map<char, std::string> owner{
+      {'f', kProfileTabLabel}, {'e', kTestTabKeyedLabel}, {'v', kCompareTabKeyedLabel}};
   for (const ProfileControlEntry& entry : ProfileControls()) {
     SCOPED_TRACE(entry.AccessibleName);
     std::string keyed = entry.KeyedLabel;
