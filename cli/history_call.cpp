@@ -1,5 +1,6 @@
 #include "cli/history_call.h"
 
+#include <algorithm>
 #include <string>
 
 #include "history/comparison.h"
@@ -61,8 +62,11 @@ int List(const HistoryContents& contents, const history::History& history, bool 
   return kCallSucceeded;
 }
 
-int Compare(const HistoryContents& contents, std::size_t first, std::size_t second, bool json,
+int Compare(const HistoryContents& contents, std::size_t chosen, std::size_t other, bool json,
             TextOutput& out) {
+  // The kept runs stand in the order they ran: the change goes from the earlier to the later,
+  // whichever was named first ("last previous" as "previous last").
+  const auto [first, second] = std::minmax(chosen, other);
   const KeptRun& before = contents.Runs[first];
   const KeptRun& after = contents.Runs[second];
   const history::Comparison comparison = history::Compare(before.Record, after.Record);

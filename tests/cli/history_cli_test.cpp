@@ -87,6 +87,12 @@ TEST_F(History, KeepsEveryRunAndListsAndComparesThem) {
   EXPECT_EQ(rows[4], "Unterschiedlich gemessen – Größe: 2 MByte gegenüber 3 MByte.");
   EXPECT_EQ(rows[5], "Unterschiedlich gemessen – Daten: Nullen gegenüber Zufall.");
 
+  // Named newest first, the pair still reads from the earlier run to the later.
+  const std::vector<std::string> reversed = LinesOf(Call({"--compare", "last", "previous"}).out);
+  ASSERT_GE(reversed.size(), 2u);
+  EXPECT_TRUE(reversed[0].starts_with("Vorher:  2  ")) << reversed[0];
+  EXPECT_TRUE(reversed[1].starts_with("Nachher: 3  ")) << reversed[1];
+
   const json records = json::parse(Call({"--history", "--json"}).out);
   ASSERT_EQ(records["records"].size(), 3u);
   EXPECT_EQ(records["records"][0]["number"], 3);
