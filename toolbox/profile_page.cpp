@@ -464,7 +464,10 @@ void ProfilePage::SavePictureClicked() {
   if (const std::string refusal = OutputRefusal(picture, named, last_->Plan.Path);
       !refusal.empty()) {
     lines.push_back(refusal);
-  } else if (!picture.Commit(view_.PicturePng(lines))) {
+  } else if (const std::string png = view_.PicturePng(lines); png.empty()) {
+    // A toolkit that could not encode the picture leaves no empty file behind.
+    lines.push_back(named + " ließ sich nicht schreiben: Das Bild ließ sich nicht erzeugen.");
+  } else if (!picture.Commit(png)) {
     lines.push_back(named + " ließ sich nicht schreiben: " + picture.Error() + ".");
   } else {
     lines.push_back("Gespeichert: " + ShownPath(*path));

@@ -124,7 +124,7 @@ class ProfilePageView {
   // Where "Bild speichern …" goes, the dialog having asked before it replaces a file; or
   // std::nullopt.
   virtual std::optional<std::string> ChoosePicturePath() = 0;
-  // The lines drawn as a picture, the bytes of a PNG file.
+  // The lines drawn as a picture, the bytes of a PNG file; empty where none could be made.
   virtual std::string PicturePng(const std::vector<std::string>& lines) = 0;
 };
 

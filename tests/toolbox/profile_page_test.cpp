@@ -506,16 +506,23 @@ TEST_F(ProfilePageTest, PictureHoldsTheTextAndGoesWhereItWasAsked) {
     std::optional<std::string> path;
     std::string contents;  // "" where no file is made
     std::string lastLine;
+    bool encodes = true;
   };
   const std::string missing = folder / "fehlt/profil.png";
+  const std::string unencoded = folder / "kaputt.png";
   const Case cases[] = {
       {std::nullopt, "", shown.back()},
       {folder / "profil.png", "PNG " + std::to_string(shown.size()),
        "Gespeichert: " + folder / "profil.png"},
       {missing, "", "Die Datei „" + missing + "“ lässt sich nicht anlegen"},
+      {unencoded, "",
+       "Die Datei „" + unencoded +
+           "“ ließ sich nicht schreiben: Das Bild ließ sich nicht erzeugen.",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.value_or("abgebrochen"));
+    view_.pictureFails = !c.encodes;
     view_.pictures.clear();
     view_.results = shown;
     view_.picturePath = c.path;

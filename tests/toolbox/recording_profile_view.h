@@ -75,10 +75,11 @@ class RecordingProfileView : public toolbox::ProfilePageView {
   std::optional<std::string> ChoosePicturePath() override { return picturePath; }
   std::string PicturePng(const std::vector<std::string>& lines) override {
     pictures.push_back(lines);
-    return "PNG " + std::to_string(lines.size());
+    return pictureFails ? "" : "PNG " + std::to_string(lines.size());
   }
 
   toolbox::ProfilePage* page = nullptr;
+  bool pictureFails = false;  // as a toolkit that cannot encode one
   std::string testFile;
   std::optional<os::DriveIdentity> drive;  // where the system's answer is not taken
   std::map<C, std::string> texts;

@@ -12,12 +12,25 @@
 //                              returns its exit code when it ends
 //   window_probe box CAPTION   the texts of the message box with that caption, one a line
 //   window_probe gone CAPTION  waits for that message box to close
+// A control of that window is named as a screen reader names it: a button or check box by its
+// text, a field by the label just before it, a tab by its text; access keys' '&' left out.
+//   window_probe find CLASS NAME       "sichtbar" or "verborgen" for that control
+//   window_probe set CLASS NAME TEXT   gives the control that text (WM_SETTEXT)
+//   window_probe get CLASS NAME        the control's text (WM_GETTEXT)
+//   window_probe click CLASS NAME      clicks the button (BM_CLICK, posted)
+//   window_probe table CLASS           the cells of the window's list, tab-separated, a line
+//                                      each: the header first
+//   window_probe clipboard             the clipboard's text
+//   window_probe save CAPTION PATH     answers that file dialog with PATH
 // Exit code 1 when the window does not appear (or, with gone, does not close).
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -46,6 +59,183 @@ HWND WaitForShown(const char* className) {
     Sleep(100);
   }
   return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+}
+
+std::string Utf8(const wchar_t* text) {
+  char utf8[16384] = {};
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring Wide(const char* utf8) {
+  wchar_t text[4096] = {};
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, 4096);
+  return text;
+}
+
+std::string TextOf(HWND window) {
+  wchar_t text[4096] = {};
+  SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+  return Utf8(text);
+}
+
+std::string WithoutKeys(std::string text) {
+  std::erase(text, '&');
+  return text;
+}
+
+bool IsClass(HWND window, const char* name) {
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof className);
+  return lstrcmpiA(className, name) == 0;
+}
+
+// Memory in another program's process, for the messages whose answer the system does not carry
+// across: a list's cells, a tab's text.
+class Remote {
+ public:
+  explicit Remote(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    memory_ = static_cast<char*>(
+        VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  }
+  ~Remote() {
+    VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+    CloseHandle(process_);
+  }
+  Remote(const Remote&) = delete;
+  Remote& operator=(const Remote&) = delete;
+
+  // An item with its text buffer behind it, as LVITEMW and TCITEMW are asked.
+  template <typename Item>
+  std::string Ask(HWND window, UINT message, WPARAM which, Item item) {
+    item.pszText = reinterpret_cast<wchar_t*>(memory_ + sizeof item);
+    item.cchTextMax = 1024;
+    WriteProcessMemory(process_, memory_, &item, sizeof item, nullptr);
+    SendMessageW(window, message, which, reinterpret_cast<LPARAM>(memory_));
+    wchar_t text[1024] = {};
+    ReadProcessMemory(process_, memory_ + sizeof item, text, sizeof text - sizeof(wchar_t),
+                      nullptr);
+    return Utf8(text);
+  }
+
+ private:
+  static constexpr SIZE_T kSize = 4096;
+  HANDLE process_;
+  char* memory_;
+};
+
+template <typename Item>
+Item Texted(UINT mask) {
+  Item item{};
+  item.mask = mask;
+  return item;
+}
+
+HWND FindTab(HWND tabs, const std::string& name) {
+  Remote remote(tabs);
+  const auto count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+  for (int tab = 0; tab < count; ++tab) {
+    if (WithoutKeys(remote.Ask(tabs, TCM_GETITEMW, static_cast<WPARAM>(tab),
+                               Texted<TCITEMW>(TCIF_TEXT))) == name) {
+      return tabs;
+    }
+  }
+  return nullptr;
+}
+
+HWND NamedChild(HWND child, const std::string& name) {
+  if (IsClass(child, "SysTabControl32")) return FindTab(child, name);
+  if (WithoutKeys(TextOf(child)) != name) return nullptr;
+  if (IsClass(child, "Button")) return child;
+  if (IsClass(child, "Static")) return GetWindow(child, GW_HWNDNEXT);
+  return nullptr;
+}
+
+// The window's child named so, the one shown where a page hides another of that name.
+HWND Named(HWND window, const std::string& name) {
+  HWND hidden = nullptr;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const HWND named = NamedChild(child, name);
+    if (named != nullptr && IsWindowVisible(named)) return named;
+    if (hidden == nullptr) hidden = named;
+  }
+  return hidden;
+}
+
+void PrintTable(HWND list) {
+  Remote remote(list);
+  const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const auto columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int column = 0; column < columns; ++column) {
+    std::printf(
+        "%s%s", column == 0 ? "" : "\t",
+        remote.Ask(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), Texted<LVCOLUMNW>(LVCF_TEXT))
+            .c_str());
+  }
+  std::printf("\n");
+  const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      auto item = Texted<LVITEMW>(LVIF_TEXT);
+      item.iSubItem = column;
+      std::printf("%s%s", column == 0 ? "" : "\t",
+                  remote.Ask(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), item).c_str());
+    }
+    std::printf("\n");
+  }
+}
+
+int PrintClipboard() {
+  if (!OpenClipboard(nullptr)) return 1;
+  const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (data != nullptr)
+    std::printf("%s", Utf8(static_cast<const wchar_t*>(GlobalLock(data))).c_str());
+  if (data != nullptr) GlobalUnlock(data);
+  CloseClipboard();
+  return data == nullptr ? 1 : 0;
+}
+
+// The name field of the system's file dialog, an edit or a combo box with one.
+int AnswerFileDialog(const char* caption, const char* path) {
+  HWND dialog = WaitFor("#32770", caption);
+  if (dialog == nullptr) return 1;
+  Sleep(300);
+  for (const int id : {0x480, 0x47c}) {  // edt1, cmb13
+    if (HWND name = GetDlgItem(dialog, id)) {
+      SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(path).c_str()));
+    }
+  }
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  return 0;
+}
+
+int AboutControl(int argc, char** argv) {
+  HWND window = WaitFor(argv[2], nullptr);
+  if (window == nullptr) return 1;
+  if (std::strcmp(argv[1], "table") == 0) {
+    HWND list = FindWindowExA(window, nullptr, "SysListView32", nullptr);
+    if (list == nullptr) return 1;
+    PrintTable(list);
+    return 0;
+  }
+  HWND control = Named(window, argv[3]);
+  if (control == nullptr) return 1;
+  if (std::strcmp(argv[1], "find") == 0) {
+    std::printf("%s\n", IsWindowVisible(control) ? "sichtbar" : "verborgen");
+  } else if (std::strcmp(argv[1], "get") == 0) {
+    std::printf("%s\n", TextOf(control).c_str());
+  } else if (std::strcmp(argv[1], "click") == 0) {
+    PostMessageW(control, BM_CLICK, 0, 0);
+  } else if (std::strcmp(argv[1], "set") == 0 && argc == 5) {
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(argv[4]).c_str()));
+  } else {
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -107,11 +297,16 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "start") == 0) {
     return StartShown(std::atoi(argv[2]), argv[3]);
   }
+  if (argc == 2 && std::strcmp(argv[1], "clipboard") == 0) return PrintClipboard();
+  if (argc == 4 && std::strcmp(argv[1], "save") == 0) return AnswerFileDialog(argv[2], argv[3]);
+  for (const char* command : {"find", "set", "get", "click", "table"}) {
+    if (argc >= 3 && std::strcmp(argv[1], command) == 0) return AboutControl(argc, argv);
+  }
   if (argc != 3) {
-    std::fprintf(
-        stderr,
-        "Aufruf: window_probe place|state|close|work|focus|lines KLASSE | box|gone TITEL | "
-        "start N PROGRAMM\n");
+    std::fprintf(stderr,
+                 "Aufruf: window_probe place|state|close|work|focus|lines|table KLASSE | "
+                 "find|get|click KLASSE NAME | set KLASSE NAME TEXT | box|gone TITEL | "
+                 "save TITEL PFAD | clipboard | start N PROGRAMM\n");
     return 2;
   }
   if (std::strcmp(argv[1], "place") == 0) {

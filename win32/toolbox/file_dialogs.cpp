@@ -7,7 +7,8 @@
 namespace {
 
 std::optional<std::string> SaveDialog(HWND owner, const wchar_t* title, std::wstring name,
-                                      const wchar_t* filter, DWORD flags) {
+                                      const wchar_t* filter, DWORD flags,
+                                      const wchar_t* extension = nullptr) {
   name.resize(32768);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -16,6 +17,7 @@ std::optional<std::string> SaveDialog(HWND owner, const wchar_t* title, std::wst
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrTitle = title;
+  dialog.lpstrDefExt = extension;
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | flags;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return Utf8Text(name.c_str());
@@ -47,4 +49,13 @@ std::optional<std::string> ChooseSaveBase(HWND owner) {
     }
   }
   return chosen;
+}
+
+// The dialog adds the extension before it asks whether to replace a file of that name.
+std::optional<std::string> ChooseProfilePicture(HWND owner) {
+  const std::string home = HomeFolder();
+  return SaveDialog(
+      owner, L"Bild speichern",
+      WideText(home.empty() ? "durchsatz-profil.png" : home + "\\durchsatz-profil.png"),
+      L"PNG-Bild (*.png)\0*.png\0", OFN_OVERWRITEPROMPT, L"png");
 }

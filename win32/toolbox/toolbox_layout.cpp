@@ -8,9 +8,7 @@
 
 using durchsatz::toolbox::Control;
 
-void LayOut(HWND window, HFONT font, const ToolboxChildren& children) {
-  RECT client;
-  GetClientRect(window, &client);
+void LayOut(HWND window, HFONT font, const ToolboxChildren& children, const RECT& client) {
   const int line = static_cast<int>(TextSize(window, font, L"Ag").cy);
   const int gap = line / 2, field = line * 7 / 4, button = line * 2;
   const auto width = [&](const wchar_t* text) {
@@ -23,10 +21,11 @@ void LayOut(HWND window, HFONT font, const ToolboxChildren& children) {
   for (const Control control : {Control::Drive, Control::File}) {
     labelWidth = std::max(labelWidth, width(WideWindowText(children.Labels.at(control)).c_str()));
   }
-  const int left = gap, right = static_cast<int>(client.right) - gap;
+  const int left = static_cast<int>(client.left) + gap,
+            right = static_cast<int>(client.right) - gap;
   const int fieldLeft = left + labelWidth + gap;
   const int labelDrop = (field - line) / 2;
-  int y = gap;
+  int y = static_cast<int>(client.top) + gap;
 
   place(children.Labels.at(Control::Drive), left, y + labelDrop, labelWidth, line);
   place(children.Controls.at(Control::Drive), fieldLeft, y, right - fieldLeft, field * 10);

@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <dbt.h>
 
+#include <cctype>
+#include <cstring>
+#include <cwctype>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -23,12 +26,20 @@ constexpr const wchar_t* kClassName = L"DurchsatzErweitert";
 // Marks the default button once the dialog keys are done with the focus; after the mailbox's.
 constexpr UINT kMarkDefaultMessage = RunMailbox::kFinishedMessage + 1;
 
+// The letter after '&', lower case.
+wchar_t KeyOf(const char* keyed) {
+  const char* key = std::strchr(keyed, '&');
+  return key == nullptr ? 0
+                        : static_cast<wchar_t>(std::tolower(static_cast<unsigned char>(key[1])));
+}
+
 }  // namespace
 
 ToolboxWindow::ToolboxWindow(HINSTANCE instance, std::string settingsFile)
     : instance_(instance), behaviour_(*this, HomeFolder(), std::move(settingsFile)) {
-  INITCOMMONCONTROLSEX classes{sizeof classes,
-                               ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS |
+                                                   ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                                   ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&classes);
   // This window follows each monitor's density itself; the other window leaves it to the
   // system's scaling, as its manifest says.
@@ -63,6 +74,7 @@ ToolboxWindow::ToolboxWindow(HINSTANCE instance, std::string settingsFile)
 ToolboxWindow::~ToolboxWindow() {
   stop_.Request();
   if (run_.joinable()) run_.join();
+  profile_.reset();
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
@@ -79,10 +91,31 @@ int ToolboxWindow::Run(int showState) {
   return static_cast<int>(message.wParam);
 }
 
+// The tabs come after the other test's controls in the tab order.
 void ToolboxWindow::CreateControls() {
   CreateChildren(window_, instance_, children_);
   SendMessageW(ControlWindow(Control::Progress), PBM_SETRANGE32, 0, 100);
   MarkDefaultButton(children_.Controls);
+  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    testChildren_.push_back(child);
+  }
+  tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
+                          window_, nullptr, instance_, nullptr);
+  for (const char* tab :
+       {durchsatz::toolbox::kTestTabKeyedLabel, durchsatz::toolbox::kProfileTabKeyedLabel}) {
+    std::wstring text = WideText(tab);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(tabs_, TCM_INSERTITEMW, SendMessageW(tabs_, TCM_GETITEMCOUNT, 0, 0),
+                 reinterpret_cast<LPARAM>(&item));
+  }
+  // The profile measures on the test file that "Datei" names.
+  profile_ = std::make_unique<ProfilePageWindow>(window_, instance_,
+                                                 [this] { return Text(Control::File); });
+  profile_->Show(false);
+  SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void ToolboxWindow::FitToDpi(UINT dpi) {
@@ -95,7 +128,55 @@ void ToolboxWindow::FitToDpi(UINT dpi) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(font_.get()));
-  LayOut(window_, font_.get(), children_);
+  LayOutPages();
+}
+
+// The tabs take a strip above the page, which lies on the window's own background as before.
+void ToolboxWindow::LayOutPages() {
+  RECT page;
+  GetClientRect(window_, &page);
+  RECT tab{};
+  SendMessageW(tabs_, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
+  page.top = tab.bottom + 2;
+  MoveWindow(tabs_, 0, 0, page.right, page.top, TRUE);
+  LayOut(window_, font_.get(), children_, page);
+  profile_->LayOut(font_.get(), page);
+}
+
+// One test at a time: both would take the same file.
+void ToolboxWindow::ShowPage(bool profile, bool focus) {
+  if (profile != ProfileShown() && (behaviour_.Running() || profile_->Running())) return;
+  SendMessageW(tabs_, TCM_SETCURSEL, profile ? 1 : 0, 0);
+  for (const HWND child : testChildren_) ShowWindow(child, profile ? SW_HIDE : SW_SHOW);
+  profile_->Show(profile);
+  if (focus) {
+    SetFocus(profile ? profile_->ControlWindow(durchsatz::toolbox::ProfileControl::Preset)
+                     : ControlWindow(Control::Drive));
+  }
+}
+
+std::optional<LRESULT> ToolboxWindow::Notify(const NMHDR& header) {
+  if (header.hwndFrom != tabs_) return profile_ ? profile_->Notify(header) : std::nullopt;
+  if (header.code == TCN_SELCHANGING) return behaviour_.Running() || profile_->Running();
+  if (header.code == TCN_SELCHANGE) {
+    ShowPage(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0) == 1, false);
+  }
+  return 0;
+}
+
+// Alt with a tab's key, which no control of the page shown has: the system asks the window
+// as it would ask its menu.
+bool ToolboxWindow::TabKey(WPARAM key) {
+  const auto pressed = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(key)));
+  if (pressed == KeyOf(durchsatz::toolbox::kProfileTabKeyedLabel)) {
+    ShowPage(true, true);
+    return true;
+  }
+  if (pressed == KeyOf(durchsatz::toolbox::kTestTabKeyedLabel)) {
+    ShowPage(false, true);
+    return true;
+  }
+  return false;
 }
 
 void ToolboxWindow::HandleFailure(const std::exception& failure) {
@@ -109,7 +190,16 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       Command(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_SIZE:
-      if (font_.get() != nullptr) LayOut(window_, font_.get(), children_);
+      if (font_.get() != nullptr) LayOutPages();
+      return 0;
+    case WM_NOTIFY:
+      if (const auto answer = Notify(*reinterpret_cast<const NMHDR*>(lParam))) return *answer;
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_MENUCHAR:
+      if (TabKey(LOWORD(wParam))) return MAKELRESULT(0, MNC_CLOSE);
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case ProfilePageWindow::kEventsMessage:
+      profile_->TakeEvents();
       return 0;
     case WM_GETMINMAXINFO:
       LimitToWorkArea(window_, dpi_, *reinterpret_cast<MINMAXINFO*>(lParam));
@@ -121,7 +211,8 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (Activated(LOWORD(wParam) != WA_INACTIVE)) return 0;
       return DefWindowProcW(window_, message, wParam, lParam);
     case DM_GETDEFID:
-      return MAKELRESULT(IdOf(Control::Start), DC_HASDEFID);
+      return MAKELRESULT(ProfileShown() ? profile_->DefaultButtonId() : IdOf(Control::Start),
+                         DC_HASDEFID);
     case WM_NEXTDLGCTL:
       MoveFocus(window_, wParam, LOWORD(lParam) != 0);
       return 0;
@@ -164,8 +255,10 @@ bool ToolboxWindow::Activated(bool active) {
     focusKept_.Leave(window_);
     return false;
   }
-  return focusKept_.Restore(window_,
-                            ControlWindow(behaviour_.Running() ? Control::Stop : Control::Start));
+  return focusKept_.Restore(
+      window_, ProfileShown()
+                   ? profile_->TaskButton()
+                   : ControlWindow(behaviour_.Running() ? Control::Stop : Control::Start));
 }
 
 // A drive that comes or goes while the window is open belongs in the list.
@@ -175,6 +268,7 @@ void ToolboxWindow::DevicesChanged(WPARAM event) {
 
 // The run ends at its next block and removes its file; the window closes after it.
 void ToolboxWindow::Close() {
+  profile_->WaitForRun();
   if (run_.joinable()) {
     closing_ = true;
     stop_.Request();
@@ -189,6 +283,7 @@ void ToolboxWindow::Close() {
 // block and removes its file first, and the fields are kept as on a close.
 void ToolboxWindow::EndSession(bool ending) {
   if (!ending) return;
+  profile_->WaitForRun();
   if (run_.joinable()) {
     stop_.Request();
     run_.join();
@@ -197,8 +292,9 @@ void ToolboxWindow::EndSession(bool ending) {
 }
 
 void ToolboxWindow::Command(int id, int notification) {
-  if (id == IDOK) return behaviour_.StartClicked();
-  if (id == IDCANCEL) return behaviour_.StopClicked();
+  if (id == IDOK) return ProfileShown() ? profile_->StartAll() : behaviour_.StartClicked();
+  if (id == IDCANCEL) return ProfileShown() ? profile_->Stop() : behaviour_.StopClicked();
+  if (profile_ && profile_->Command(id, notification)) return;
   const auto control = ControlOfId(id);
   if (children_.Controls.count(control) != 0 &&
       FieldFocused(durchsatz::toolbox::SpecOf(control).Kind, notification)) {

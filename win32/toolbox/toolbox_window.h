@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "toolbox/toolbox_behaviour.h"
 #include "win32/base_window.h"
 #include "win32/gdi_object.h"
 #include "win32/toolbox/keyboard_focus.h"
+#include "win32/toolbox/profile_page_window.h"
 #include "win32/toolbox/progress_announcement.h"
 #include "win32/toolbox/run_mailbox.h"
 #include "win32/toolbox/toolbox_layout.h"
@@ -34,6 +38,10 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   }
   HWND ProgressText() const { return children_.ProgressText; }
   const durchsatz::ChartModel& Chart() const { return children_.Chart->Chart(); }
+  HWND ProfileControlWindow(durchsatz::toolbox::ProfileControl control) const {
+    return profile_->ControlWindow(control);
+  }
+  HWND Tabs() const { return tabs_; }
 
  private:
   friend class BaseWindow<ToolboxWindow>;
@@ -46,6 +54,12 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   void EndSession(bool ending);
   void CreateControls();
   void FitToDpi(UINT dpi);
+  void LayOutPages();
+  // The profile's page or the other test's; `focus` gives the focus to its first field.
+  void ShowPage(bool profile, bool focus);
+  bool ProfileShown() const { return profile_ != nullptr && profile_->Shown(); }
+  std::optional<LRESULT> Notify(const NMHDR& header);
+  bool TabKey(WPARAM key);
   void Command(int id, int notification);
   void TakeProgress();
   void TakeOutcome();
@@ -70,6 +84,9 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
 
   HINSTANCE instance_;
   ToolboxChildren children_;
+  std::vector<HWND> testChildren_;  // the other test's, shown on its tab
+  HWND tabs_ = nullptr;
+  std::unique_ptr<ProfilePageWindow> profile_;
   GdiObject<HFONT> font_;
   UINT dpi_ = 96;
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
