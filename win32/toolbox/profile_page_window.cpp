@@ -26,8 +26,11 @@ using durchsatz::toolbox::SpecOf;
 // Above the other test's ids, which start at 100 and grow with its table.
 constexpr int kFirstId = 400;
 
-constexpr ProfileControl kPushButtons[] = {ProfileControl::StartAll, ProfileControl::Stop,
+// The buttons in a row above the table; the rows' starts stand in a column beside it.
+constexpr ProfileControl kPageButtons[] = {ProfileControl::StartAll, ProfileControl::Stop,
                                            ProfileControl::Copy, ProfileControl::SavePicture};
+
+bool IsPushButton(ProfileControl control) { return SpecOf(control).Kind == ControlKind::Button; }
 
 int IdOf(ProfileControl control) { return kFirstId + static_cast<int>(control); }
 
@@ -152,9 +155,11 @@ void ProfilePageWindow::CreateChildren(HINSTANCE instance) {
     } else if (entry.Kind == ControlKind::Lines) {
       KeepDialogKeys(control);
     }
+    // A row's start is named by the row it shows, which the system reads from its text.
+    const bool named = !durchsatz::toolbox::RowOfStart(entry.Id);
     accessible_control::Install(
         control, {entry.Kind == ControlKind::Choice ? ROLE_SYSTEM_COMBOBOX : 0, nullptr, 0,
-                  WideText(entry.AccessibleName), WideText(entry.Description)});
+                  named ? WideText(entry.AccessibleName) : L"", WideText(entry.Description)});
   }
   MarkDefaultButton();
 }
@@ -162,12 +167,16 @@ void ProfilePageWindow::CreateChildren(HINSTANCE instance) {
 void ProfilePageWindow::Show(bool shown) {
   shown_ = shown;
   const int state = shown ? SW_SHOW : SW_HIDE;
-  for (const auto& [id, control] : controls_) ShowWindow(control, state);
+  for (const auto& [id, control] : controls_) {
+    const auto row = durchsatz::toolbox::RowOfStart(id);
+    ShowWindow(control, row && *row >= rowStarts_ ? SW_HIDE : state);
+  }
   for (const auto& [id, label] : labels_) ShowWindow(label, state);
   ShowWindow(passesArrows_, state);
 }
 
 void ProfilePageWindow::LayOut(HFONT font, const RECT& area) {
+  area_ = area;
   font_ = font;
   boldFont_ = BoldOf(font);
   // The old font goes only once the box has the new one.
@@ -213,7 +222,7 @@ void ProfilePageWindow::LayOut(HFONT font, const RECT& area) {
   y += line + gap;
 
   x = left;
-  for (const ProfileControl control : kPushButtons) {
+  for (const ProfileControl control : kPageButtons) {
     const int w =
         std::max(width(WideWindowText(controls_.at(control)).c_str()) + 2 * line, 5 * line);
     place(controls_.at(control), x, y, w, button);
@@ -223,8 +232,19 @@ void ProfilePageWindow::LayOut(HFONT font, const RECT& area) {
         line);
   y += button + gap;
 
-  const int tableHeight = line * 3 / 2 * 8;
-  place(controls_.at(ProfileControl::Table), left, y, right - left, tableHeight);
+  int startsWidth = 0;
+  for (std::size_t row = 0; row < rowStarts_; ++row) {
+    const HWND start = controls_.at(durchsatz::toolbox::RowStart(row));
+    startsWidth = std::max(startsWidth, width(WideWindowText(start).c_str()) + 2 * line);
+  }
+  const int startsHeight = static_cast<int>(rowStarts_) * (button + gap / 2);
+  const int tableHeight = std::max(line * 3 / 2 * 8, startsHeight);
+  for (std::size_t row = 0; row < rowStarts_; ++row) {
+    place(controls_.at(durchsatz::toolbox::RowStart(row)), left,
+          y + static_cast<int>(row) * (button + gap / 2), startsWidth, button);
+  }
+  const int tableLeft = rowStarts_ == 0 ? left : left + startsWidth + gap;
+  place(controls_.at(ProfileControl::Table), tableLeft, y, right - tableLeft, tableHeight);
   y += tableHeight + gap;
   place(labels_.at(ProfileControl::Results), left, y, right - left, line);
   y += line + gap / 2;
@@ -259,6 +279,10 @@ bool ProfilePageWindow::Command(int id, int notification) {
       if (notification == BN_CLICKED) page_.SavePictureClicked();
       break;
     default:
+      if (const auto row = durchsatz::toolbox::RowOfStart(control);
+          row && notification == BN_CLICKED) {
+        page_.RowStartClicked(*row);
+      }
       break;
   }
   if (notification == BN_SETFOCUS) MarkDefaultButton();
@@ -290,8 +314,8 @@ std::optional<LRESULT> ProfilePageWindow::Notify(const NMHDR& header) {
 }
 
 int ProfilePageWindow::DefaultButtonId() const {
-  for (const ProfileControl button : kPushButtons) {
-    if (GetFocus() == controls_.at(button)) return IdOf(button);
+  for (const auto& [control, button] : controls_) {
+    if (IsPushButton(control) && GetFocus() == button) return IdOf(control);
   }
   return IdOf(ProfileControl::StartAll);
 }
@@ -303,8 +327,8 @@ HWND ProfilePageWindow::TaskButton() const {
 // Enter presses the focused button, elsewhere "Alle starten", and that button is drawn so.
 void ProfilePageWindow::MarkDefaultButton() {
   const int chosen = DefaultButtonId();
-  for (const ProfileControl button : kPushButtons) {
-    const HWND control = controls_.at(button);
+  for (const auto& [button, control] : controls_) {
+    if (!IsPushButton(button)) continue;
     const bool marked = (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     if (marked != (IdOf(button) == chosen)) {
       SendMessageW(control, BM_SETSTYLE, marked ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON, TRUE);
@@ -362,6 +386,16 @@ void ProfilePageWindow::SetEnabled(ProfileControl control, bool enabled) {
     EnableWindow(label->second, enabled);
   }
   if (control == ProfileControl::Passes) EnableWindow(passesArrows_, enabled);
+}
+
+void ProfilePageWindow::ShowRowStarts(const std::vector<std::string>& keyedLabels) {
+  rowStarts_ = std::min(keyedLabels.size(), durchsatz::toolbox::kRowStarts);
+  for (std::size_t row = 0; row < rowStarts_; ++row) {
+    SetWindowTextW(ControlWindow(durchsatz::toolbox::RowStart(row)),
+                   WideText(keyedLabels[row]).c_str());
+  }
+  Show(shown_);
+  if (font_ != nullptr) LayOut(font_, area_);
 }
 
 void ProfilePageWindow::Focus(ProfileControl control) {

@@ -62,6 +62,7 @@ class ProfilePageWindow : private durchsatz::toolbox::ProfilePageView {
   bool Checked(durchsatz::toolbox::ProfileControl control) const override;
   void SetChecked(durchsatz::toolbox::ProfileControl control, bool checked) override;
   void SetEnabled(durchsatz::toolbox::ProfileControl control, bool enabled) override;
+  void ShowRowStarts(const std::vector<std::string>& keyedLabels) override;
   void Focus(durchsatz::toolbox::ProfileControl control) override;
   void ShowChoices(durchsatz::toolbox::ProfileControl control,
                    const std::vector<std::string>& entries, int chosen) override;
@@ -81,6 +82,8 @@ class ProfilePageWindow : private durchsatz::toolbox::ProfilePageView {
   std::map<durchsatz::toolbox::ProfileControl, HWND> controls_;
   std::map<durchsatz::toolbox::ProfileControl, HWND> labels_;
   HWND passesArrows_ = nullptr;
+  std::size_t rowStarts_ = 0;  // the rows' starts shown, the first ones
+  RECT area_{};
   std::vector<std::vector<bool>> marked_;  // the table's cells whose phase runs
   HFONT font_ = nullptr;
   GdiObject<HFONT> boldFont_;   // of the running cells
