@@ -488,18 +488,17 @@ void ProfilePageWindow::ShowTable(const durchsatz::toolbox::ProfileTable& table)
   InvalidateRect(list, nullptr, TRUE);
 }
 
-// Each column as wide as its head or its widest cell, in bold as a running cell is drawn.
+// Each column as wide as its head or its widest cell, a cell in bold as a running one is drawn.
 void ProfilePageWindow::SizeColumns(const durchsatz::toolbox::ProfileTable& table) {
   const HWND list = ControlWindow(ProfileControl::Table);
-  const HFONT font = boldFont_.get() != nullptr ? boldFont_.get() : font_;
-  if (font == nullptr) return;
-  const int padding = static_cast<int>(TextSize(list, font, L"Ag").cy) * 3 / 2;
+  if (font_ == nullptr || boldFont_.get() == nullptr) return;
+  const int padding = static_cast<int>(TextSize(list, font_, L"Ag").cy);
   for (std::size_t column = 0; column < table.Header.size(); ++column) {
-    int width = static_cast<int>(TextSize(list, font, WideText(table.Header[column])).cx);
+    int width = static_cast<int>(TextSize(list, font_, WideText(table.Header[column])).cx);
     for (const std::vector<durchsatz::toolbox::ProfileCell>& row : table.Rows) {
       if (column >= row.size()) continue;
-      width =
-          std::max(width, static_cast<int>(TextSize(list, font, WideText(row[column].Text)).cx));
+      const std::wstring cell = WideText(row[column].Text);
+      width = std::max(width, static_cast<int>(TextSize(list, boldFont_.get(), cell).cx));
     }
     SendMessageW(list, LVM_SETCOLUMNWIDTH, column, width + padding);
   }

@@ -64,7 +64,8 @@ ToolboxWindow::ToolboxWindow(HINSTANCE instance, std::string settingsFile)
   mailbox_.SetWindow(window_);
   CreateControls();
   const UINT dpi = GetDpiForWindow(window_);
-  SetWindowPos(window_, nullptr, 0, 0, MulDiv(860, static_cast<int>(dpi), 96),
+  // Wide enough for the profile's table with its rows' starts beside it.
+  SetWindowPos(window_, nullptr, 0, 0, MulDiv(1100, static_cast<int>(dpi), 96),
                MulDiv(680, static_cast<int>(dpi), 96), SWP_NOMOVE | SWP_NOZORDER);
   FitToWorkArea(window_);
   FitToDpi(dpi);
