@@ -60,17 +60,18 @@ wait_for 100 grep -q 'Watches established' "$work/watch.log" || fail "inotifywai
 shown Profil || fail "kein Reiter „Profil“"
 ! shown "Alle starten" || fail "„Alle starten“ ist schon vor Alt+F zu sehen"
 # Keys sent before the window gave its first field the focus would go nowhere.
-focused_field() { [[ "$(probe focus "$class")" == "ComboBox "* ]]; }
+focused_field() { [[ "$(probe focused "$class")" == "$1" ]]; }
 xdotool windowactivate --sync "$window"
-wait_for 100 focused_field || fail "der Fokus liegt auf „$(probe focus "$class")“ statt auf „Laufwerk“"
+wait_for 100 focused_field Laufwerk ||
+  fail "der Fokus liegt auf „$(probe focused "$class")“ statt auf „Laufwerk“"
 xdotool key alt+f
 for name in Voreinstellung Testgröße Durchgänge Sekunden "Alle starten" Stopp Kopieren \
   "Bild speichern …"; do
   wait_for 50 shown "$name" || fail "„$name“ ist nach Alt+F nicht zu sehen"
 done
 ! shown Datei || fail "der andere Test bleibt neben der Seite zu sehen"
-focused_field ||
-  fail "nach Alt+F liegt der Fokus auf „$(probe focus "$class")“ statt auf „Voreinstellung“"
+focused_field Voreinstellung ||
+  fail "nach Alt+F liegt der Fokus auf „$(probe focused "$class")“ statt auf „Voreinstellung“"
 
 # The page measures on the window's test file, typed into the other test's field.
 probe set "$class" Datei "$(windows_path "$work/profil.dat")"

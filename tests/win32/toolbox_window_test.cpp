@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "toolbox/profile_page_controls.h"
 #include "toolbox/toolbox_controls.h"
 #include "win32/toolbox/toolbox_window.h"
 #include "win32/toolbox/wide_text.h"
@@ -298,6 +299,73 @@ TEST_F(ExtendedWindow, EveryControlIsNamedByItsLabelDescribedAndTabbedInOrder) {
     }
     previous = control;
   }
+}
+
+// The profile page as a screen reader and the keyboard meet it once Alt+F has shown it: each
+// control named (a row's start by the row it shows) and described as the page's table says,
+// Tab in the table's order, and Alt with a field's key in the field, a check box's toggling it;
+// Alt+E leads back to the other test.
+TEST_F(ExtendedWindow, ProfilePageIsNamedKeyedAndTabbedAsItsTableSays) {
+  using durchsatz::toolbox::ProfileControl;
+  const auto page = [this](ProfileControl control) {
+    return window_.ProfileControlWindow(control);
+  };
+  InFront();
+  SetFocus(Field(Control::Results));
+  Press({VK_MENU, 'F'});
+  ASSERT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return IsWindowVisible(page(ProfileControl::StartAll)) != FALSE; },
+      5));
+  EXPECT_FALSE(IsWindowVisible(Field(Control::Start)));
+  EXPECT_EQ(GetFocus(), page(ProfileControl::Preset));
+  HWND previous = nullptr;
+  for (const auto& entry : durchsatz::toolbox::ProfileControls()) {
+    SCOPED_TRACE(entry.AccessibleName);
+    const HWND control = page(entry.Id);
+    ASSERT_NE(control, nullptr);
+    const bool rowStart = durchsatz::toolbox::RowOfStart(entry.Id).has_value();
+    if (rowStart && !IsWindowVisible(control)) continue;  // beyond the preset's rows
+    std::string keyed = rowStart ? TextOf(control) : entry.KeyedLabel;
+    if (entry.Kind == ControlKind::Button || entry.Kind == ControlKind::Check) {
+      EXPECT_EQ(TextOf(control), keyed);
+    }
+    if (entry.Kind != ControlKind::Note) {
+      std::erase(keyed, '&');
+      EXPECT_EQ(Accessible(control, &IAccessible::get_accName),
+                rowStart ? keyed : std::string(entry.AccessibleName));
+    }
+    EXPECT_EQ(Accessible(control, &IAccessible::get_accDescription), entry.Description);
+    EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0, entry.TabStop);
+    if (!entry.TabStop || !IsWindowEnabled(control)) continue;
+    if (previous != nullptr) {
+      EXPECT_EQ(GetNextDlgTabItem(window_.Handle(), previous, FALSE), control);
+    }
+    previous = control;
+  }
+  for (const auto& entry : durchsatz::toolbox::ProfileControls()) {
+    const bool field = entry.Kind == ControlKind::Choice || entry.Kind == ControlKind::Edit ||
+                       entry.Kind == ControlKind::Number;
+    if (!field && entry.Kind != ControlKind::Check) continue;
+    SCOPED_TRACE(entry.AccessibleName);
+    const HWND control = page(entry.Id);
+    const LRESULT wasChecked = SendMessageW(control, BM_GETCHECK, 0, 0);
+    const char key = durchsatz::toolbox::AccessKey(entry);
+    ASSERT_NE(key, 0);
+    SetFocus(page(ProfileControl::Results));
+    Press({VK_MENU, static_cast<WORD>(LOBYTE(VkKeyScanW(static_cast<wchar_t>(key))))});
+    EXPECT_TRUE(ServeUntil(
+        window_.Handle(),
+        [&] {
+          return field ? GetFocus() == control
+                       : SendMessageW(control, BM_GETCHECK, 0, 0) != wasChecked;
+        },
+        5));
+  }
+  Press({VK_MENU, 'E'});
+  EXPECT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return IsWindowVisible(Field(Control::Start)) != FALSE; }, 5));
+  EXPECT_FALSE(IsWindowVisible(page(ProfileControl::StartAll)));
+  EXPECT_TRUE(FocusOn(Control::Drive));
 }
 
 TEST_F(ExtendedWindow, VerifiedRunShowsBothRatesAndSoundData) {

@@ -15,6 +15,7 @@
 // A control of that window is named as a screen reader names it: a button or check box by its
 // text, a field by the label just before it, a tab by its text; access keys' '&' left out.
 //   window_probe find CLASS NAME       "sichtbar" or "verborgen" for that control
+//   window_probe focused CLASS         the name of the control with the keyboard focus
 //   window_probe set CLASS NAME TEXT   gives the control that text (WM_SETTEXT)
 //   window_probe get CLASS NAME        the control's text (WM_GETTEXT)
 //   window_probe click CLASS NAME      clicks the button (BM_CLICK, posted)
@@ -213,9 +214,23 @@ int AnswerFileDialog(const char* caption, const char* path) {
   return 0;
 }
 
+// As Named finds it: a button by its text, another control by the label before it.
+std::string NameOf(HWND control) {
+  if (IsClass(control, "Button")) return WithoutKeys(TextOf(control));
+  const HWND before = GetWindow(control, GW_HWNDPREV);
+  return before != nullptr && IsClass(before, "Static") ? WithoutKeys(TextOf(before)) : "";
+}
+
 int AboutControl(int argc, char** argv) {
   HWND window = WaitFor(argv[2], nullptr);
   if (window == nullptr) return 1;
+  if (std::strcmp(argv[1], "focused") == 0) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread)) return 1;
+    std::printf("%s\n", thread.hwndFocus == nullptr ? "-" : NameOf(thread.hwndFocus).c_str());
+    return 0;
+  }
   if (std::strcmp(argv[1], "table") == 0) {
     HWND list = FindWindowExA(window, nullptr, "SysListView32", nullptr);
     if (list == nullptr) return 1;
@@ -299,12 +314,12 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "clipboard") == 0) return PrintClipboard();
   if (argc == 4 && std::strcmp(argv[1], "save") == 0) return AnswerFileDialog(argv[2], argv[3]);
-  for (const char* command : {"find", "set", "get", "click", "table"}) {
+  for (const char* command : {"find", "set", "get", "click", "table", "focused"}) {
     if (argc >= 3 && std::strcmp(argv[1], command) == 0) return AboutControl(argc, argv);
   }
   if (argc != 3) {
     std::fprintf(stderr,
-                 "Aufruf: window_probe place|state|close|work|focus|lines|table KLASSE | "
+                 "Aufruf: window_probe place|state|close|work|focus|focused|lines|table KLASSE | "
                  "find|get|click KLASSE NAME | set KLASSE NAME TEXT | box|gone TITEL | "
                  "save TITEL PFAD | clipboard | start N PROGRAMM\n");
     return 2;
