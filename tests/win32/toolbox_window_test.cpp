@@ -368,6 +368,30 @@ TEST_F(ExtendedWindow, ProfilePageIsNamedKeyedAndTabbedAsItsTableSays) {
   EXPECT_TRUE(FocusOn(Control::Drive));
 }
 
+// As during the other test's run: the profile stops at its next request and removes its file,
+// and the window closes after it.
+TEST_F(ExtendedWindow, ClosingDuringAProfileStopsItAndRemovesTheFile) {
+  using durchsatz::toolbox::ProfileControl;
+  durchsatz::testing::TempFolder folder;
+  const std::string path = folder / "profil.dat";
+  SetWindowTextW(Field(Control::File), WideText(path).c_str());
+  SetWindowTextW(window_.ProfileControlWindow(ProfileControl::TestSize), L"64");
+  SetWindowTextW(window_.ProfileControlWindow(ProfileControl::Seconds), L"30");
+  InFront();
+  Press({VK_MENU, 'F'});
+  ASSERT_TRUE(ServeUntil(
+      window_.Handle(),
+      [&] { return IsWindowVisible(window_.ProfileControlWindow(ProfileControl::StartAll)); }, 5));
+  SendMessageW(window_.ProfileControlWindow(ProfileControl::StartAll), BM_CLICK, 0, 0);
+  ASSERT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return fs::exists(path); }, 60));
+  const HWND window = window_.Handle();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(ServeUntil(
+      window, [&] { return !IsWindow(window); }, 30));
+  EXPECT_FALSE(fs::exists(path));
+}
+
 TEST_F(ExtendedWindow, VerifiedRunShowsBothRatesAndSoundData) {
   durchsatz::testing::TempFolder folder;
   const std::string path = folder / "test.dat";

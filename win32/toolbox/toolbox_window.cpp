@@ -201,6 +201,7 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return DefWindowProcW(window_, message, wParam, lParam);
     case ProfilePageWindow::kEventsMessage:
       profile_->TakeEvents();
+      if (closing_ && !profile_->Running()) Close();
       return 0;
     case WM_GETMINMAXINFO:
       LimitToWorkArea(window_, dpi_, *reinterpret_cast<MINMAXINFO*>(lParam));
@@ -269,10 +270,10 @@ void ToolboxWindow::DevicesChanged(WPARAM event) {
 
 // The run ends at its next block and removes its file; the window closes after it.
 void ToolboxWindow::Close() {
-  profile_->WaitForRun();
-  if (run_.joinable()) {
+  if (run_.joinable() || profile_->Running()) {
     closing_ = true;
     stop_.Request();
+    profile_->Stop();
     EnableWindow(window_, FALSE);
     return;
   }
