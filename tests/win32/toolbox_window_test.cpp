@@ -348,6 +348,7 @@ TEST_F(ExtendedWindow, ProfilePageIsNamedKeyedAndTabbedAsItsTableSays) {
     if (!field && entry.Kind != ControlKind::Check) continue;
     SCOPED_TRACE(entry.AccessibleName);
     const HWND control = page(entry.Id);
+    if (!IsWindowEnabled(control)) continue;  // as the rows set by hand for a preset
     const LRESULT wasChecked = SendMessageW(control, BM_GETCHECK, 0, 0);
     const char key = durchsatz::toolbox::AccessKey(entry);
     ASSERT_NE(key, 0);

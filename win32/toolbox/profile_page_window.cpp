@@ -26,10 +26,6 @@ using durchsatz::toolbox::SpecOf;
 // Above the other test's ids, which start at 100 and grow with its table.
 constexpr int kFirstId = 400;
 
-// The buttons in a row above the table; the rows' starts stand in a column beside it.
-constexpr ProfileControl kPageButtons[] = {ProfileControl::StartAll, ProfileControl::Stop,
-                                           ProfileControl::Copy, ProfileControl::SavePicture};
-
 bool IsPushButton(ProfileControl control) { return SpecOf(control).Kind == ControlKind::Button; }
 
 int IdOf(ProfileControl control) { return kFirstId + static_cast<int>(control); }
@@ -95,6 +91,20 @@ std::wstring WindowsLines(const std::string& text) {
   return lines;
 }
 
+// The width of a choice's widest entry in the font.
+int WidestEntry(HWND box, HFONT font) {
+  int widest = 0;
+  const auto entries = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+  for (int entry = 0; entry < entries; ++entry) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, entry, 0)) + 1,
+                      L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(box, CB_GETLBTEXT, entry, reinterpret_cast<LPARAM>(text.data()))));
+    widest = std::max(widest, static_cast<int>(TextSize(box, font, text).cx));
+  }
+  return widest;
+}
+
 GdiObject<HFONT> BoldOf(HFONT font) {
   LOGFONTW shape{};
   GetObjectW(font, sizeof shape, &shape);
@@ -142,12 +152,15 @@ void ProfilePageWindow::CreateChildren(HINSTANCE instance) {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(entry.Id))), instance, nullptr);
     controls_[entry.Id] = control;
     if (entry.Kind == ControlKind::Number) {
-      passesArrows_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
-                                      WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT |
-                                          UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                      0, 0, 0, 0, window_, nullptr, instance, nullptr);
-      SendMessageW(passesArrows_, UDM_SETRANGE32, durchsatz::kProfileRunsLimit.Least,
-                   durchsatz::kProfileRunsLimit.Most);
+      const HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                                          WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT |
+                                              UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                                          0, 0, 0, 0, window_, nullptr, instance, nullptr);
+      if (entry.Id == ProfileControl::Passes) {
+        SendMessageW(arrows, UDM_SETRANGE32, durchsatz::kProfileRunsLimit.Least,
+                     durchsatz::kProfileRunsLimit.Most);
+      }
+      arrows_[entry.Id] = arrows;
     }
     if (entry.Id == ProfileControl::Table) {
       SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
@@ -172,7 +185,7 @@ void ProfilePageWindow::Show(bool shown) {
     ShowWindow(control, row && *row >= rowStarts_ ? SW_HIDE : state);
   }
   for (const auto& [id, label] : labels_) ShowWindow(label, state);
-  ShowWindow(passesArrows_, state);
+  for (const auto& [id, arrows] : arrows_) ShowWindow(arrows, state);
 }
 
 void ProfilePageWindow::LayOut(HFONT font, const RECT& area) {
@@ -195,37 +208,58 @@ void ProfilePageWindow::LayOut(HFONT font, const RECT& area) {
   };
   const int left = static_cast<int>(area.left) + gap, right = static_cast<int>(area.right) - gap;
   int x = left, y = static_cast<int>(area.top) + gap;
-  const auto labelled = [&](ProfileControl control, int fieldWidth) {
-    const int w = width(WideWindowText(labels_.at(control)).c_str());
-    place(labels_.at(control), x, y + labelDrop, w, line);
-    x += w + gap / 2;
-    const bool choice = SpecOf(control).Kind == ControlKind::Choice;
-    place(controls_.at(control), x, y, fieldWidth, choice ? field * 10 : field);
-    x += fieldWidth + 3 * gap;
-  };
-  labelled(ProfileControl::Preset, width(L"Standard") + 3 * line);
-  labelled(ProfileControl::TestSize, width(L"000000") + line);
-  labelled(ProfileControl::Passes, width(L"00") + 2 * line);
-  SendMessageW(passesArrows_, UDM_SETBUDDY,
-               reinterpret_cast<WPARAM>(controls_.at(ProfileControl::Passes)), 0);
-  labelled(ProfileControl::Seconds, width(L"00000") + line);
-  x = left;
-  y += field + gap;
-  labelled(ProfileControl::Transfers, width(L"Lesen und Schreiben") + 3 * line);
-  for (const ProfileControl control : {ProfileControl::Best, ProfileControl::Direct}) {
-    const int w = width(WideWindowText(controls_.at(control)).c_str()) + 2 * line;
-    place(controls_.at(control), x, y, w, field);
-    x += w + 2 * gap;
+  // The fields and check boxes in the table's order, in rows as wide as the page.
+  for (const ProfileControlEntry& entry : durchsatz::toolbox::ProfileControls()) {
+    const HWND control = controls_.at(entry.Id);
+    int w = 0;
+    switch (entry.Kind) {
+      case ControlKind::Choice:
+        w = WidestEntry(control, font) + 3 * line;
+        break;
+      case ControlKind::Edit:
+        // The rows set by hand are a list of names, the other fields a number.
+        w = entry.Id == ProfileControl::OwnRows ? width(L"SEQ1M Q8T1, SEQ1M Q1T1, RND4K Q32T1")
+                                                : width(L"000000") + line;
+        break;
+      case ControlKind::Number:
+        w = width(L"00") + 2 * line;
+        break;
+      case ControlKind::Check:
+        w = width(WideWindowText(control).c_str()) + 2 * line;
+        break;
+      default:
+        continue;
+    }
+    const auto label = labels_.find(entry.Id);
+    const int labelWidth =
+        label == labels_.end() ? 0 : width(WideWindowText(label->second).c_str()) + gap / 2;
+    if (x > left && x + labelWidth + w > right) {
+      x = left;
+      y += field + gap;
+    }
+    if (label != labels_.end()) place(label->second, x, y + labelDrop, labelWidth - gap / 2, line);
+    x += labelWidth;
+    place(control, x, y, w, entry.Kind == ControlKind::Choice ? field * 10 : field);
+    if (const auto arrows = arrows_.find(entry.Id); arrows != arrows_.end()) {
+      SendMessageW(arrows->second, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
+    }
+    x += w + 3 * gap;
   }
   y += field + gap / 2;
-  place(controls_.at(ProfileControl::CacheNote), left, y, right - left, line);
-  y += line + gap;
+  // Each note on a line of its own, but the progress, which follows the buttons.
+  for (const ProfileControlEntry& entry : durchsatz::toolbox::ProfileControls()) {
+    if (entry.Kind != ControlKind::Note || entry.Id == ProfileControl::Progress) continue;
+    place(controls_.at(entry.Id), left, y, right - left, line);
+    y += line;
+  }
+  y += gap;
 
   x = left;
-  for (const ProfileControl control : kPageButtons) {
-    const int w =
-        std::max(width(WideWindowText(controls_.at(control)).c_str()) + 2 * line, 5 * line);
-    place(controls_.at(control), x, y, w, button);
+  for (const ProfileControlEntry& entry : durchsatz::toolbox::ProfileControls()) {
+    if (entry.Kind != ControlKind::Button || durchsatz::toolbox::RowOfStart(entry.Id)) continue;
+    const HWND control = controls_.at(entry.Id);
+    const int w = std::max(width(WideWindowText(control).c_str()) + 2 * line, 5 * line);
+    place(control, x, y, w, button);
     x += w + gap;
   }
   place(controls_.at(ProfileControl::Progress), x + gap, y + (button - line) / 2, right - x - gap,
@@ -265,6 +299,14 @@ bool ProfilePageWindow::Command(int id, int notification) {
       break;
     case ProfileControl::Direct:
       if (notification == BN_CLICKED) page_.DirectToggled();
+      break;
+    case ProfileControl::Mixed:
+      if (notification == BN_CLICKED) page_.RowsEdited();
+      break;
+    // As a field's editing is finished when the focus leaves it.
+    case ProfileControl::OwnRows:
+    case ProfileControl::MixShare:
+      if (notification == EN_KILLFOCUS) page_.RowsEdited();
       break;
     case ProfileControl::StartAll:
       if (notification == BN_CLICKED) page_.StartAllClicked();
@@ -385,7 +427,9 @@ void ProfilePageWindow::SetEnabled(ProfileControl control, bool enabled) {
   if (const auto label = labels_.find(control); label != labels_.end()) {
     EnableWindow(label->second, enabled);
   }
-  if (control == ProfileControl::Passes) EnableWindow(passesArrows_, enabled);
+  if (const auto arrows = arrows_.find(control); arrows != arrows_.end()) {
+    EnableWindow(arrows->second, enabled);
+  }
 }
 
 void ProfilePageWindow::ShowRowStarts(const std::vector<std::string>& keyedLabels) {

@@ -81,7 +81,7 @@ class ProfilePageWindow : private durchsatz::toolbox::ProfilePageView {
   std::function<std::string()> testFile_;
   std::map<durchsatz::toolbox::ProfileControl, HWND> controls_;
   std::map<durchsatz::toolbox::ProfileControl, HWND> labels_;
-  HWND passesArrows_ = nullptr;
+  std::map<durchsatz::toolbox::ProfileControl, HWND> arrows_;  // of the number fields
   std::size_t rowStarts_ = 0;  // the rows' starts shown, the first ones
   RECT area_{};
   std::vector<std::vector<bool>> marked_;  // the table's cells whose phase runs
