@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "toolbox/compare_page_controls.h"
 #include "toolbox/profile_page_controls.h"
 #include "toolbox/toolbox_controls.h"
 #include "win32/toolbox/toolbox_window.h"
@@ -367,6 +368,37 @@ TEST_F(ExtendedWindow, ProfilePageIsNamedKeyedAndTabbedAsItsTableSays) {
       window_.Handle(), [&] { return IsWindowVisible(Field(Control::Start)) != FALSE; }, 5));
   EXPECT_FALSE(IsWindowVisible(page(ProfileControl::StartAll)));
   EXPECT_TRUE(FocusOn(Control::Drive));
+}
+
+// The third tab: Alt+V shows the comparison page in place of the others, with the focus in its
+// first field and its controls named for a screen reader; Alt+E leads back.
+TEST_F(ExtendedWindow, ComparisonIsTheThirdTabAndAltVShowsIt) {
+  using durchsatz::toolbox::CompareControl;
+  const auto page = [this](CompareControl control) {
+    return window_.Comparison()->ControlWindow(control);
+  };
+  EXPECT_EQ(SendMessageW(window_.Tabs(), TCM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_FALSE(IsWindowVisible(page(CompareControl::Compare)));
+  InFront();
+  SetFocus(Field(Control::Results));
+  Press({VK_MENU, 'V'});
+  ASSERT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return IsWindowVisible(page(CompareControl::Compare)) != FALSE; },
+      5));
+  EXPECT_EQ(SendMessageW(window_.Tabs(), TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_FALSE(IsWindowVisible(Field(Control::Start)));
+  EXPECT_FALSE(
+      IsWindowVisible(window_.ProfileControlWindow(durchsatz::toolbox::ProfileControl::StartAll)));
+  EXPECT_EQ(GetFocus(), page(CompareControl::Runs));
+  for (const auto& entry : durchsatz::toolbox::CompareControls()) {
+    if (entry.Kind == ControlKind::Note) continue;
+    SCOPED_TRACE(entry.AccessibleName);
+    EXPECT_EQ(Accessible(page(entry.Id), &IAccessible::get_accName), entry.AccessibleName);
+  }
+  Press({VK_MENU, 'E'});
+  EXPECT_TRUE(ServeUntil(
+      window_.Handle(), [&] { return IsWindowVisible(Field(Control::Start)) != FALSE; }, 5));
+  EXPECT_FALSE(IsWindowVisible(page(CompareControl::Compare)));
 }
 
 // As during the other test's run: the profile stops at its next request and removes its file,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwctype>
 #include <exception>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -21,6 +22,15 @@
 namespace {
 
 using durchsatz::toolbox::Control;
+
+// The comparison page's first control that Tab visits, where the page's focus goes.
+durchsatz::toolbox::CompareControl FirstTabStop(
+    std::span<const durchsatz::toolbox::CompareControlEntry> controls) {
+  for (const auto& entry : controls) {
+    if (entry.TabStop) return entry.Id;
+  }
+  return controls.front().Id;
+}
 
 constexpr const wchar_t* kClassName = L"DurchsatzErweitert";
 // Marks the default button once the dialog keys are done with the focus; after the mailbox's.
@@ -104,7 +114,8 @@ void ToolboxWindow::CreateControls() {
   tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
                           window_, nullptr, instance_, nullptr);
   for (const char* tab :
-       {durchsatz::toolbox::kTestTabKeyedLabel, durchsatz::toolbox::kProfileTabKeyedLabel}) {
+       {durchsatz::toolbox::kTestTabKeyedLabel, durchsatz::toolbox::kProfileTabKeyedLabel,
+        durchsatz::toolbox::kCompareTabKeyedLabel}) {
     std::wstring text = WideText(tab);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -116,6 +127,10 @@ void ToolboxWindow::CreateControls() {
   profile_ = std::make_unique<ProfilePageWindow>(window_, instance_,
                                                  [this] { return Text(Control::File); });
   profile_->Show(false);
+  keptRuns_ =
+      std::make_unique<durchsatz::toolbox::HistoryRuns>(durchsatz::history::History::OfThisUser());
+  compare_ = std::make_unique<ComparePageWindow>(window_, instance_, *keptRuns_);
+  compare_->Show(false);
   SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -142,17 +157,34 @@ void ToolboxWindow::LayOutPages() {
   MoveWindow(tabs_, 0, 0, page.right, page.top, TRUE);
   LayOut(window_, font_.get(), children_, page);
   profile_->LayOut(font_.get(), page);
+  compare_->LayOut(font_.get(), page);
 }
 
-// One test at a time: both would take the same file.
-void ToolboxWindow::ShowPage(bool profile, bool focus) {
-  if (profile != ProfileShown() && (behaviour_.Running() || profile_->Running())) return;
-  SendMessageW(tabs_, TCM_SETCURSEL, profile ? 1 : 0, 0);
-  for (const HWND child : testChildren_) ShowWindow(child, profile ? SW_HIDE : SW_SHOW);
-  profile_->Show(profile);
-  if (focus) {
-    SetFocus(profile ? profile_->ControlWindow(durchsatz::toolbox::ProfileControl::Preset)
-                     : ControlWindow(Control::Drive));
+ToolboxWindow::Page ToolboxWindow::ShownPage() const {
+  if (ProfileShown()) return Page::Profile;
+  return ComparisonShown() ? Page::Comparison : Page::Test;
+}
+
+// One test at a time: both would take the same file; a run's page stays until it ends.
+void ToolboxWindow::ShowPage(Page page, bool focus) {
+  if (page != ShownPage() && (behaviour_.Running() || profile_->Running())) return;
+  SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+  for (const HWND child : testChildren_) {
+    ShowWindow(child, page == Page::Test ? SW_SHOW : SW_HIDE);
+  }
+  profile_->Show(page == Page::Profile);
+  compare_->Show(page == Page::Comparison);
+  if (!focus) return;
+  switch (page) {
+    case Page::Test:
+      SetFocus(ControlWindow(Control::Drive));
+      break;
+    case Page::Profile:
+      SetFocus(profile_->ControlWindow(durchsatz::toolbox::ProfileControl::Preset));
+      break;
+    case Page::Comparison:
+      SetFocus(compare_->ControlWindow(FirstTabStop(durchsatz::toolbox::CompareControls())));
+      break;
   }
 }
 
@@ -160,7 +192,7 @@ std::optional<LRESULT> ToolboxWindow::Notify(const NMHDR& header) {
   if (header.hwndFrom != tabs_) return profile_ ? profile_->Notify(header) : std::nullopt;
   if (header.code == TCN_SELCHANGING) return behaviour_.Running() || profile_->Running();
   if (header.code == TCN_SELCHANGE) {
-    ShowPage(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0) == 1, false);
+    ShowPage(static_cast<Page>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)), false);
   }
   return 0;
 }
@@ -169,12 +201,13 @@ std::optional<LRESULT> ToolboxWindow::Notify(const NMHDR& header) {
 // as it would ask its menu.
 bool ToolboxWindow::TabKey(WPARAM key) {
   const auto pressed = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(key)));
-  if (pressed == KeyOf(durchsatz::toolbox::kProfileTabKeyedLabel)) {
-    ShowPage(true, true);
-    return true;
-  }
-  if (pressed == KeyOf(durchsatz::toolbox::kTestTabKeyedLabel)) {
-    ShowPage(false, true);
+  const std::pair<const char*, Page> tabs[] = {
+      {durchsatz::toolbox::kTestTabKeyedLabel, Page::Test},
+      {durchsatz::toolbox::kProfileTabKeyedLabel, Page::Profile},
+      {durchsatz::toolbox::kCompareTabKeyedLabel, Page::Comparison}};
+  for (const auto& [label, page] : tabs) {
+    if (pressed != KeyOf(label)) continue;
+    ShowPage(page, true);
     return true;
   }
   return false;
@@ -213,7 +246,9 @@ LRESULT ToolboxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (Activated(LOWORD(wParam) != WA_INACTIVE)) return 0;
       return DefWindowProcW(window_, message, wParam, lParam);
     case DM_GETDEFID:
-      return MAKELRESULT(ProfileShown() ? profile_->DefaultButtonId() : IdOf(Control::Start),
+      return MAKELRESULT(ProfileShown()      ? profile_->DefaultButtonId()
+                         : ComparisonShown() ? compare_->DefaultButtonId()
+                                             : IdOf(Control::Start),
                          DC_HASDEFID);
     case WM_NEXTDLGCTL:
       MoveFocus(window_, wParam, LOWORD(lParam) != 0);
@@ -294,9 +329,14 @@ void ToolboxWindow::EndSession(bool ending) {
 }
 
 void ToolboxWindow::Command(int id, int notification) {
+  if (ComparisonShown() && (id == IDOK || id == IDCANCEL)) {
+    if (id == IDOK) compare_->Command(compare_->DefaultButtonId(), BN_CLICKED);
+    return;
+  }
   if (id == IDOK) return ProfileShown() ? profile_->StartAll() : behaviour_.StartClicked();
   if (id == IDCANCEL) return ProfileShown() ? profile_->Stop() : behaviour_.StopClicked();
   if (profile_ && profile_->Command(id, notification)) return;
+  if (compare_ && compare_->Command(id, notification)) return;
   const auto control = ControlOfId(id);
   if (children_.Controls.count(control) != 0 &&
       FieldFocused(durchsatz::toolbox::SpecOf(control).Kind, notification)) {

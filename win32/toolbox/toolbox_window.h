@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "toolbox/kept_runs.h"
 #include "toolbox/toolbox_behaviour.h"
 #include "win32/base_window.h"
 #include "win32/gdi_object.h"
+#include "win32/toolbox/compare_page_window.h"
 #include "win32/toolbox/keyboard_focus.h"
 #include "win32/toolbox/profile_page_window.h"
 #include "win32/toolbox/progress_announcement.h"
@@ -41,6 +43,7 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   HWND ProfileControlWindow(durchsatz::toolbox::ProfileControl control) const {
     return profile_->ControlWindow(control);
   }
+  ComparePageWindow* Comparison() const { return compare_.get(); }
   HWND Tabs() const { return tabs_; }
 
  private:
@@ -55,9 +58,13 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   void CreateControls();
   void FitToDpi(UINT dpi);
   void LayOutPages();
-  // The profile's page or the other test's; `focus` gives the focus to its first field.
-  void ShowPage(bool profile, bool focus);
+  // In the tabs' order.
+  enum class Page { Test, Profile, Comparison };
+  // `focus` gives the focus to the page's first field.
+  void ShowPage(Page page, bool focus);
+  Page ShownPage() const;
   bool ProfileShown() const { return profile_ != nullptr && profile_->Shown(); }
+  bool ComparisonShown() const { return compare_ != nullptr && compare_->Shown(); }
   std::optional<LRESULT> Notify(const NMHDR& header);
   bool TabKey(WPARAM key);
   void Command(int id, int notification);
@@ -87,6 +94,8 @@ class ToolboxWindow : public BaseWindow<ToolboxWindow>, private durchsatz::toolb
   std::vector<HWND> testChildren_;  // the other test's, shown on its tab
   HWND tabs_ = nullptr;
   std::unique_ptr<ProfilePageWindow> profile_;
+  std::unique_ptr<durchsatz::toolbox::HistoryRuns> keptRuns_;
+  std::unique_ptr<ComparePageWindow> compare_;
   GdiObject<HFONT> font_;
   UINT dpi_ = 96;
   durchsatz::toolbox::ToolboxBehaviour behaviour_;
