@@ -9,6 +9,7 @@
 #include "toolbox/toolbox_controls.h"
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
+#include "win32/toolbox/clipboard_text.h"
 #include "win32/toolbox/compare_picture.h"
 #include "win32/toolbox/file_dialogs.h"
 #include "win32/toolbox/keyboard_focus.h"
@@ -47,25 +48,6 @@ WindowKind KindOf(const CompareControlEntry& entry) {
           child | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
               ES_AUTOHSCROLL,
           WS_EX_CLIENTEDGE};
-}
-
-// The clipboard may be held by another program for a moment.
-bool OpenClipboardSoon(HWND owner) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (OpenClipboard(owner)) return true;
-    Sleep(10);
-  }
-  return false;
-}
-
-// As Windows programs show and paste it: lines end in CR LF.
-std::wstring WindowsLines(const std::string& text) {
-  std::wstring lines;
-  for (const wchar_t c : WideText(text)) {
-    if (c == L'\n') lines += L'\r';
-    lines += c;
-  }
-  return lines;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -246,21 +228,7 @@ bool ComparePageWindow::AskYesNo(const std::string& question) {
   return AskYesNoBox(window_, durchsatz::toolbox::kWindowTitle, question, {"&Ja", "&Nein"});
 }
 
-void ComparePageWindow::CopyText(const std::string& text) {
-  const std::wstring lines = WindowsLines(text);
-  const std::size_t bytes = (lines.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (memory == nullptr) return;
-  std::copy_n(lines.c_str(), lines.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-  GlobalUnlock(memory);
-  if (!OpenClipboardSoon(window_)) {
-    GlobalFree(memory);
-    return;
-  }
-  EmptyClipboard();
-  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-  CloseClipboard();
-}
+void ComparePageWindow::CopyText(const std::string& text) { CopyToClipboard(window_, text); }
 
 // The dialog asks before it replaces a file.
 std::optional<std::string> ComparePageWindow::ChoosePicturePath() {

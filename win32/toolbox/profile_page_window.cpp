@@ -10,6 +10,7 @@
 #include "toolbox/toolbox_behaviour.h"
 #include "win32/accessible_control.h"
 #include "win32/question_box.h"
+#include "win32/toolbox/clipboard_text.h"
 #include "win32/toolbox/file_dialogs.h"
 #include "win32/toolbox/keyboard_focus.h"
 #include "win32/toolbox/profile_picture.h"
@@ -70,25 +71,6 @@ WindowKind KindOf(const ProfileControlEntry& entry) {
       break;
   }
   return {WC_STATICW, child, 0};
-}
-
-// The clipboard may be held by another program for a moment.
-bool OpenClipboardSoon(HWND owner) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (OpenClipboard(owner)) return true;
-    Sleep(10);
-  }
-  return false;
-}
-
-// As Windows programs paste it: lines end in CR LF.
-std::wstring WindowsLines(const std::string& text) {
-  std::wstring lines;
-  for (const wchar_t c : WideText(text)) {
-    if (c == L'\n') lines += L'\r';
-    lines += c;
-  }
-  return lines;
 }
 
 // The width of a choice's widest entry in the font.
@@ -557,22 +539,7 @@ void ProfilePageWindow::ShowResults(const std::vector<std::string>& lines) {
   if (!text.empty()) NotifyWinEvent(EVENT_SYSTEM_ALERT, results, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void ProfilePageWindow::CopyText(const std::string& text) {
-  const std::wstring lines = WindowsLines(text);
-  const std::size_t bytes = (lines.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (memory == nullptr) return;
-  std::copy_n(lines.c_str(), lines.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-  GlobalUnlock(memory);
-  if (!OpenClipboardSoon(window_)) {
-    GlobalFree(memory);
-    return;
-  }
-  EmptyClipboard();
-  // The clipboard owns the memory once it takes it.
-  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-  CloseClipboard();
-}
+void ProfilePageWindow::CopyText(const std::string& text) { CopyToClipboard(window_, text); }
 
 std::optional<std::string> ProfilePageWindow::ChoosePicturePath() {
   return ChooseProfilePicture(window_);
